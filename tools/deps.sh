@@ -1,0 +1,30 @@
+# Sourced by ./test and ./run: installs the Debian packages the project needs, only when one is missing.
+# Uses sudo when not root.
+
+testmark_packages=(
+    build-essential cmake ninja-build pkg-config
+    qt6-base-dev libgl-dev fonts-dejavu-core
+    libgtest-dev libgmock-dev libbenchmark-dev
+)
+
+testmark_missing_packages()
+{
+    local missing=() p
+    for p in "$@"; do
+        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+    done
+    printf '%s\n' "${missing[@]}"
+}
+
+testmark_ensure_packages()
+{
+    local missing
+    mapfile -t missing < <(testmark_missing_packages "$@")
+    [ "${#missing[@]}" -eq 0 ] && return 0
+    [ -z "${missing[0]}" ] && return 0
+    echo "Installing: ${missing[*]}"
+    local sudo=()
+    [ "$(id -u)" -ne 0 ] && sudo=(sudo)
+    "${sudo[@]}" apt-get update -q
+    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+}
