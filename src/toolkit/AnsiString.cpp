@@ -4,13 +4,13 @@
 #include <cstring>
 #include <ostream>
 
-AnsiString::AnsiString(const char *text) : m_bytes(text ? text : "")
-{
-}
+AnsiString::AnsiString(const char *text)
+    : m_bytes(text ? text : "")
+{ }
 
-AnsiString::AnsiString(const char *bytes, std::size_t length) : m_bytes(bytes, length)
-{
-}
+AnsiString::AnsiString(const char *bytes, std::size_t length)
+    : m_bytes(bytes, length)
+{ }
 
 int AnsiString::Pos(std::string_view what) const
 {
@@ -34,7 +34,8 @@ static bool IsTrimmed(char byte)
 AnsiString AnsiString::Trim() const
 {
     const auto first = std::find_if_not(m_bytes.begin(), m_bytes.end(), IsTrimmed);
-    const auto last = std::find_if_not(m_bytes.rbegin(), std::string::const_reverse_iterator(first), IsTrimmed);
+    const auto last
+        = std::find_if_not(m_bytes.rbegin(), std::string::const_reverse_iterator(first), IsTrimmed);
     return AnsiString(std::string(first, last.base()));
 }
 

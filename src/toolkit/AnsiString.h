@@ -12,7 +12,9 @@ public:
     AnsiString() = default;
     AnsiString(const char *text); // up to the first zero byte, as a C string
     AnsiString(const char *bytes, std::size_t length);
-    explicit AnsiString(std::string bytes) : m_bytes(std::move(bytes)) {}
+    explicit AnsiString(std::string bytes)
+        : m_bytes(std::move(bytes))
+    { }
 
     int Length() const { return static_cast<int>(m_bytes.size()); }
     bool IsEmpty() const { return m_bytes.empty(); }

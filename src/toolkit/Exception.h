@@ -7,7 +7,9 @@
 // The family of failures that the application shows in its error box. Messages are Windows-1251 text.
 class Exception : public std::exception {
 public:
-    explicit Exception(AnsiString message) : Message(std::move(message)) {}
+    explicit Exception(AnsiString message)
+        : Message(std::move(message))
+    { }
     const char *what() const noexcept override { return Message.c_str(); }
 
     AnsiString Message;

@@ -2,10 +2,11 @@
 
 // A named value of a component that reads and writes through the component's own accessors, so that
 // program code can say `Label1->Caption = text;` and `int i = RadioGroup1->ItemIndex;`.
-template <class Owner, class T, T (Owner::*Get)() const, void (Owner::*Set)(const T &)>
-class TProperty {
+template <class Owner, class T, T (Owner::*Get)() const, void (Owner::*Set)(const T &)> class TProperty {
 public:
-    explicit TProperty(Owner *owner) : m_owner(owner) {}
+    explicit TProperty(Owner *owner)
+        : m_owner(owner)
+    { }
     TProperty(const TProperty &) = delete;
 
     operator T() const { return (m_owner->*Get)(); }

@@ -12,8 +12,8 @@ static TAlign AlignFromName(const QString &name)
     static const struct {
         const char *name;
         TAlign align;
-    } names[] = {{"alNone", alNone},   {"alTop", alTop},     {"alBottom", alBottom},
-                 {"alLeft", alLeft},   {"alRight", alRight}, {"alClient", alClient}};
+    } names[] = {{"alNone", alNone}, {"alTop", alTop}, {"alBottom", alBottom}, {"alLeft", alLeft},
+        {"alRight", alRight}, {"alClient", alClient}};
     for (const auto &entry : names) {
         if (name == QLatin1String(entry.name))
             return entry.align;

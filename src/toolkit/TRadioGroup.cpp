@@ -13,7 +13,9 @@
 
 class TRadioGroup::ItemList : public TStrings {
 public:
-    explicit ItemList(TRadioGroup *group) : m_group(group) {}
+    explicit ItemList(TRadioGroup *group)
+        : m_group(group)
+    { }
 
     void Clear() override
     {
@@ -49,7 +51,9 @@ private:
 };
 
 TRadioGroup::TRadioGroup(QWidget *parent)
-    : QGroupBox(parent), m_items(std::make_unique<ItemList>(this)), m_group(new QButtonGroup(this))
+    : QGroupBox(parent)
+    , m_items(std::make_unique<ItemList>(this))
+    , m_group(new QButtonGroup(this))
 {
     Items = m_items.get();
     m_group->setExclusive(true);

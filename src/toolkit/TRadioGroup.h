@@ -26,10 +26,10 @@ public:
     int GetItemIndex() const;
     void SetItemIndex(const int &index);
 
-    TProperty<TRadioGroup, AnsiString, &TRadioGroup::GetCaption, &TRadioGroup::SetCaption> Caption{this};
+    TProperty<TRadioGroup, AnsiString, &TRadioGroup::GetCaption, &TRadioGroup::SetCaption> Caption {this};
     TStrings *Items; // the options, in the order they are shown
     // The selected option, 0-based; -1 when none is selected.
-    TProperty<TRadioGroup, int, &TRadioGroup::GetItemIndex, &TRadioGroup::SetItemIndex> ItemIndex{this};
+    TProperty<TRadioGroup, int, &TRadioGroup::GetItemIndex, &TRadioGroup::SetItemIndex> ItemIndex {this};
 
     // The button that shows option `index`, for accessibility and tests.
     QRadioButton *Button(int index) const;

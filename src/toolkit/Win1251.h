@@ -55,9 +55,8 @@ AnsiString FromDisplay(const QString &text);
 
 // Compile-time conversion of a UTF-8 source literal, so that the program's Russian texts are written
 // readably in the source and stored as Windows-1251 bytes.
-template <std::size_t N>
-struct Utf8Literal {
-    char bytes[N]{};
+template <std::size_t N> struct Utf8Literal {
+    char bytes[N] {};
     consteval Utf8Literal(const char (&text)[N])
     {
         for (std::size_t i = 0; i < N; ++i)
@@ -65,14 +64,12 @@ struct Utf8Literal {
     }
 };
 
-template <std::size_t N>
-struct EncodedLiteral {
-    char bytes[N]{};
+template <std::size_t N> struct EncodedLiteral {
+    char bytes[N] {};
     std::size_t length = 0;
 };
 
-template <std::size_t N>
-consteval EncodedLiteral<N> Encode(const Utf8Literal<N> &source)
+template <std::size_t N> consteval EncodedLiteral<N> Encode(const Utf8Literal<N> &source)
 {
     EncodedLiteral<N> out;
     std::size_t i = 0;
@@ -102,14 +99,12 @@ consteval EncodedLiteral<N> Encode(const Utf8Literal<N> &source)
     return out;
 }
 
-template <Utf8Literal Source>
-inline constexpr auto Encoded = Encode(Source);
+template <Utf8Literal Source> inline constexpr auto Encoded = Encode(Source);
 
 } // namespace Win1251
 
 // "Ученик "_ansi: the Windows-1251 bytes of the literal.
-template <Win1251::Utf8Literal Source>
-AnsiString operator""_ansi()
+template <Win1251::Utf8Literal Source> AnsiString operator""_ansi()
 {
     return AnsiString(Win1251::Encoded<Source>.bytes, Win1251::Encoded<Source>.length);
 }

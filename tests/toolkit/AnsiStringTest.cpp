@@ -31,7 +31,7 @@ void PrintTo(const DeleteCase &c, std::ostream *out)
     *out << c.name;
 }
 
-class AnsiStringDelete : public testing::TestWithParam<DeleteCase> {};
+class AnsiStringDelete : public testing::TestWithParam<DeleteCase> { };
 
 TEST_P(AnsiStringDelete, RemovesAndStopsAtTheEnd)
 {
@@ -41,12 +41,10 @@ TEST_P(AnsiStringDelete, RemovesAndStopsAtTheEnd)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, AnsiStringDelete,
-    testing::Values(DeleteCase{"Prefix", "#1 Paris", 1, 3, "Paris"},
-        DeleteCase{"Middle", "abcdef", 3, 2, "abef"},
-        DeleteCase{"PastTheEnd", "#5", 1, 3, ""},
-        DeleteCase{"StartsPastTheEnd", "abc", 4, 1, "abc"},
-        DeleteCase{"ZeroCount", "abc", 1, 0, "abc"},
-        DeleteCase{"IndexZero", "abc", 0, 1, "abc"}),
+    testing::Values(DeleteCase {"Prefix", "#1 Paris", 1, 3, "Paris"},
+        DeleteCase {"Middle", "abcdef", 3, 2, "abef"}, DeleteCase {"PastTheEnd", "#5", 1, 3, ""},
+        DeleteCase {"StartsPastTheEnd", "abc", 4, 1, "abc"}, DeleteCase {"ZeroCount", "abc", 1, 0, "abc"},
+        DeleteCase {"IndexZero", "abc", 0, 1, "abc"}),
     [](const auto &info) { return info.param.name; });
 
 TEST(AnsiString, TrimRemovesControlBytesAndSpaceButNotHighBytes)

@@ -1,0 +1,3 @@
+#include "Align.h"
+
+void AlignControls(QWidget *, QRect) { }

@@ -1,0 +1,7 @@
+#pragma once
+
+#include <QRect>
+
+class QWidget;
+
+void AlignControls(QWidget *parent, QRect clientRect);

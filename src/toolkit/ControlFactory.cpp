@@ -1,0 +1,32 @@
+#include "ControlFactory.h"
+
+#include "TRadioGroup.h"
+
+#include <QString>
+
+namespace {
+
+template <class T> TControl *Make(QWidget *parent)
+{
+    return new T(parent);
+}
+
+struct Entry {
+    const char *className;
+    TControl *(*create)(QWidget *parent);
+};
+
+const Entry controlClasses[] = {
+    {"TRadioGroup", &Make<TRadioGroup>},
+};
+
+} // namespace
+
+TControl *CreateControl(const QString &className, QWidget *parent)
+{
+    for (const Entry &entry : controlClasses) {
+        if (className == QLatin1String(entry.className))
+            return entry.create(parent);
+    }
+    return nullptr;
+}
