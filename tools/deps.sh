@@ -1,9 +1,14 @@
 # Sourced by ./test and ./run: installs the Debian packages the project needs, only when one is missing.
 # Uses sudo when not root.
 
-testmark_packages=(
-    build-essential cmake ninja-build pkg-config
+# What building and running the program needs.
+testmark_runtime_packages=(
+    build-essential cmake ninja-build
     qt6-base-dev libgl-dev fonts-dejavu-core
+)
+# What the test suite and the benchmarks need besides.
+testmark_packages=(
+    "${testmark_runtime_packages[@]}"
     libgtest-dev libgmock-dev libbenchmark-dev
 )
 
