@@ -1,5 +1,6 @@
 #include "ControlFactory.h"
 
+#include "TPie.h"
 #include "TRadioGroup.h"
 
 #include <QString>
@@ -17,6 +18,7 @@ struct Entry {
 };
 
 const Entry controlClasses[] = {
+    {"TPie", &Make<TPie>},
     {"TRadioGroup", &Make<TRadioGroup>},
 };
 

@@ -1,0 +1,76 @@
+#include "TBrush.h"
+
+#include "Exception.h"
+#include "Graphics.h"
+#include "Win1251.h"
+
+#include <QJsonValue>
+#include <QString>
+
+namespace {
+
+const struct {
+    const char *name;
+    TBrushStyle style;
+    Qt::BrushStyle qt;
+} Styles[] = {
+    {"bsSolid", bsSolid, Qt::SolidPattern},
+    {"bsClear", bsClear, Qt::NoBrush},
+    {"bsHorizontal", bsHorizontal, Qt::HorPattern},
+    {"bsVertical", bsVertical, Qt::VerPattern},
+    {"bsFDiagonal", bsFDiagonal, Qt::FDiagPattern},
+    {"bsBDiagonal", bsBDiagonal, Qt::BDiagPattern},
+    {"bsCross", bsCross, Qt::CrossPattern},
+    {"bsDiagCross", bsDiagCross, Qt::DiagCrossPattern},
+};
+
+} // namespace
+
+void TBrush::SetColor(const QColor &value)
+{
+    if (value == m_color)
+        return;
+    m_color = value;
+    Changed();
+}
+
+void TBrush::SetStyle(const TBrushStyle &value)
+{
+    if (value == m_style)
+        return;
+    m_style = value;
+    Changed();
+}
+
+void TBrush::Changed()
+{
+    if (OnChange)
+        OnChange(this);
+}
+
+QBrush TBrush::ToQBrush() const
+{
+    for (const auto &entry : Styles) {
+        if (entry.style == m_style)
+            return QBrush(m_color, entry.qt);
+    }
+    return QBrush(m_color);
+}
+
+bool TBrush::ApplyProperty(const QString &name, const QJsonValue &value)
+{
+    if (name == QLatin1String("Color")) {
+        SetColor(Graphics::ColorFromName(value.toString()));
+        return true;
+    }
+    if (name == QLatin1String("Style")) {
+        for (const auto &entry : Styles) {
+            if (value.toString() == QLatin1String(entry.name)) {
+                SetStyle(entry.style);
+                return true;
+            }
+        }
+        throw EReadError("Invalid property value: "_ansi + Win1251::FromDisplay(value.toString()));
+    }
+    return false;
+}
