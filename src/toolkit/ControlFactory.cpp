@@ -1,5 +1,9 @@
 #include "ControlFactory.h"
 
+#include "TButton.h"
+#include "TEdit.h"
+#include "TLabel.h"
+#include "TPanel.h"
 #include "TPie.h"
 #include "TRadioGroup.h"
 
@@ -18,6 +22,10 @@ struct Entry {
 };
 
 const Entry controlClasses[] = {
+    {"TButton", &Make<TButton>},
+    {"TEdit", &Make<TEdit>},
+    {"TLabel", &Make<TLabel>},
+    {"TPanel", &Make<TPanel>},
     {"TPie", &Make<TPie>},
     {"TRadioGroup", &Make<TRadioGroup>},
 };
