@@ -3,19 +3,14 @@
 #include <algorithm>
 #include <cstring>
 #include <ostream>
+#include <utility>
 
-AnsiString::AnsiString(const char *text)
-    : m_bytes(text ? text : "")
-{ }
-
-AnsiString::AnsiString(const char *bytes, std::size_t length)
-    : m_bytes(bytes, length)
-{ }
-
-int AnsiString::Pos(std::string_view what) const
+AnsiString::AnsiString(const char *text) : m_bytes(text ? text : "")
 {
-    const auto at = View().find(what);
-    return at == std::string_view::npos ? 0 : static_cast<int>(at) + 1;
+}
+
+AnsiString::AnsiString(const char *bytes, std::size_t length) : m_bytes(bytes, length)
+{
 }
 
 void AnsiString::Delete(int index, int count)
@@ -31,12 +26,30 @@ static bool IsTrimmed(char byte)
     return static_cast<unsigned char>(byte) <= 0x20;
 }
 
-AnsiString AnsiString::Trim() const
+// The untrimmed middle of `bytes`: [first, last).
+static std::pair<std::size_t, std::size_t> TrimmedRange(const std::string &bytes)
 {
-    const auto first = std::find_if_not(m_bytes.begin(), m_bytes.end(), IsTrimmed);
-    const auto last
-        = std::find_if_not(m_bytes.rbegin(), std::string::const_reverse_iterator(first), IsTrimmed);
-    return AnsiString(std::string(first, last.base()));
+    std::size_t last = bytes.size();
+    while (last > 0 && IsTrimmed(bytes[last - 1]))
+        --last;
+    std::size_t first = 0;
+    while (first < last && IsTrimmed(bytes[first]))
+        ++first;
+    return {first, last};
+}
+
+AnsiString AnsiString::Trim() const &
+{
+    const auto [first, last] = TrimmedRange(m_bytes);
+    return AnsiString(m_bytes.substr(first, last - first));
+}
+
+AnsiString AnsiString::Trim() &&
+{
+    const auto [first, last] = TrimmedRange(m_bytes);
+    m_bytes.resize(last);
+    m_bytes.erase(0, first);
+    return std::move(*this);
 }
 
 AnsiString AnsiString::SubString(int index, int count) const

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -19,14 +20,25 @@ public:
     int Length() const { return static_cast<int>(m_bytes.size()); }
     bool IsEmpty() const { return m_bytes.empty(); }
 
-    // 1-based position of the first occurrence of `what`, 0 when absent.
-    int Pos(std::string_view what) const;
+    // 1-based position of the first occurrence of `what`, 0 when absent. Inline, with a single byte
+    // searched by memchr: the reader classifies every line of a test file with it.
+    int Pos(std::string_view what) const
+    {
+        if (what.size() == 1) {
+            const void *at = std::memchr(m_bytes.data(), what[0], m_bytes.size());
+            return at ? static_cast<int>(static_cast<const char *>(at) - m_bytes.data()) + 1 : 0;
+        }
+        const auto at = View().find(what);
+        return at == std::string_view::npos ? 0 : static_cast<int>(at) + 1;
+    }
 
     // Removes `count` bytes from 1-based `index` on; a deletion past the end stops at the end.
     void Delete(int index, int count);
 
-    // Copy without the bytes 0x00 to 0x20 at both ends; 0x80 and above are never removed.
-    AnsiString Trim() const;
+    // Copy without the bytes 0x00 to 0x20 at both ends; 0x80 and above are never removed. A temporary
+    // is trimmed in place, without a second allocation.
+    AnsiString Trim() const &;
+    AnsiString Trim() &&;
 
     // 1-based substring; clipped to the string like Delete.
     AnsiString SubString(int index, int count) const;

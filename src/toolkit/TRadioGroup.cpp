@@ -11,6 +11,21 @@
 #include <QStyle>
 #include <QStyleOptionGroupBox>
 
+namespace {
+
+// An option answers to a click anywhere on its row, not only on its circle and text.
+class OptionButton : public QRadioButton {
+public:
+    explicit OptionButton(QWidget *parent)
+        : QRadioButton(parent)
+    { }
+
+protected:
+    bool hitButton(const QPoint &pos) const override { return rect().contains(pos); }
+};
+
+} // namespace
+
 class TRadioGroup::ItemList : public TStrings {
 public:
     explicit ItemList(TRadioGroup *group)
@@ -30,7 +45,7 @@ public:
     {
         const auto index = static_cast<std::size_t>(m_group->m_count);
         if (index == m_group->m_buttons.size()) {
-            auto *button = new QRadioButton(m_group);
+            auto *button = new OptionButton(m_group);
             m_group->m_group->addButton(button, static_cast<int>(index));
             m_group->m_buttons.push_back(button);
         }

@@ -56,6 +56,25 @@ TEST(AnsiString, TrimRemovesControlBytesAndSpaceButNotHighBytes)
     EXPECT_EQ(AnsiString("a b").Trim(), AnsiString("a b"));
 }
 
+TEST(AnsiString, TrimOfANamedStringLeavesItAlone)
+{
+    const AnsiString line("\t #5 x \n");
+    EXPECT_EQ(line.Trim(), AnsiString("#5 x"));
+    EXPECT_EQ(line, AnsiString("\t #5 x \n"));
+    AnsiString spaces("  ");
+    EXPECT_EQ(std::move(spaces).Trim(), AnsiString());
+}
+
+TEST(AnsiString, PosOfOneByteAndOfSeveral)
+{
+    const AnsiString text("a#1 b #5", 8);
+    EXPECT_EQ(text.Pos("#"), 2);
+    EXPECT_EQ(text.Pos("5"), 8);
+    EXPECT_EQ(text.Pos("#5"), 7);
+    EXPECT_EQ(text.Pos("#6"), 0);
+    EXPECT_EQ(text.Pos(""), 1); // the empty string is found at the start
+}
+
 TEST(AnsiString, IntToStrIsPlainDecimal)
 {
     EXPECT_EQ(IntToStr(0), AnsiString("0"));

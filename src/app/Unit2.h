@@ -1,0 +1,47 @@
+#pragma once
+
+#include "toolkit/TButton.h"
+#include "toolkit/TForm.h"
+#include "toolkit/TPanel.h"
+#include "toolkit/TRadioGroup.h"
+#include "toolkit/TextModeFile.h"
+
+#include <cstdint>
+
+// The test window: one question at a time in RadioGroup1, ">>>" judges the answer and moves on.
+class TForm2 : public TForm {
+public:
+    TPanel *Panel1;
+    TRadioGroup *RadioGroup1;
+    TPanel *Panel2;
+    TButton *Button1;
+    void FormShow(TObject *Sender);
+    void Button1Click(TObject *Sender);
+
+    explicit TForm2(TComponent *Owner);
+};
+
+extern TForm2 *Form2;
+
+// The state of the one test that runs at a time. The reader fills Form2->RadioGroup1 from "Тест.txt" one
+// question block at a time; of earlier questions nothing is kept but the two counts.
+extern TextModeFile *TestFile; // null while no test file is open
+extern char LineBuffer[200]; // the raw piece just read: at most 199 bytes and a zero byte
+extern AnsiString CurrentLine; // the trimmed piece, then the text cut from it
+extern std::int32_t OptionCount;
+extern std::int32_t CorrectIndex; // the correct option of the question on display; -1 when it has none
+extern std::int32_t QuestionCount;
+extern std::int32_t CorrectCount;
+
+// Resets the counts, opens the test file anew and puts the first question on display. False when not a
+// single question can be asked. Throws an Exception when the test file cannot be opened.
+bool StartTest();
+// Puts the next question on display; false when none follows and the test is over.
+bool LoadQuestion();
+// Counts the answer on display when it is the correct one.
+void JudgeAnswer();
+
+// The test file's name as the program looks for it in the current folder: first the UTF-8 spelling that
+// Linux uses, then the Windows-1251 bytes that a file unpacked from a Windows archive may carry.
+inline constexpr const char *TestFileNames[]
+    = {"\xD0\xA2\xD0\xB5\xD1\x81\xD1\x82.txt", "\xD2\xE5\xF1\xF2.txt"};

@@ -1,0 +1,110 @@
+#pragma once
+
+#include "app/Unit1.h"
+#include "app/Unit2.h"
+#include "app/Unit3.h"
+#include "toolkit/TApplication.h"
+#include "toolkit/Win1251.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QMessageBox>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <cstdio>
+#include <gtest/gtest.h>
+#include <memory>
+
+inline void PrintTo(const QString &text, std::ostream *out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
+
+// Runs a test in a fresh temporary folder as the current folder, where the program looks for its test file.
+class TemporaryCurrentFolder {
+public:
+    TemporaryCurrentFolder()
+        : m_previous(QDir::currentPath())
+    {
+        QDir::setCurrent(m_folder.path());
+    }
+    ~TemporaryCurrentFolder() { QDir::setCurrent(m_previous); }
+    QString Path() const { return m_folder.path(); }
+
+private:
+    QTemporaryDir m_folder;
+    QString m_previous;
+};
+
+// Writes "Тест.txt" (by default under its UTF-8 name) into the current folder.
+inline void WriteTestFile(const QByteArray &bytes, const char *name = TestFileNames[0])
+{
+    std::FILE *file = std::fopen(name, "wb"); // the name's bytes as they are, whatever their encoding
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(std::fwrite(bytes.data(), 1, static_cast<std::size_t>(bytes.size()), file),
+        static_cast<std::size_t>(bytes.size()));
+    std::fclose(file);
+}
+
+// Closes every modal box that opens while it lives, and keeps the texts the boxes showed.
+class ModalBoxCloser {
+public:
+    ModalBoxCloser()
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+                Texts.push_back(box->text());
+                Titles.push_back(box->windowTitle());
+                Icons.push_back(box->icon());
+                box->accept();
+            }
+        });
+        m_timer.start(5);
+    }
+
+    std::vector<QString> Texts;
+    std::vector<QString> Titles;
+    std::vector<QMessageBox::Icon> Icons;
+
+private:
+    QTimer m_timer;
+};
+
+// The program's three windows, created as the program creates them, in a temporary current folder.
+class AppTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_application = std::make_unique<TApplication>();
+        Application->Initialize();
+        Application->CreateForm(Form1);
+        Application->CreateForm(Form2);
+        Application->CreateForm(Form3);
+    }
+    void TearDown() override { m_application.reset(); }
+
+    static void Click(TButton *button) { QTest::mouseClick(button, Qt::LeftButton); }
+    static void Choose(int option)
+    {
+        if (option < 0)
+            return;
+        // Options are placed by a posted request, as a user's click would find them.
+        QCoreApplication::sendPostedEvents(Form2->RadioGroup1, QEvent::LayoutRequest);
+        QTest::mouseClick(Form2->RadioGroup1->Button(option), Qt::LeftButton);
+    }
+    // ">>>" with the given option chosen first (-1: none).
+    static void Answer(int option)
+    {
+        Choose(option);
+        Click(Form2->Button1);
+    }
+    static QString Shown(const AnsiString &text) { return Win1251::ToDisplay(text); }
+    static AnsiString Ansi(const char *utf8) { return Win1251::FromDisplay(QString::fromUtf8(utf8)); }
+
+    TemporaryCurrentFolder m_folder;
+    ModalBoxCloser m_boxes;
+    std::unique_ptr<TApplication> m_application;
+};
