@@ -34,7 +34,6 @@ TApplication::TApplication()
     Application = this;
     Name = "Application"_ansi;
     QApplication::setQuitOnLastWindowClosed(false);
-    QApplication::setApplicationDisplayName(Win1251::ToDisplay(Title));
     const QIcon icon(QStringLiteral(":/MAINICON"));
     if (!icon.isNull())
         QApplication::setWindowIcon(icon);

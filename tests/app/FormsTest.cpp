@@ -253,3 +253,20 @@ TEST_F(AppTest, ClosingTheTestWindowDoesNotEndTheRun)
     Application->Run();
     EXPECT_TRUE(Application->Terminated());
 }
+
+TEST_F(AppTest, OneIconForTheApplicationAndItsWindows)
+{
+    const QIcon icon = QApplication::windowIcon();
+    ASSERT_FALSE(icon.isNull());
+    const QImage image = icon.pixmap(32, 32).toImage();
+    EXPECT_EQ(image.size(), QSize(32, 32));
+    for (TForm *form :
+        {static_cast<TForm *>(Form1), static_cast<TForm *>(Form2), static_cast<TForm *>(Form3)})
+        EXPECT_EQ(form->windowIcon().cacheKey(), icon.cacheKey());
+}
+
+TEST_F(AppTest, WindowTitlesAreTheCaptionsAlone)
+{
+    EXPECT_EQ(Form2->windowTitle(), Utf("Form2"));
+    EXPECT_TRUE(QGuiApplication::applicationDisplayName() == QCoreApplication::applicationName());
+}
