@@ -22,3 +22,13 @@ public:
 private:
     Owner *m_owner;
 };
+
+// Stores `value` and tells whether that changed anything, for setters that repaint or notify only on a
+// change.
+template <class T> bool Assign(T &field, const T &value)
+{
+    if (field == value)
+        return false;
+    field = value;
+    return true;
+}

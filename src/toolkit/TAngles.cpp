@@ -5,18 +5,14 @@
 
 void TAngles::SetStartAngle(const int &value)
 {
-    if (value == m_startAngle)
-        return;
-    m_startAngle = value;
-    Changed();
+    if (Assign(m_startAngle, value))
+        Changed();
 }
 
 void TAngles::SetEndAngle(const int &value)
 {
-    if (value == m_endAngle)
-        return;
-    m_endAngle = value;
-    Changed();
+    if (Assign(m_endAngle, value))
+        Changed();
 }
 
 void TAngles::Changed()

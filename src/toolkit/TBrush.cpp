@@ -2,6 +2,7 @@
 
 #include "Exception.h"
 #include "Graphics.h"
+#include "Property.h"
 #include "Win1251.h"
 
 #include <QJsonValue>
@@ -28,18 +29,14 @@ const struct {
 
 void TBrush::SetColor(const QColor &value)
 {
-    if (value == m_color)
-        return;
-    m_color = value;
-    Changed();
+    if (Assign(m_color, value))
+        Changed();
 }
 
 void TBrush::SetStyle(const TBrushStyle &value)
 {
-    if (value == m_style)
-        return;
-    m_style = value;
-    Changed();
+    if (Assign(m_style, value))
+        Changed();
 }
 
 void TBrush::Changed()

@@ -2,6 +2,7 @@
 
 #include "Exception.h"
 #include "Graphics.h"
+#include "Property.h"
 #include "Win1251.h"
 
 #include <QJsonValue>
@@ -51,34 +52,26 @@ const struct {
 
 void TPen::SetColor(const QColor &value)
 {
-    if (value == m_color)
-        return;
-    m_color = value;
-    Changed();
+    if (Assign(m_color, value))
+        Changed();
 }
 
 void TPen::SetWidth(const int &value)
 {
-    if (value == m_width)
-        return;
-    m_width = value;
-    Changed();
+    if (Assign(m_width, value))
+        Changed();
 }
 
 void TPen::SetStyle(const TPenStyle &value)
 {
-    if (value == m_style)
-        return;
-    m_style = value;
-    Changed();
+    if (Assign(m_style, value))
+        Changed();
 }
 
 void TPen::SetMode(const TPenMode &value)
 {
-    if (value == m_mode)
-        return;
-    m_mode = value;
-    Changed();
+    if (Assign(m_mode, value))
+        Changed();
 }
 
 void TPen::Changed()
