@@ -270,3 +270,38 @@ TEST_F(AppTest, WindowTitlesAreTheCaptionsAlone)
     EXPECT_EQ(Form2->windowTitle(), Utf("Form2"));
     EXPECT_TRUE(QGuiApplication::applicationDisplayName() == QCoreApplication::applicationName());
 }
+
+TEST_F(AppTest, KeyboardFocusFollowsTheStoredTabOrder)
+{
+    WriteTestFile("&Q\n#5 a\n$\n");
+    Form1->Show();
+    QApplication::setActiveWindow(Form1);
+    EXPECT_EQ(QApplication::focusWidget(), Form1->Edit1);
+    EXPECT_EQ(Form1->Edit1->selectedText(), Form1->Edit1->text()); // typing replaces the placeholder
+    EXPECT_EQ(Form1->Edit1->nextInFocusChain(), Form1->Edit2);
+    EXPECT_EQ(Form1->Edit2->nextInFocusChain(), Form1->Button1);
+    EXPECT_EQ(Form1->Button1->nextInFocusChain(), Form1->Button2);
+
+    QTest::keyClick(Form1->Edit1, Qt::Key_Return); // Enter in an edit box presses no button
+    EXPECT_FALSE(Form2->isVisible());
+    Form1->Button2->setFocus();
+    QTest::keyClick(Form1->Button2, Qt::Key_Return);
+    ASSERT_TRUE(Form2->isVisible());
+    QApplication::setActiveWindow(Form2);
+    EXPECT_EQ(QApplication::focusWidget(), Form2->Button1); // ">>>" has the focus first
+    QTest::keyClick(Form2->Button1, Qt::Key_Space);
+    EXPECT_TRUE(Form3->isVisible());
+}
+
+TEST_F(AppTest, TheResultsWindowIsCentredOnTheDesktopTheFirstTime)
+{
+    WriteTestFile("&Q\n#5 a\n$\n");
+    Form1->Show();
+    Click(Form1->Button2);
+    Answer(0);
+    const QRect desktop = QGuiApplication::primaryScreen()->virtualGeometry();
+    EXPECT_EQ(Form3->pos(), QPoint((desktop.width() - 409) / 2, (desktop.height() - 312) / 2));
+    Form3->move(10, 10);
+    Click(Form2->Button1); // a further press brings it to the front where it is
+    EXPECT_EQ(Form3->pos(), QPoint(10, 10));
+}
