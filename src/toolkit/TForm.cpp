@@ -236,8 +236,8 @@ void TForm::SetCaption(const AnsiString &text)
 void TForm::Show()
 {
     if (isVisible()) {
-        if (isMinimized())
-            ShowInState(WindowState);
+        if (isMinimized()) // back to the state it had before it was minimized
+            setWindowState(windowState() & ~Qt::WindowMinimized);
         raise();
         activateWindow();
         return;
