@@ -101,10 +101,11 @@ std::int64_t ReadPieces()
         return -1;
     char buffer[200];
     std::int64_t kinds = 0;
+    AnsiString line;
     while (!file.Eof()) {
         if (file.Gets(buffer, sizeof buffer) < 0)
             break;
-        const AnsiString line = AnsiString(buffer).Trim();
+        line.AssignTrimmed(buffer);
         if (line.Pos("&"))
             kinds += 1;
         else if (line.Pos("#"))

@@ -110,7 +110,7 @@ bool LoadQuestion()
     while (!TestFile->Eof()) {
         if (TestFile->Gets(LineBuffer, sizeof LineBuffer) < 0)
             return EndOfTest();
-        CurrentLine = AnsiString(LineBuffer).Trim();
+        CurrentLine.AssignTrimmed(LineBuffer); // up to its first zero byte, trimmed
         if (const int marker = CurrentLine.Pos("&")) {
             CurrentLine.Delete(1, marker);
             display->Caption = CurrentLine;

@@ -5,13 +5,13 @@
 #include <ostream>
 #include <utility>
 
-AnsiString::AnsiString(const char *text) : m_bytes(text ? text : "")
-{
-}
+AnsiString::AnsiString(const char *text)
+    : m_bytes(text ? text : "")
+{ }
 
-AnsiString::AnsiString(const char *bytes, std::size_t length) : m_bytes(bytes, length)
-{
-}
+AnsiString::AnsiString(const char *bytes, std::size_t length)
+    : m_bytes(bytes, length)
+{ }
 
 void AnsiString::Delete(int index, int count)
 {
@@ -50,6 +50,17 @@ AnsiString AnsiString::Trim() &&
     m_bytes.resize(last);
     m_bytes.erase(0, first);
     return std::move(*this);
+}
+
+void AnsiString::AssignTrimmed(const char *text)
+{
+    const char *last = text + std::strlen(text);
+    while (last > text && IsTrimmed(last[-1]))
+        --last;
+    const char *first = text;
+    while (first < last && IsTrimmed(*first))
+        ++first;
+    m_bytes.assign(first, last);
 }
 
 AnsiString AnsiString::SubString(int index, int count) const

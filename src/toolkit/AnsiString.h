@@ -20,13 +20,26 @@ public:
     int Length() const { return static_cast<int>(m_bytes.size()); }
     bool IsEmpty() const { return m_bytes.empty(); }
 
-    // 1-based position of the first occurrence of `what`, 0 when absent. Inline, with a single byte
-    // searched by memchr: the reader classifies every line of a test file with it.
+    // 1-based position of the first occurrence of `what`, 0 when absent. Inline, with the first byte of a
+    // short marker searched by memchr: the reader classifies every line of a test file with it.
     int Pos(std::string_view what) const
     {
         if (what.size() == 1) {
             const void *at = std::memchr(m_bytes.data(), what[0], m_bytes.size());
             return at ? static_cast<int>(static_cast<const char *>(at) - m_bytes.data()) + 1 : 0;
+        }
+        if (what.size() == 2) {
+            const char *const data = m_bytes.data();
+            const char *const end = data + m_bytes.size();
+            for (const char *at = data; at + 1 < end; ++at) {
+                at = static_cast<const char *>(
+                    std::memchr(at, what[0], static_cast<std::size_t>(end - at - 1)));
+                if (!at)
+                    break;
+                if (at[1] == what[1])
+                    return static_cast<int>(at - data) + 1;
+            }
+            return 0;
         }
         const auto at = View().find(what);
         return at == std::string_view::npos ? 0 : static_cast<int>(at) + 1;
@@ -39,6 +52,9 @@ public:
     // is trimmed in place, without a second allocation.
     AnsiString Trim() const &;
     AnsiString Trim() &&;
+    // Becomes the C string `text` trimmed as by Trim, reusing this string's storage: the reader does this
+    // for every line of a test file.
+    void AssignTrimmed(const char *text);
 
     // 1-based substring; clipped to the string like Delete.
     AnsiString SubString(int index, int count) const;

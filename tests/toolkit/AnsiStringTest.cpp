@@ -12,6 +12,26 @@ TEST(AnsiString, PosIsOneBasedByteSearchAndZeroWhenAbsent)
     EXPECT_EQ(AnsiString().Pos("#"), 0);
 }
 
+TEST(AnsiString, PosOfATwoByteMarkerFindsItAnywhere)
+{
+    const std::pair<const char *, int> cases[] = {{"#5", 1}, {"a#5", 2}, {"##5", 2}, {"#1 #", 0}, {"#", 0},
+        {"", 0}, {"5#", 0}, {"#1 Room #5", 9}, {"# 5#5", 4}};
+    for (const auto &[text, at] : cases)
+        EXPECT_EQ(AnsiString(text).Pos("#5"), at) << text;
+    EXPECT_EQ(AnsiString("x\0#5", 4).Pos("#5"), 3); // zero bytes are ordinary bytes here
+}
+
+TEST(AnsiString, AssignTrimmedTakesACStringTrimmed)
+{
+    AnsiString line("a much longer text than the next one, to leave storage behind");
+    line.AssignTrimmed(" \t#5 Paris\xA0 \r\n");
+    EXPECT_EQ(line, AnsiString("#5 Paris\xA0"));
+    line.AssignTrimmed("\x01\x20");
+    EXPECT_EQ(line, AnsiString());
+    line.AssignTrimmed("&Q\0 ignored");
+    EXPECT_EQ(line, AnsiString("&Q"));
+}
+
 TEST(AnsiString, HoldsZeroAndHighBytes)
 {
     const AnsiString text("\xC0\x00\xFF", 3);
