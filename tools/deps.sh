@@ -10,6 +10,10 @@ testmark_runtime_packages=(
 testmark_packages=(
     "${testmark_runtime_packages[@]}"
     libgtest-dev libgmock-dev libbenchmark-dev
+    desktop-file-utils
+    # The end-to-end test: a virtual X display, a private D-Bus session, the accessibility bus and its Python
+    # client, and X requests to close a window as a window manager would.
+    xvfb xauth dbus-x11 at-spi2-core python3 python3-pyatspi python3-xlib
 )
 
 testmark_missing_packages()
