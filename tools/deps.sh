@@ -11,6 +11,8 @@ testmark_packages=(
     "${testmark_runtime_packages[@]}"
     libgtest-dev libgmock-dev libbenchmark-dev
 )
+# What .ci/run needs besides for the fuzz target: clang with libFuzzer and the sanitizer runtimes.
+testmark_ci_packages=(clang-14 libclang-rt-14-dev)
 
 testmark_missing_packages()
 {
