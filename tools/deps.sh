@@ -15,6 +15,8 @@ testmark_packages=(
     # client, and X requests to close a window as a window manager would.
     xvfb xauth dbus-x11 at-spi2-core python3 python3-pyatspi python3-xlib
 )
+# What .ci/run needs besides for the fuzz target: clang with libFuzzer and the sanitizer runtimes.
+testmark_ci_packages=(clang-14 libclang-rt-14-dev)
 
 testmark_missing_packages()
 {

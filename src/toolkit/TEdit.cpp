@@ -4,10 +4,14 @@
 
 #include <QFocusEvent>
 #include <QJsonValue>
+#include <limits>
 
 TEdit::TEdit(QWidget *parent)
     : QLineEdit(parent)
-{ }
+{
+    // No length limit: QLineEdit would otherwise cut every text at 32767 characters.
+    setMaxLength(std::numeric_limits<int>::max());
+}
 
 bool TEdit::ApplyProperty(const QString &name, const QJsonValue &value)
 {

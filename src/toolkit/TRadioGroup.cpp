@@ -43,6 +43,8 @@ public:
 
     void Add(const AnsiString &text) override
     {
+        if (m_group->m_count >= MaxItems)
+            return;
         const auto index = static_cast<std::size_t>(m_group->m_count);
         if (index == m_group->m_buttons.size()) {
             auto *button = new OptionButton(m_group);

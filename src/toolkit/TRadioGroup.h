@@ -13,8 +13,15 @@ class QRadioButton;
 
 // A framed group of radio buttons in one column under a one-line caption. The caption treats a single
 // "&" as a mnemonic (hidden, next character underlined) and "&&" as one "&".
+//
+// The group holds at most MaxItems options: each costs a widget, and a test file can hold millions of
+// option lines in one block. Options added beyond the limit are dropped (Count stays at MaxItems), so
+// they can be neither shown nor chosen; the first MaxItems keep their indices.
 class TRadioGroup : public QGroupBox, public TControl {
 public:
+    // More than a screen has pixel rows for, so no option that could be told apart on screen is lost.
+    static constexpr int MaxItems = 4096;
+
     explicit TRadioGroup(QWidget *parent = nullptr);
     ~TRadioGroup() override;
 

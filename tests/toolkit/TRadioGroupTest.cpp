@@ -63,3 +63,31 @@ TEST(TRadioGroup, CaptionIsShownWithMnemonicsAndUnchangedTextDoesNothing)
     group.Caption = "\xC2\xEE\xEF\xF0\xEE\xF1"; // Windows-1251 bytes
     EXPECT_EQ(group.title(), QString::fromUtf8("Вопрос"));
 }
+
+// A block of millions of option lines must not cost a widget each: options past the limit are dropped.
+TEST(TRadioGroup, KeepsAtMostMaxItemsOptions)
+{
+    TRadioGroup group;
+    group.resize(300, 200);
+    group.show();
+    for (int i = 0; i < TRadioGroup::MaxItems + 10; ++i)
+        group.Items->Add(AnsiString(std::to_string(i)));
+    EXPECT_EQ(group.Items->Count(), TRadioGroup::MaxItems);
+    EXPECT_EQ(group.Items->Strings(TRadioGroup::MaxItems - 1),
+        AnsiString(std::to_string(TRadioGroup::MaxItems - 1)));
+    EXPECT_EQ(group.Button(TRadioGroup::MaxItems), nullptr);
+    EXPECT_EQ(group.findChildren<QRadioButton *>().size(), TRadioGroup::MaxItems);
+    group.ItemIndex = TRadioGroup::MaxItems + 5;
+    EXPECT_EQ(group.ItemIndex(), -1);
+    group.ItemIndex = TRadioGroup::MaxItems - 1;
+    EXPECT_EQ(group.ItemIndex(), TRadioGroup::MaxItems - 1);
+
+    group.Items->Clear();
+    EXPECT_EQ(group.ItemIndex(), -1);
+    group.Items->Add("a"_ansi);
+    EXPECT_EQ(group.Items->Count(), 1);
+    EXPECT_EQ(group.Items->Strings(0), "a"_ansi);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(group.Button(0)->isVisible());
+    EXPECT_FALSE(group.findChildren<QRadioButton *>()[1]->isVisible());
+}

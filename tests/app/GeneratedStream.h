@@ -1,0 +1,23 @@
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+// A read-only stdio stream whose bytes are made up as they are read: a prefix, a unit repeated a number of
+// times, and a suffix. Feeds the reader files of gigabytes without writing them to disk.
+class GeneratedStream {
+public:
+    GeneratedStream(std::string prefix, std::string unit, std::uint64_t repeats, std::string suffix);
+
+    // A new stream over the bytes, from the start; the stream owns a copy of the description.
+    std::FILE *Open() const;
+
+    std::uint64_t Size() const;
+
+private:
+    std::string m_prefix;
+    std::string m_unit;
+    std::uint64_t m_repeats;
+    std::string m_suffix;
+};
