@@ -544,6 +544,7 @@ void Checker::Print(CheckReport &report) const
     }
     report.lines << QString() << QStringLiteral("Предупреждения:");
     for (const auto &[kind, places] : m_warnings) {
+        report.warnings.push_back(kind);
         const WarningText text = TextOf(kind, m_path);
         const QString advice = text.advice.left(1).toLower() + text.advice.mid(1);
         report.lines << QString() << QStringLiteral("* ") + text.what << QStringLiteral("  Совет: ") + advice;

@@ -8,11 +8,7 @@
 #include <string>
 #include <vector>
 
-// What testmark-check prints and how it ends.
-struct CheckReport {
-    QStringList lines; // the text, one line per entry, for the terminal
-    int exitCode = 0;
-};
+struct CheckReport;
 
 // Explains a test file to the teacher who wrote it: it runs the program's own reader over the file on the
 // existing Form2 (never shown), listing every question as the student will see it, and then warns of every
@@ -94,7 +90,9 @@ private:
     QString m_failure;
 };
 
-inline void PrintTo(Checker::Warning kind, std::ostream *out)
-{
-    *out << "warning " << static_cast<int>(kind);
-}
+// What testmark-check prints and how it ends.
+struct CheckReport {
+    QStringList lines; // the text, one line per entry, for the terminal
+    int exitCode = 0;
+    std::vector<Checker::Warning> warnings; // the kinds found, in the order printed
+};
