@@ -61,6 +61,15 @@ TEST_F(AppTest, ATestTakenWithDigitsAndEnterOnly)
     EXPECT_EQ(Form2->RadioGroup1->Caption(), Ansi("Столица России?"));
     EXPECT_EQ(Form2->RadioGroup1->ItemIndex(), -1);
     Type(Qt::Key_2);
+    // Digits typed into the student window while the test window is open stay text there.
+    QApplication::setActiveWindow(Form1);
+    Form1->Edit2->setFocus();
+    QTest::keyClick(Form1->Edit2, Qt::Key_End);
+    Type(Qt::Key_1);
+    EXPECT_EQ(Form1->Edit2->Text(), AnsiString("111"));
+    EXPECT_EQ(Form2->RadioGroup1->ItemIndex(), 1);
+    QApplication::setActiveWindow(Form2);
+    ASSERT_EQ(QApplication::focusWidget(), Form2->Button1);
     Type(Qt::Key_Space); // wrong
 
     QTest::keyClick(Form2->RadioGroup1->Button(0), Qt::Key_3, Qt::KeypadModifier);
@@ -71,6 +80,6 @@ TEST_F(AppTest, ATestTakenWithDigitsAndEnterOnly)
     EXPECT_EQ(QuestionCount, 3);
     EXPECT_EQ(CorrectCount, 2);
     EXPECT_EQ(Form3->Label1->Caption(), Ansi("Ученик Иванов Иван"));
-    EXPECT_EQ(Form3->Label2->Caption(), Ansi("11 класс"));
+    EXPECT_EQ(Form3->Label2->Caption(), Ansi("111 класс"));
     EXPECT_TRUE(m_boxes.Texts.empty());
 }
