@@ -18,6 +18,7 @@ std::int32_t OptionCount = 0;
 std::int32_t CorrectIndex = 0;
 std::int32_t QuestionCount = 0;
 std::int32_t CorrectCount = 0;
+std::function<void(const ReaderPiece &)> ReaderObserver;
 
 namespace {
 
@@ -81,15 +82,44 @@ void OpenTestFile()
     TestFile = file.release();
 }
 
-} // namespace
+void OpenTestFileAt(const std::string &path)
+{
+    auto file = std::make_unique<TextModeFile>();
+    if (const int error = file->Open(path)) {
+        throw Exception("Не удалось открыть файл теста «"_ansi
+            + Win1251::FromDisplay(QString::fromLocal8Bit(path.c_str())) + "»: "_ansi
+            + OpenFailureReason(error));
+    }
+    TestFile = file.release();
+}
 
-bool StartTest()
+void ResetTest()
 {
     QuestionCount = 0;
     CorrectCount = 0;
     CloseTestFile();
     TestOver = false;
+}
+
+void Report(
+    std::string_view raw, const AnsiString &trimmed, ReaderPiece::Kind kind, std::string_view text = {})
+{
+    ReaderObserver(ReaderPiece {raw, trimmed.View(), kind, text});
+}
+
+} // namespace
+
+bool StartTest()
+{
+    ResetTest();
     OpenTestFile();
+    return LoadQuestion();
+}
+
+bool StartTestFrom(const std::string &path)
+{
+    ResetTest();
+    OpenTestFileAt(path);
     return LoadQuestion();
 }
 
@@ -108,21 +138,35 @@ bool LoadQuestion()
     OptionCount = 0;
     CorrectIndex = -1;
     while (!TestFile->Eof()) {
-        if (TestFile->Gets(LineBuffer, sizeof LineBuffer) < 0)
+        const int length = TestFile->Gets(LineBuffer, sizeof LineBuffer);
+        if (length < 0)
             return EndOfTest();
         CurrentLine.AssignTrimmed(LineBuffer); // up to its first zero byte, trimmed
+        // The observer needs the trimmed piece after the text has been cut from it.
+        const AnsiString trimmed = ReaderObserver ? CurrentLine : AnsiString();
+        const std::string_view raw(LineBuffer, static_cast<std::size_t>(length));
         if (const int marker = CurrentLine.Pos("&")) {
             CurrentLine.Delete(1, marker);
             display->Caption = CurrentLine;
             Increment(QuestionCount);
+            if (ReaderObserver)
+                Report(raw, trimmed, ReaderPiece::Question, CurrentLine.View());
         } else if (const int option = CurrentLine.Pos("#")) {
-            if (CurrentLine.Pos("#5"))
+            const bool correct = CurrentLine.Pos("#5") != 0;
+            if (correct)
                 CorrectIndex = OptionCount;
             CurrentLine.Delete(1, option + 2);
             display->Items->Add(CurrentLine);
             Increment(OptionCount);
+            if (ReaderObserver)
+                Report(raw, trimmed, correct ? ReaderPiece::CorrectOption : ReaderPiece::Option,
+                    CurrentLine.View());
         } else if (CurrentLine.Pos("$")) {
+            if (ReaderObserver)
+                Report(raw, trimmed, ReaderPiece::End);
             return true;
+        } else if (ReaderObserver) {
+            Report(raw, trimmed, ReaderPiece::Ignored);
         }
     }
     return EndOfTest();

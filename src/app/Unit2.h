@@ -7,6 +7,9 @@
 #include "toolkit/TextModeFile.h"
 
 #include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
 
 // The test window: one question at a time in RadioGroup1, ">>>" judges the answer and moves on.
 class TForm2 : public TForm {
@@ -36,10 +39,25 @@ extern std::int32_t CorrectCount;
 // Resets the counts, opens the test file anew and puts the first question on display. False when not a
 // single question can be asked. Throws an Exception when the test file cannot be opened.
 bool StartTest();
+// The same for the test file at `path` (tools that check a file use it). Throws an Exception when it
+// cannot be opened.
+bool StartTestFrom(const std::string &path);
 // Puts the next question on display; false when none follows and the test is over.
 bool LoadQuestion();
 // Counts the answer on display when it is the correct one.
 void JudgeAnswer();
+
+// What the reader made of one piece it read, for tools that explain a test file. The views are valid only
+// during the call.
+struct ReaderPiece {
+    enum Kind { Question, Option, CorrectOption, End, Ignored };
+    std::string_view raw; // the bytes as read, zero bytes and the closing LF included
+    std::string_view trimmed; // the piece up to its first zero byte, trimmed
+    Kind kind;
+    std::string_view text; // the question or option text cut from it; empty for the other kinds
+};
+// Told of every piece LoadQuestion reads; null (the program's case) costs nothing.
+extern std::function<void(const ReaderPiece &)> ReaderObserver;
 
 // The test file's name as the program looks for it in the current folder: first the UTF-8 spelling that
 // Linux uses, then the Windows-1251 bytes that a file unpacked from a Windows archive may carry.

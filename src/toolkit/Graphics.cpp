@@ -60,9 +60,10 @@ void ApplyFont(QWidget *widget, const QJsonValue &value)
     QFont font = widget->font();
     const QString family = stored.value(QLatin1String("Name")).toString();
     if (!family.isEmpty()) {
-        // Windows' bitmap sans font: the nearest on Linux is DejaVu Sans, which covers Cyrillic.
-        QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), QStringLiteral("DejaVu Sans"));
-        font.setFamilies({family});
+        // Windows' bitmap sans font: the nearest on Linux is DejaVu Sans, which covers Cyrillic. Named
+        // directly, so that the font database is not searched for a family it does not have.
+        const bool windowsSans = family.compare(QLatin1String("MS Sans Serif"), Qt::CaseInsensitive) == 0;
+        font.setFamilies({windowsSans ? QStringLiteral("DejaVu Sans") : family});
     }
     const int height = stored.value(QLatin1String("Height")).toInt();
     if (height != 0)

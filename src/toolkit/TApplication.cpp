@@ -4,11 +4,44 @@
 #include "Win1251.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QIcon>
+#include <QImage>
 #include <QMessageBox>
+#include <QPixmap>
+#include <vector>
 
 TApplication *Application = nullptr;
+
+namespace {
+
+// The main icon is stored as XPM source. Its quoted strings are handed to QImage's own XPM parser directly:
+// going through QImageReader would first load the image format plugins, which costs more at start-up than
+// everything else the icon needs.
+QIcon MainIcon()
+{
+    QFile file(QStringLiteral(":/MAINICON"));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray source = file.readAll();
+    std::vector<QByteArray> strings;
+    for (qsizetype at = source.indexOf('"'); at >= 0;) {
+        const qsizetype end = source.indexOf('"', at + 1);
+        if (end < 0)
+            break;
+        strings.push_back(source.mid(at + 1, end - at - 1));
+        at = source.indexOf('"', end + 1);
+    }
+    std::vector<const char *> lines;
+    for (const QByteArray &string : strings)
+        lines.push_back(string.constData());
+    lines.push_back(nullptr);
+    const QImage image(lines.data());
+    return image.isNull() ? QIcon() : QIcon(QPixmap::fromImage(image));
+}
+
+} // namespace
 
 AnsiString TApplication::TitleFromFileName(const QString &path)
 {
@@ -34,7 +67,7 @@ TApplication::TApplication()
     Application = this;
     Name = "Application"_ansi;
     QApplication::setQuitOnLastWindowClosed(false);
-    const QIcon icon(QStringLiteral(":/MAINICON"));
+    const QIcon icon = MainIcon();
     if (!icon.isNull())
         QApplication::setWindowIcon(icon);
     Dispatch::SetExceptionDisplay([this](std::exception_ptr error) { ShowError(error); });

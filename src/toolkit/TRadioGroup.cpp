@@ -2,12 +2,14 @@
 
 #include "Win1251.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFontMetrics>
 #include <QJsonValue>
 #include <QRadioButton>
+#include <QShortcut>
 #include <QStyle>
 #include <QStyleOptionGroupBox>
 
@@ -74,6 +76,13 @@ TRadioGroup::TRadioGroup(QWidget *parent)
 {
     Items = m_items.get();
     m_group->setExclusive(true);
+    // Window-wide, so that a test can be taken with the keyboard alone while ">>>" keeps the focus.
+    for (int digit = 1; digit <= 9; ++digit) {
+        auto *shortcut = new QShortcut(QKeySequence(Qt::Key_0 + digit), this);
+        shortcut->setContext(Qt::WindowShortcut);
+        shortcut->setAutoRepeat(false);
+        connect(shortcut, &QShortcut::activated, this, [this, digit] { ChooseByKey(digit - 1); });
+    }
 }
 
 TRadioGroup::~TRadioGroup() = default;
@@ -129,6 +138,21 @@ void TRadioGroup::SetItemIndex(const int &index)
 QRadioButton *TRadioGroup::Button(int index) const
 {
     return index >= 0 && index < m_count ? m_buttons[static_cast<std::size_t>(index)] : nullptr;
+}
+
+// The same as a click on the option: it is checked and its clicked signal goes out. The focus follows only
+// when it is already on an option, so that Enter still presses the button that has it.
+void TRadioGroup::ChooseByKey(int index)
+{
+    QRadioButton *button = Button(index);
+    if (!button || !button->isEnabled())
+        return;
+    const QWidget *focus = QApplication::focusWidget();
+    const bool focusOnOption = focus && focus != button && focus->parentWidget() == this
+        && qobject_cast<const QRadioButton *>(focus);
+    button->click();
+    if (focusOnOption)
+        button->setFocus(Qt::ShortcutFocusReason);
 }
 
 void TRadioGroup::resizeEvent(QResizeEvent *event)

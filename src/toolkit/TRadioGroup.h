@@ -12,7 +12,8 @@ class QButtonGroup;
 class QRadioButton;
 
 // A framed group of radio buttons in one column under a one-line caption. The caption treats a single
-// "&" as a mnemonic (hidden, next character underlined) and "&&" as one "&".
+// "&" as a mnemonic (hidden, next character underlined) and "&&" as one "&". In the group's window the digit
+// keys 1 to 9 pick the option of that number as a click on it would.
 //
 // The group holds at most MaxItems options: each costs a widget, and a test file can hold millions of
 // option lines in one block. Options added beyond the limit are dropped (Count stays at MaxItems), so
@@ -49,6 +50,7 @@ private:
     class ItemList;
 
     void ScheduleArrange();
+    void ChooseByKey(int index);
     void ArrangeButtons();
 
     AnsiString m_caption;

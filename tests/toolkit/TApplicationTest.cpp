@@ -4,6 +4,8 @@
 #include "toolkit/Win1251.h"
 
 #include <QApplication>
+#include <QIcon>
+#include <QImage>
 #include <QMessageBox>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -118,6 +120,17 @@ TEST(ErrorBoxText, AddsAFullStopOnlyAfterACharacterSortingAboveIt)
     EXPECT_EQ(TApplication::ErrorBoxText("a -"_ansi), "a -"_ansi);
     EXPECT_EQ(TApplication::ErrorBoxText("/"_ansi), "/."_ansi);
     EXPECT_EQ(TApplication::ErrorBoxText(""_ansi), ""_ansi);
+}
+
+// The icon is parsed from its stored XPM text without the image plugins; it must be the picture they read.
+TEST(TApplication, SetsTheMainIconFromItsStoredPicture)
+{
+    TApplication application;
+    const QIcon icon = QApplication::windowIcon();
+    ASSERT_FALSE(icon.isNull());
+    const QImage reference = QImage(QStringLiteral(":/MAINICON")).convertToFormat(QImage::Format_ARGB32);
+    ASSERT_FALSE(reference.isNull());
+    EXPECT_EQ(icon.pixmap(reference.size()).toImage().convertToFormat(QImage::Format_ARGB32), reference);
 }
 
 TEST(TApplication, AMissingLayoutRaisesResourceNotFoundAndResetsTheGlobal)

@@ -1,0 +1,273 @@
+#include "AppFixture.h"
+
+#include "app/Checker.h"
+
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <string>
+#include <vector>
+
+using namespace std::string_literals;
+using W = Checker::Warning;
+
+namespace {
+
+const char *WarningName(W kind)
+{
+    switch (kind) {
+    case W::Utf16:
+        return "Utf16";
+    case W::Utf8:
+        return "Utf8";
+    case W::ByteOrderMark:
+        return "ByteOrderMark";
+    case W::NoQuestion:
+        return "NoQuestion";
+    case W::CutOffByEnd:
+        return "CutOffByEnd";
+    case W::CutOffByCtrlZ:
+        return "CutOffByCtrlZ";
+    case W::CtrlZ:
+        return "CtrlZ";
+    case W::NoCorrectOption:
+        return "NoCorrectOption";
+    case W::NoOptions:
+        return "NoOptions";
+    case W::SeveralCorrect:
+        return "SeveralCorrect";
+    case W::CorrectMarkInText:
+        return "CorrectMarkInText";
+    case W::NoQuestionLine:
+        return "NoQuestionLine";
+    case W::SeveralQuestionLines:
+        return "SeveralQuestionLines";
+    case W::EndLineAlone:
+        return "EndLineAlone";
+    case W::StrayLine:
+        return "StrayLine";
+    case W::LongLine:
+        return "LongLine";
+    case W::ZeroByte:
+        return "ZeroByte";
+    case W::LoneCr:
+        return "LoneCr";
+    case W::NoSeparator:
+        return "NoSeparator";
+    case W::TextBeforeMarker:
+        return "TextBeforeMarker";
+    case W::Mnemonic:
+        return "Mnemonic";
+    case W::EmptyOption:
+        return "EmptyOption";
+    }
+    return "?";
+}
+
+} // namespace
+
+// Readable names for the warning kinds in failure messages.
+void PrintTo(W kind, std::ostream *out)
+{
+    *out << WarningName(kind);
+}
+
+namespace {
+
+struct CheckCase {
+    const char *name;
+    std::string file; // UTF-8 text stored as Windows-1251, unless `raw`
+    std::vector<W> warnings; // exactly these kinds, in the order printed
+    std::vector<std::string> lines; // lines that must appear in this order (others may come between)
+    bool raw = false;
+};
+
+void PrintTo(const CheckCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+QByteArray Bytes(const std::string &utf8)
+{
+    const AnsiString text
+        = Win1251::FromDisplay(QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())));
+    return QByteArray(text.View().data(), text.Length());
+}
+
+const std::string q198(198, 'q');
+
+const CheckCase checkCases[] = {
+    {"CleanFile", "Тест по географии\r\n\r\n&Столица России?\r\n#1 Казань\r\n#5 Москва\r\n$\r\n", {},
+        {"Вопрос 1 — строка 3: «Столица России?»", "    1) Казань — строка 4",
+            "    2) Москва — строка 5, верный", "    конец вопроса — строка 6",
+            "Вопросов ученику будет задано: 1. В счёт результата идёт вопросов: 1.", "Предупреждений нет."}},
+    {"NoFinalLineBreakIsClean", "&Q\n#5 a\n$", {}, {"Предупреждений нет."}},
+    {"CtrlZWithNothingAfterIsClean", "&Q\r\n#5 a\r\n$\r\n\x1A", {}, {"Предупреждений нет."}},
+    {"DoubledAmpersandIsClean", "&Rock && roll\n#5 a\n$\n", {}, {"Вопрос 1 — строка 1: «Rock & roll»"}},
+    {"Line199BytesIsClean", "&" + q198 + "\n#5 a\n$\n", {}, {"    1) a — строка 2, верный"}},
+    {"NoCorrectOption", "&Q\n#1 a\n#2 b\n$\n", {W::NoCorrectOption}, {"  вопрос 1, строки 1–4"}},
+    {"NoOptions", "&Q\n$\n", {W::NoOptions}, {"  вопрос 1, строки 1–2"}},
+    {"SeveralCorrect", "&Q\n#5 a\n#1 b\n#5 c\n$\n", {W::SeveralCorrect},
+        {"    3) c — строка 4, верный", "  вопрос 1: строки 2, 4, верный — из строки 4"}},
+    {"CorrectMarkInText", "&Q\n#1 Дом #5\n#1 b\n$\n", {W::CorrectMarkInText},
+        {"    1) Дом #5 — строка 2, верный", "  строка 2: «#1 Дом #5»"}},
+    {"BlockWithoutQuestionLine", "&Q\n#5 a\n$\n#1 b\n#5 c\n$\n", {W::NoQuestionLine},
+        {"Вопрос 2 — без своей строки с «&», под прежним текстом «Q»", "  вопрос 2, строки 4–6"}},
+    {"SeveralQuestionLines", "&One\n&Two\n#5 a\n$\n", {W::SeveralQuestionLines},
+        {"Вопрос 1 — строка 2: «Two»",
+            "Вопросов ученику будет задано: 1. В счёт результата идёт вопросов: 2.",
+            "  вопрос 1: строки 1, 2, в счёт идёт 2 раза"}},
+    {"EndLineAlone", "&Q\n#5 a\n$\n\n$\n", {W::EndLineAlone},
+        {"Вопрос 2 — только строка «$»: прежний текст «Q» без вариантов", "  строка 5 (вопрос 2)"}},
+    {"EndLineAtTheStart", "$\n&Q\n#5 a\n$\n", {W::EndLineAlone},
+        {"Вопрос 1 — только строка «$»: прежний текст «RadioGroup1» без вариантов"}},
+    {"LastBlockCutOffByTheEnd", "&Q\n#5 a\n$\n&R\n#1 b\n#5 c\n", {W::CutOffByEnd},
+        {"Не задаётся — строки 4–6: «R»", "    2) c — строка 6",
+            "Вопросов ученику будет задано: 1. В счёт результата идёт вопросов: 2.",
+            "  строки 4–6: «R», в счёт идёт вопросов: 1"}},
+    {"BlockCutOffByCtrlZ", "&Q\n#5 a\x1A\n$\n", {W::CutOffByCtrlZ, W::CtrlZ},
+        {"Не задаётся — строки 1–2: «Q»", "  строка 2, байт 8 файла: после него не читается ещё 3 байт"}},
+    {"TextAfterCtrlZ", "&Q\n#5 a\n$\n\x1A&R\n#5 b\n$\n", {W::CtrlZ},
+        {"Вопросов ученику будет задано: 1. В счёт результата идёт вопросов: 1."}},
+    {"StrayLineInsideAQuestion", "Заголовок\n&Q\n#5 a\nb\n$\nпосле\n", {W::StrayLine},
+        {"  строка 4 (вопрос 1): «b»"}},
+    {"LongLine", "&Q\n#5 " + std::string(196, 'a') + "#1 b\n$\n", {W::LongLine},
+        {"    1) " + std::string(196, 'a') + " — строка 2, верный", "    2) b — строка 2",
+            "  строка 2: 203 байт, частей: 2"}},
+    {"ZeroByte", "&Q\0 hidden\n#5 a\n$\n"s, {W::ZeroByte}, {"Вопрос 1 — строка 1: «Q»", "  строка 1"}},
+    {"LoneCr", "&Q\r#5 a\r\n$\r\n", {W::NoOptions, W::LoneCr},
+        {"Вопрос 1 — строка 1: «Q#5 a»", "  строка 1"}},
+    {"CrBeforeCrLfIsClean", "&Q\r\r\n#5 a\r\n$\r\n", {}, {"Предупреждений нет."}},
+    {"NoSeparator", "&Q\n#5Париж\n# Рим\n$\n", {W::NoSeparator},
+        {"    1) ариж — строка 2, верный", "  строка 2: «#5Париж» показывается как «ариж»",
+            "  строка 3: «# Рим» показывается как «им»"}},
+    {"TextBeforeMarkers", "1. &Q\na) #5 a\nконец $\n", {W::TextBeforeMarker},
+        {"  строка 1: «1. » перед «&»", "  строка 2: «a) » перед «#»", "  строка 3: «конец » перед «$»"}},
+    {"SingleAmpersandInTheQuestion", "&Rock & roll\n#5 a\n$\n", {W::Mnemonic},
+        {"Вопрос 1 — строка 1: «Rock  roll»", "  строка 1: «Rock & roll» показывается как «Rock  roll»"}},
+    {"EmptyOption", "&Q\n#5 a\n#1\n$\n", {W::EmptyOption}, {"    2)  — строка 3", "  строка 3"}},
+    {"EmptyFile", "", {W::NoQuestion},
+        {"Вопросов ученику будет задано: 0. В счёт результата идёт вопросов: 0."}},
+    {"Utf8", "&Вопрос\n#5 да\n$\n", {W::Utf8},
+        {"Вопрос 1 — строка 1: «Р’РѕРїСЂРѕСЃ»",
+            "  Совет: перекодируйте файл: iconv -f UTF-8 -t CP1251//TRANSLIT 'test.txt' > 'test.txt.1251' && "
+            "mv "
+            "'test.txt.1251' 'test.txt'"},
+        true},
+    {"Utf8WithByteOrderMark", "\xEF\xBB\xBF&Вопрос\n#5 да\n$\n", {W::Utf8, W::TextBeforeMarker},
+        {"  с меткой порядка байтов в начале"}, true},
+    {"ByteOrderMarkOnWindows1251Text", "\xEF\xBB\xBF\xC2\xEE\xEF\xF0\xEE\xF1\n&Q\n#5 a\n$\n",
+        {W::ByteOrderMark},
+        {"  Совет: уберите метку: tail -c +4 'test.txt' > 'test.txt.1251' && mv 'test.txt.1251' 'test.txt'"},
+        true},
+    {"Utf16", "\xFF\xFE&\0Q\0\n\0$\0\n\0"s, {W::Utf16, W::CutOffByEnd, W::ZeroByte, W::TextBeforeMarker}, {},
+        true},
+};
+
+} // namespace
+
+class CheckerRules : public AppTest, public testing::WithParamInterface<CheckCase> { };
+
+TEST_P(CheckerRules, ReportWhatTheFileDoes)
+{
+    const CheckCase &c = GetParam();
+    WriteTestFile(
+        c.raw ? QByteArray(c.file.data(), static_cast<qsizetype>(c.file.size())) : Bytes(c.file), "test.txt");
+    const CheckReport report = Checker::Check("test.txt");
+    const std::string text = report.lines.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(report.warnings, c.warnings) << text;
+    EXPECT_EQ(report.exitCode, c.warnings.empty() ? Checker::Clean : Checker::Warnings);
+    qsizetype from = 0;
+    for (const std::string &line : c.lines) {
+        const qsizetype at = report.lines.indexOf(QString::fromStdString(line), from);
+        EXPECT_GE(at, 0) << "missing or out of order: " << line << "\n" << text;
+        if (at >= 0)
+            from = at + 1;
+    }
+    EXPECT_EQ(ReaderObserver, nullptr) << "the reader is left as the program uses it";
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, CheckerRules, testing::ValuesIn(checkCases),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(AppTest, CheckerCannotReadAMissingFile)
+{
+    const CheckReport report = Checker::Check("missing.txt");
+    EXPECT_EQ(report.exitCode, Checker::Unreadable);
+    ASSERT_EQ(report.lines.size(), 1);
+    EXPECT_EQ(report.lines[0],
+        QString::fromUtf8("testmark-check: Не удалось открыть файл теста «missing.txt»: такого файла нет"));
+}
+
+// Many places of one kind are listed up to ten, then counted.
+TEST_F(AppTest, CheckerCountsPlacesBeyondTen)
+{
+    std::string file = "&Q\n";
+    for (int i = 0; i < 12; ++i)
+        file += "#1x\n";
+    file += "#5 a\n$\n";
+    WriteTestFile(Bytes(file), "test.txt");
+    const CheckReport report = Checker::Check("test.txt");
+    EXPECT_TRUE(report.lines.contains(QString::fromUtf8("  строка 11: «#1x» показывается как «»")));
+    EXPECT_FALSE(report.lines.contains(QString::fromUtf8("  строка 12: «#1x» показывается как «»")));
+    EXPECT_TRUE(report.lines.contains(QString::fromUtf8("  …и ещё мест: 2")));
+}
+
+struct CommandCase {
+    const char *name;
+    QStringList arguments;
+    const char *testFileName; // written into the folder first, or null
+    int exitCode;
+    const char *out; // a line of standard output, or null
+    const char *err; // a line of standard error, or null
+};
+
+void PrintTo(const CommandCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+class CheckerCommand : public testing::TestWithParam<CommandCase> { };
+
+// The executable itself: its arguments, the file it checks without one, and where its words go.
+TEST_P(CheckerCommand, Runs)
+{
+    const CommandCase &c = GetParam();
+    TemporaryCurrentFolder folder;
+    if (c.testFileName)
+        WriteTestFile("&Q\r\n#5 a\r\n$\r\n", c.testFileName);
+    QProcess process;
+    process.setWorkingDirectory(folder.Path());
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("QT_QPA_PLATFORM")); // it must choose offscreen for itself
+    process.setProcessEnvironment(environment);
+    process.start(QStringLiteral(TESTMARK_CHECK_PATH), c.arguments);
+    ASSERT_TRUE(process.waitForFinished(30000));
+    const QString out = QString::fromUtf8(process.readAllStandardOutput());
+    const QString err = QString::fromUtf8(process.readAllStandardError());
+    EXPECT_EQ(process.exitCode(), c.exitCode) << out.toStdString() << err.toStdString();
+    if (c.out) {
+        EXPECT_TRUE(out.split(QLatin1Char('\n')).contains(QString::fromUtf8(c.out))) << out.toStdString();
+    }
+    if (c.err) {
+        EXPECT_TRUE(err.split(QLatin1Char('\n')).contains(QString::fromUtf8(c.err))) << err.toStdString();
+    } else {
+        EXPECT_EQ(err, QString()) << "nothing on standard error";
+    }
+    if (c.testFileName)
+        std::remove(c.testFileName); // Qt cannot remove a name that is not UTF-8
+}
+
+const CommandCase commandCases[] = {
+    {"Help", {"--help"}, nullptr, 0, "Использование: testmark-check [ФАЙЛ]", nullptr},
+    {"NoArgumentChecksTheTestFileHere", {}, TestFileNames[0], 0, "Файл теста «Тест.txt»", nullptr},
+    {"NoArgumentFindsTheWindowsName", {}, TestFileNames[1], 0, "Вопрос 1 — строка 1: «Q»", nullptr},
+    {"NamedFile", {"x.txt"}, nullptr, 2, nullptr,
+        "testmark-check: Не удалось открыть файл теста «x.txt»: такого файла нет"},
+    {"NoTestFileHere", {}, nullptr, 2, nullptr,
+        "testmark-check: Не удалось открыть файл теста «Тест.txt»: такого файла нет"},
+    {"TwoFiles", {"a.txt", "b.txt"}, nullptr, 2, nullptr,
+        "testmark-check: лишний или неизвестный аргумент «b.txt»; справка: testmark-check --help"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Arguments, CheckerCommand, testing::ValuesIn(commandCases),
+    [](const auto &info) { return std::string(info.param.name); });
