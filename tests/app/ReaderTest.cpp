@@ -256,6 +256,9 @@ TEST_F(AppTest, TestFileUnderItsWindowsName)
     WriteTestFile("&Q\n#5 a\n$\n", TestFileNames[1]);
     ASSERT_TRUE(StartTest());
     EXPECT_EQ(Form2->RadioGroup1->Caption(), AnsiString("Q"));
+    while (LoadQuestion()) {
+    }
+    std::remove(TestFileNames[1]); // Qt cannot remove a name that is not UTF-8 with the folder
 }
 
 struct UnopenableCase {
