@@ -1,7 +1,6 @@
 #include "Graphics.h"
 
-#include "Exception.h"
-#include "Win1251.h"
+#include "StoredValue.h"
 
 #include <QApplication>
 #include <QJsonArray>
@@ -42,16 +41,13 @@ QColor ColorFromName(const QString &name)
         {"clAqua", 0x00FFFF},
         {"clWhite", 0xFFFFFF},
     };
-    for (const auto &entry : fixed) {
-        if (name == QLatin1String(entry.name))
-            return QColor::fromRgb(entry.rgb);
-    }
     if (name.startsWith(QLatin1Char('#'))) {
         const QColor color = QColor::fromString(name);
-        if (color.isValid())
-            return color;
+        if (!color.isValid())
+            ThrowInvalidValue(name);
+        return color;
     }
-    throw EReadError("Invalid property value: "_ansi + Win1251::FromDisplay(name));
+    return QColor::fromRgb(EntryNamed(fixed, name).rgb);
 }
 
 void ApplyFont(QWidget *widget, const QJsonValue &value)

@@ -1,9 +1,8 @@
 #include "TBrush.h"
 
-#include "Exception.h"
 #include "Graphics.h"
 #include "Property.h"
-#include "Win1251.h"
+#include "StoredValue.h"
 
 #include <QJsonValue>
 #include <QString>
@@ -61,13 +60,8 @@ bool TBrush::ApplyProperty(const QString &name, const QJsonValue &value)
         return true;
     }
     if (name == QLatin1String("Style")) {
-        for (const auto &entry : Styles) {
-            if (value.toString() == QLatin1String(entry.name)) {
-                SetStyle(entry.style);
-                return true;
-            }
-        }
-        throw EReadError("Invalid property value: "_ansi + Win1251::FromDisplay(value.toString()));
+        SetStyle(EntryNamed(Styles, value.toString()).style);
+        return true;
     }
     return false;
 }

@@ -1,8 +1,7 @@
 #include "TComponent.h"
 
-#include "Exception.h"
 #include "Graphics.h"
-#include "Win1251.h"
+#include "StoredValue.h"
 
 #include <QJsonValue>
 #include <QWidget>
@@ -14,11 +13,7 @@ static TAlign AlignFromName(const QString &name)
         TAlign align;
     } names[] = {{"alNone", alNone}, {"alTop", alTop}, {"alBottom", alBottom}, {"alLeft", alLeft},
         {"alRight", alRight}, {"alClient", alClient}};
-    for (const auto &entry : names) {
-        if (name == QLatin1String(entry.name))
-            return entry.align;
-    }
-    throw EReadError("Invalid property value: "_ansi + Win1251::FromDisplay(name));
+    return EntryNamed(names, name).align;
 }
 
 bool TControl::ApplyProperty(const QString &name, const QJsonValue &value)

@@ -5,6 +5,7 @@
 #include "Dispatch.h"
 #include "Exception.h"
 #include "Graphics.h"
+#include "StoredValue.h"
 #include "TApplication.h"
 #include "Win1251.h"
 
@@ -27,16 +28,6 @@ AnsiString Ansi(const QString &text)
 bool IsEventName(const QString &name)
 {
     return name.size() > 2 && name.startsWith(QLatin1String("On")) && name.at(2).isUpper();
-}
-
-template <class Enum, std::size_t N>
-Enum EnumFromName(const QString &name, const std::pair<const char *, Enum> (&names)[N])
-{
-    for (const auto &[text, value] : names) {
-        if (name == QLatin1String(text))
-            return value;
-    }
-    throw EReadError("Invalid property value: "_ansi + Ansi(name));
 }
 
 } // namespace
@@ -153,13 +144,17 @@ bool TForm::ApplyProperty(const QString &name, const QJsonValue &value)
     } else if (name == QLatin1String("ClientHeight")) {
         resize(width(), value.toInt());
     } else if (name == QLatin1String("Position")) {
-        static const std::pair<const char *, TPosition> names[]
-            = {{"poDesigned", poDesigned}, {"poDesktopCenter", poDesktopCenter}};
-        Position = EnumFromName(value.toString(), names);
+        static const struct {
+            const char *name;
+            TPosition position;
+        } names[] = {{"poDesigned", poDesigned}, {"poDesktopCenter", poDesktopCenter}};
+        Position = EntryNamed(names, value.toString()).position;
     } else if (name == QLatin1String("WindowState")) {
-        static const std::pair<const char *, TWindowState> names[]
-            = {{"wsNormal", wsNormal}, {"wsMinimized", wsMinimized}, {"wsMaximized", wsMaximized}};
-        WindowState = EnumFromName(value.toString(), names);
+        static const struct {
+            const char *name;
+            TWindowState state;
+        } names[] = {{"wsNormal", wsNormal}, {"wsMinimized", wsMinimized}, {"wsMaximized", wsMaximized}};
+        WindowState = EntryNamed(names, value.toString()).state;
     } else if (name == QLatin1String("BorderStyle")) {
         if (value.toString() != QLatin1String("bsSizeable"))
             return false;

@@ -1,8 +1,8 @@
 #include "TPanel.h"
 
 #include "Align.h"
-#include "Exception.h"
 #include "Mnemonic.h"
+#include "StoredValue.h"
 #include "Win1251.h"
 
 #include <QJsonValue>
@@ -10,13 +10,11 @@
 
 static TBevelCut BevelFromName(const QString &name)
 {
-    if (name == QLatin1String("bvNone"))
-        return bvNone;
-    if (name == QLatin1String("bvLowered"))
-        return bvLowered;
-    if (name == QLatin1String("bvRaised"))
-        return bvRaised;
-    throw EReadError("Invalid property value: "_ansi + Win1251::FromDisplay(name));
+    static const struct {
+        const char *name;
+        TBevelCut bevel;
+    } names[] = {{"bvNone", bvNone}, {"bvLowered", bvLowered}, {"bvRaised", bvRaised}};
+    return EntryNamed(names, name).bevel;
 }
 
 TPanel::TPanel(QWidget *parent)

@@ -1,9 +1,8 @@
 #include "TPen.h"
 
-#include "Exception.h"
 #include "Graphics.h"
 #include "Property.h"
-#include "Win1251.h"
+#include "StoredValue.h"
 
 #include <QJsonValue>
 #include <QString>
@@ -114,21 +113,12 @@ bool TPen::ApplyProperty(const QString &name, const QJsonValue &value)
         return true;
     }
     if (name == QLatin1String("Style")) {
-        for (const auto &entry : Styles) {
-            if (value.toString() == QLatin1String(entry.name)) {
-                SetStyle(entry.style);
-                return true;
-            }
-        }
-    } else if (name == QLatin1String("Mode")) {
-        for (const auto &entry : Modes) {
-            if (value.toString() == QLatin1String(entry.name)) {
-                SetMode(entry.mode);
-                return true;
-            }
-        }
-    } else {
-        return false;
+        SetStyle(EntryNamed(Styles, value.toString()).style);
+        return true;
     }
-    throw EReadError("Invalid property value: "_ansi + Win1251::FromDisplay(value.toString()));
+    if (name == QLatin1String("Mode")) {
+        SetMode(EntryNamed(Modes, value.toString()).mode);
+        return true;
+    }
+    return false;
 }
