@@ -63,6 +63,11 @@ AnsiString OpenFailureReason(int error)
     }
 }
 
+[[noreturn]] void CannotOpen(const AnsiString &which, int error)
+{
+    throw Exception("Не удалось открыть файл теста "_ansi + which + ": "_ansi + OpenFailureReason(error));
+}
+
 // Opens the test file in the current folder, or says in Russian why it cannot be opened.
 void OpenTestFile()
 {
@@ -75,9 +80,9 @@ void OpenTestFile()
     }
     if (error != 0) {
         const QString folder = QDir::currentPath();
-        throw Exception("Не удалось открыть файл теста «Тест.txt» в папке «"_ansi
-            + Win1251::FromDisplay(folder.isEmpty() ? QStringLiteral(".") : folder) + "»: "_ansi
-            + OpenFailureReason(error));
+        CannotOpen("«Тест.txt» в папке «"_ansi
+                + Win1251::FromDisplay(folder.isEmpty() ? QStringLiteral(".") : folder) + "»"_ansi,
+            error);
     }
     TestFile = file.release();
 }
@@ -85,11 +90,8 @@ void OpenTestFile()
 void OpenTestFileAt(const std::string &path)
 {
     auto file = std::make_unique<TextModeFile>();
-    if (const int error = file->Open(path)) {
-        throw Exception("Не удалось открыть файл теста «"_ansi
-            + Win1251::FromDisplay(QString::fromLocal8Bit(path.c_str())) + "»: "_ansi
-            + OpenFailureReason(error));
-    }
+    if (const int error = file->Open(path))
+        CannotOpen("«"_ansi + Win1251::FromDisplay(QString::fromLocal8Bit(path.c_str())) + "»"_ansi, error);
     TestFile = file.release();
 }
 
