@@ -6,6 +6,8 @@
 #include "toolkit/TApplication.h"
 #include "toolkit/Win1251.h"
 
+#include "ModalBoxCloser.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -48,30 +50,6 @@ inline void WriteTestFile(const QByteArray &bytes, const char *name = TestFileNa
         static_cast<std::size_t>(bytes.size()));
     std::fclose(file);
 }
-
-// Closes every modal box that opens while it lives, and keeps the texts the boxes showed.
-class ModalBoxCloser {
-public:
-    ModalBoxCloser()
-    {
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
-                Texts.push_back(box->text());
-                Titles.push_back(box->windowTitle());
-                Icons.push_back(box->icon());
-                box->accept();
-            }
-        });
-        m_timer.start(5);
-    }
-
-    std::vector<QString> Texts;
-    std::vector<QString> Titles;
-    std::vector<QMessageBox::Icon> Icons;
-
-private:
-    QTimer m_timer;
-};
 
 // The program's three windows, created as the program creates them, in a temporary current folder.
 class AppTest : public testing::Test {

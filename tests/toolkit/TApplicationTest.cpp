@@ -3,6 +3,8 @@
 #include "toolkit/TRadioGroup.h"
 #include "toolkit/Win1251.h"
 
+#include "ModalBoxCloser.h"
+
 #include <QApplication>
 #include <QIcon>
 #include <QImage>
@@ -57,32 +59,6 @@ public:
     explicit TUnboundForm(TComponent *Owner)
         : TForm(Owner, "TTestForm")
     { }
-};
-
-std::vector<QString> CloseBoxes()
-{
-    std::vector<QString> texts;
-    if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
-        texts.push_back(box->text());
-        box->accept();
-    }
-    return texts;
-}
-
-class BoxCloser {
-public:
-    BoxCloser()
-    {
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            for (const QString &text : CloseBoxes())
-                texts.push_back(text);
-        });
-        m_timer.start(5);
-    }
-    std::vector<QString> texts;
-
-private:
-    QTimer m_timer;
 };
 
 } // namespace
@@ -201,11 +177,11 @@ TEST(TForm, AnExceptionInOnShowIsShownAndTheFormShownAllTheSame)
     TTestForm *form = nullptr;
     application.CreateForm(form);
     form->onShow = [] { throw Exception("Сбой"_ansi); };
-    BoxCloser boxes;
+    ModalBoxCloser boxes;
     form->Show();
     EXPECT_TRUE(form->isVisible());
-    ASSERT_EQ(boxes.texts.size(), 1u);
-    EXPECT_EQ(boxes.texts[0], QString::fromUtf8("Сбой."));
+    ASSERT_EQ(boxes.Texts.size(), 1u);
+    EXPECT_EQ(boxes.Texts[0], QString::fromUtf8("Сбой."));
 }
 
 TEST(TForm, CloseOfTheMainFormEndsTheRunAndOtherFormsHide)
@@ -245,7 +221,7 @@ TEST(TForm, AnExceptionInAClickHandlerIsShownAndTheLoopGoesOn)
     TApplication application;
     TTestForm *main = nullptr;
     application.CreateForm(main);
-    BoxCloser boxes;
+    ModalBoxCloser boxes;
     int after = 0;
     QTimer::singleShot(0, [&] {
         Dispatch::Run([] { throw EDivByZero("Division by zero"_ansi); });
@@ -256,8 +232,8 @@ TEST(TForm, AnExceptionInAClickHandlerIsShownAndTheLoopGoesOn)
     });
     application.Run();
     EXPECT_EQ(after, 1);
-    ASSERT_EQ(boxes.texts.size(), 1u);
-    EXPECT_EQ(boxes.texts[0], QString::fromUtf8("Division by zero."));
+    ASSERT_EQ(boxes.Texts.size(), 1u);
+    EXPECT_EQ(boxes.Texts[0], QString::fromUtf8("Division by zero."));
 }
 
 TEST(TForm, WindowStateIsRememberedAcrossHideAndShow)
