@@ -150,13 +150,22 @@ TEST(TApplication, FormsAreDestroyedWithTheApplicationAndTheirGlobalsReset)
     EXPECT_EQ(Application, nullptr);
 }
 
-TEST(TForm, OnShowRunsOnlyWhenTheFormBecomesVisible)
-{
+// An application with a main form and a second form, as most form tests need.
+class TwoForms : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        application.CreateForm(main);
+        application.CreateForm(other);
+    }
+
     TApplication application;
-    TTestForm *form = nullptr;
-    application.CreateForm(form);
+    TTestForm *main = nullptr;
     TTestForm *other = nullptr;
-    application.CreateForm(other);
+};
+
+TEST_F(TwoForms, OnShowRunsOnlyWhenTheFormBecomesVisible)
+{
     bool visibleInOnShow = true;
     other->onShow = [&] { visibleInOnShow = other->isVisible(); };
     other->Show();
@@ -184,13 +193,8 @@ TEST(TForm, AnExceptionInOnShowIsShownAndTheFormShownAllTheSame)
     EXPECT_EQ(boxes.Texts[0], QString::fromUtf8("Сбой."));
 }
 
-TEST(TForm, CloseOfTheMainFormEndsTheRunAndOtherFormsHide)
+TEST_F(TwoForms, CloseOfTheMainFormEndsTheRunAndOtherFormsHide)
 {
-    TApplication application;
-    TTestForm *main = nullptr;
-    TTestForm *other = nullptr;
-    application.CreateForm(main);
-    application.CreateForm(other);
     QTimer::singleShot(0, [&] {
         other->Show();
         other->close(); // the close box
@@ -203,13 +207,8 @@ TEST(TForm, CloseOfTheMainFormEndsTheRunAndOtherFormsHide)
     EXPECT_EQ(main->closes, 1);
 }
 
-TEST(TForm, CloseActionNoneKeepsTheFormOpen)
+TEST_F(TwoForms, CloseActionNoneKeepsTheFormOpen)
 {
-    TApplication application;
-    TTestForm *main = nullptr;
-    TTestForm *other = nullptr;
-    application.CreateForm(main);
-    application.CreateForm(other);
     other->closeAction = caNone;
     other->Show();
     other->Close();
@@ -236,13 +235,8 @@ TEST(TForm, AnExceptionInAClickHandlerIsShownAndTheLoopGoesOn)
     EXPECT_EQ(boxes.Texts[0], QString::fromUtf8("Division by zero."));
 }
 
-TEST(TForm, WindowStateIsRememberedAcrossHideAndShow)
+TEST_F(TwoForms, WindowStateIsRememberedAcrossHideAndShow)
 {
-    TApplication application;
-    TTestForm *main = nullptr;
-    TTestForm *other = nullptr;
-    application.CreateForm(main);
-    application.CreateForm(other);
     other->WindowState = wsMaximized;
     other->Show();
     EXPECT_TRUE(other->isMaximized());
