@@ -43,9 +43,8 @@ AnsiString TButton::GetCaption() const
 
 void TButton::SetCaption(const AnsiString &text)
 {
-    if (text == m_caption)
+    if (!Assign(m_caption, text))
         return;
-    m_caption = text;
     setText(Win1251::ToDisplay(text));
 }
 

@@ -222,9 +222,8 @@ AnsiString TForm::GetCaption() const
 
 void TForm::SetCaption(const AnsiString &text)
 {
-    if (text == m_caption)
+    if (!Assign(m_caption, text))
         return;
-    m_caption = text;
     setWindowTitle(Win1251::ToDisplay(text));
 }
 

@@ -39,9 +39,8 @@ AnsiString TLabel::GetCaption() const
 
 void TLabel::SetCaption(const AnsiString &text)
 {
-    if (text == m_caption)
+    if (!Assign(m_caption, text))
         return;
-    m_caption = text;
     ShowCaption();
 }
 
@@ -52,9 +51,8 @@ bool TLabel::GetAutoSize() const
 
 void TLabel::SetAutoSize(const bool &autoSize)
 {
-    if (autoSize == m_autoSize)
+    if (!Assign(m_autoSize, autoSize))
         return;
-    m_autoSize = autoSize;
     AdjustBounds();
 }
 
@@ -65,9 +63,8 @@ bool TLabel::GetShowAccelChar() const
 
 void TLabel::SetShowAccelChar(const bool &show)
 {
-    if (show == m_showAccelChar)
+    if (!Assign(m_showAccelChar, show))
         return;
-    m_showAccelChar = show;
     ShowCaption();
 }
 

@@ -45,9 +45,8 @@ AnsiString TPanel::GetCaption() const
 
 void TPanel::SetCaption(const AnsiString &text)
 {
-    if (text == m_caption)
+    if (!Assign(m_caption, text))
         return;
-    m_caption = text;
     setAccessibleName(Mnemonic::Parse(Win1251::ToDisplay(text)).shown);
     update();
 }
@@ -59,9 +58,8 @@ TBevelCut TPanel::GetBevelOuter() const
 
 void TPanel::SetBevelOuter(const TBevelCut &bevel)
 {
-    if (bevel == m_bevelOuter)
+    if (!Assign(m_bevelOuter, bevel))
         return;
-    m_bevelOuter = bevel;
     switch (bevel) {
     case bvNone:
         setFrameStyle(QFrame::NoFrame);

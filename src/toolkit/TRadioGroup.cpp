@@ -109,9 +109,8 @@ AnsiString TRadioGroup::GetCaption() const
 
 void TRadioGroup::SetCaption(const AnsiString &text)
 {
-    if (text == m_caption)
+    if (!Assign(m_caption, text))
         return;
-    m_caption = text;
     setTitle(Win1251::ToDisplay(text));
 }
 
