@@ -2,7 +2,7 @@
 // refill the radio group), then every event it posted, the options' placement and the repaint included.
 // In-process with the real forms and a generated test file of many questions of four options each, on the
 // platform that QT_QPA_PLATFORM names, or offscreen when it names none; on a real X display the test window
-// is maximised as usual (bench/next_question_x.sh runs it under Xvfb with a window manager). Prints the
+// is maximised as usual (bench/run_on_x.sh runs it under Xvfb with a window manager). Prints the
 // median and other quantiles of the single presses.
 //
 // Usage: next_question_bench [PRESSES]   (default 2000)

@@ -1,13 +1,14 @@
 #!/bin/sh
-# Runs next_question_bench on a real X server with a window manager, as a student's PC shows the test
-# window: Xvfb at 1280x1024 picks a free display itself (-displayfd), openbox maximises the window. Both are
+# Runs a benchmark on a real X server with a window manager, as a student's PC shows the test window:
+# Xvfb at 1280x1024 picks a free display itself (-displayfd), openbox maximises the window. Both are
 # stopped afterwards, whatever the benchmark's outcome.
 #
-# Usage: bench/next_question_x.sh BENCH_EXECUTABLE [PRESSES]
-#   e.g. bench/next_question_x.sh build/bench/bench/next_question_bench
+# Usage: bench/run_on_x.sh BENCH_EXECUTABLE [ARGUMENTS...]
+#   e.g. bench/run_on_x.sh build/bench/bench/next_question_bench
+#        bench/run_on_x.sh build/bench/bench/startup_ratio
 set -eu
 
-bench=${1:?usage: $0 BENCH_EXECUTABLE [PRESSES]}
+bench=${1:?usage: $0 BENCH_EXECUTABLE [ARGUMENTS...]}
 shift
 work=$(mktemp -d)
 xvfb=
@@ -49,4 +50,6 @@ until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; do
     sleep 0.1
 done
 
-QT_QPA_PLATFORM=xcb "$bench" "$@"
+QT_QPA_PLATFORM=xcb
+export QT_QPA_PLATFORM
+"$bench" "$@"
