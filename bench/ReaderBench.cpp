@@ -1,5 +1,5 @@
 // Throughput of the test file reader against a bare fgets loop over the same file. The reader takes
-// pieces of at most 199 bytes from TextModeFile::Next, classified in the same pass, and copies the question
+// pieces of at most 199 bytes from TextModeFile::Next, classified in the same pass, and cuts the question
 // and option texts as the question reader does; the plain loop only calls std::fgets with the same 200-byte
 // buffer. The reader runs once with each scanning path the processor has: SSE2 (the x86-64 baseline) and
 // AVX2.
@@ -22,6 +22,7 @@
 #include <iostream>
 #include <random>
 #include <string>
+#include <time.h>
 
 namespace {
 
@@ -96,7 +97,8 @@ bool GenerateCorpus()
     return static_cast<bool>(out.flush());
 }
 
-// The reader's loop: a piece, classified, its text copied when the display would keep it.
+// The reader's loop: a piece, classified, its question or option text cut. The text is handed on as a view,
+// as the reader hands it to the question display, which copies what it keeps.
 std::int64_t ReadPieces(PieceScan::Path path)
 {
     TextModeFile file;
@@ -104,11 +106,13 @@ std::int64_t ReadPieces(PieceScan::Path path)
     if (file.Open(g_corpus.file) != 0)
         return -1;
     std::int64_t kinds = 0;
-    AnsiString text;
+    std::int64_t textBytes = 0;
     TextModeFile::Piece piece;
     auto cut = [&](std::size_t from) {
         const std::size_t end = piece.scan.trimEnd;
-        text.Assign(from < end ? piece.bytes.substr(from, end - from) : std::string_view());
+        const std::string_view text = from < end ? piece.bytes.substr(from, end - from) : std::string_view();
+        benchmark::DoNotOptimize(text.data());
+        textBytes += static_cast<std::int64_t>(text.size());
     };
     while (!file.Eof() && file.Next(piece)) {
         if (piece.scan.ampersand >= 0) {
@@ -121,7 +125,7 @@ std::int64_t ReadPieces(PieceScan::Path path)
             kinds += 4;
         }
     }
-    return kinds + text.Length();
+    return kinds + textBytes;
 }
 
 std::int64_t ReadPiecesSse2()
@@ -174,34 +178,50 @@ void BM_PlainFgets(benchmark::State &state)
     state.SetBytesProcessed(state.iterations() * g_corpus.bytes);
 }
 
+// The processor time of this thread: on a shared machine it counts only what the loop itself costs, the
+// kernel's copying of the file included.
+double ThreadSeconds()
+{
+    timespec now {};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
 // All loops in each iteration, taking turns at going first, so that they see the same machine load. The
-// AVX2 loop runs only where the processor has AVX2.
+// AVX2 loop runs only where the processor has AVX2. Ratios of elapsed time (time_) and of processor time
+// (cpu_) against the plain fgets loop.
 void BM_OursOverPlain(benchmark::State &state)
 {
     using Clock = std::chrono::steady_clock;
     const bool avx2 = PieceScan::Available(PieceScan::Path::Avx2);
     std::int64_t (*const loops[])() = {ReadPiecesSse2, ReadPlain, ReadStream, ReadPiecesAvx2};
+    const char *const names[] = {"sse2", "plain", "stream", "avx2"};
     const int count = avx2 ? 4 : 3;
     Clock::duration spent[4] {};
+    double cpu[4] {};
     int first = 0;
     for (auto _ : state) {
         for (int turn = 0; turn < count; ++turn) {
             const int loop = (first + turn) % count;
             const auto start = Clock::now();
+            const double startCpu = ThreadSeconds();
             benchmark::DoNotOptimize(loops[loop]());
+            cpu[loop] += ThreadSeconds() - startCpu;
             spent[loop] += Clock::now() - start;
         }
         first = (first + 1) % count;
     }
     const double bytes = static_cast<double>(state.iterations() * g_corpus.bytes);
     auto seconds = [&](int loop) { return std::chrono::duration<double>(spent[loop]).count(); };
-    state.counters["sse2_MB/s"] = bytes / seconds(0) / 1e6;
     state.counters["plain_MB/s"] = bytes / seconds(1) / 1e6;
-    state.counters["time_sse2/plain"] = seconds(0) / seconds(1);
-    state.counters["time_stream/plain"] = seconds(2) / seconds(1);
-    if (avx2) {
-        state.counters["avx2_MB/s"] = bytes / seconds(3) / 1e6;
-        state.counters["time_avx2/plain"] = seconds(3) / seconds(1);
+    for (int loop : {0, 2, 3}) {
+        if (loop >= count)
+            continue;
+        const std::string name = names[loop];
+        if (loop != 2)
+            state.counters[name + "_MB/s"] = bytes / seconds(loop) / 1e6;
+        state.counters["time_" + name + "/plain"] = seconds(loop) / seconds(1);
+        state.counters["cpu_" + name + "/plain"] = cpu[loop] / cpu[1];
     }
 }
 

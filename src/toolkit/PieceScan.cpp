@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <bit>
 
-#if defined(__x86_64__) || defined(__i386__)
+#if defined(__x86_64__) // where SSE2 is the baseline
 #include <immintrin.h>
 #define TESTMARK_X86 1
 #endif
@@ -29,11 +29,11 @@ Piece ScanPlain(const char *data, std::size_t available)
             break;
         }
     }
-    piece.length = static_cast<std::uint32_t>(length);
+    piece.length = static_cast<std::uint8_t>(length);
     std::size_t usable = 0;
     while (usable < length && data[usable] != '\0')
         ++usable;
-    piece.usable = static_cast<std::uint32_t>(usable);
+    piece.usable = static_cast<std::uint8_t>(usable);
     std::size_t begin = 0;
     while (begin < usable && IsTrimmed(data[begin]))
         ++begin;
@@ -41,15 +41,15 @@ Piece ScanPlain(const char *data, std::size_t available)
     while (end > begin && IsTrimmed(data[end - 1]))
         --end;
     if (begin < end) {
-        piece.trimBegin = static_cast<std::uint32_t>(begin);
-        piece.trimEnd = static_cast<std::uint32_t>(end);
+        piece.trimBegin = static_cast<std::uint8_t>(begin);
+        piece.trimEnd = static_cast<std::uint8_t>(end);
     }
     auto first = [&](char marker) {
         for (std::size_t i = 0; i < usable; ++i) {
             if (data[i] == marker)
-                return static_cast<std::int32_t>(i);
+                return static_cast<std::int16_t>(i);
         }
-        return std::int32_t {-1};
+        return std::int16_t {-1};
     };
     piece.ampersand = first('&');
     piece.hash = first('#');
@@ -57,6 +57,25 @@ Piece ScanPlain(const char *data, std::size_t available)
     for (std::size_t i = 0; i + 1 < usable && !piece.hashFive; ++i)
         piece.hashFive = data[i] == '#' && data[i + 1] == '5';
     return piece;
+}
+
+// A piece that more bytes could still make longer.
+bool CutShort(const Piece &piece)
+{
+    return !piece.endsWithLf && piece.length < PieceLimit;
+}
+
+std::size_t ScanManyPlain(const char *data, std::size_t available, Piece *out, std::size_t max)
+{
+    std::size_t count = 0;
+    for (std::size_t at = 0; count < max && at < available;) {
+        const Piece piece = ScanPlain(data + at, available - at);
+        if (CutShort(piece))
+            break;
+        out[count++] = piece;
+        at += piece.length;
+    }
+    return count;
 }
 
 std::size_t DropPlain(char *to, const char *from, std::size_t size)
@@ -71,15 +90,16 @@ std::size_t DropPlain(char *to, const char *from, std::size_t size)
 
 // Bit i of each mask stands for byte i of a 64-byte window.
 struct Masks {
-    std::uint64_t lf, zero, ampersand, hash, dollar, five, trimmed;
+    std::uint64_t lf, zero, ampersand, hash, dollar, trimmed;
 };
 
 // The piece logic over the masks of consecutive 64-byte windows, shared by the vector paths. Plain code,
 // so that it inlines into the functions compiled for a wider instruction set.
 class Cutter {
 public:
-    explicit Cutter(std::size_t available)
-        : m_limit(std::min(available, PieceLimit))
+    Cutter(const char *data, std::size_t available)
+        : m_data(data)
+        , m_limit(std::min(available, PieceLimit))
     { }
 
     bool Wants(std::size_t base) const { return base < m_limit; }
@@ -97,7 +117,7 @@ public:
             if (const std::uint64_t zero = m.zero & inPiece) {
                 use = (zero & (0 - zero)) - 1;
                 m_zeroSeen = true;
-                m_piece.usable = static_cast<std::uint32_t>(base + std::countr_zero(zero));
+                m_piece.usable = static_cast<std::uint8_t>(base + std::countr_zero(zero));
             } else {
                 use = inPiece;
             }
@@ -106,18 +126,18 @@ public:
             Mark(m_piece.ampersand, m.ampersand & use, base);
             Mark(m_piece.hash, m.hash & use, base);
             Mark(m_piece.dollar, m.dollar & use, base);
-            // "#5" across the edge of two windows, then inside this one.
-            if ((m_hashAtEdge && (m.five & 1)) || (m.hash & (m.five >> 1) & (use >> 1)))
-                m_piece.hashFive = true;
-            m_hashAtEdge = ((m.hash & use) >> 63) != 0;
+            // A "#" followed by a usable "5"; the "5" may lie in the next window.
+            const std::uint64_t next = m_zeroSeen ? use >> 1 : ~std::uint64_t {0};
+            for (std::uint64_t h = m.hash & use & next; h && !m_piece.hashFive; h &= h - 1) {
+                const std::size_t at = base + static_cast<std::size_t>(std::countr_zero(h)) + 1;
+                m_piece.hashFive = at < m_limit && m_data[at] == '5';
+            }
             if (const std::uint64_t solid = ~m.trimmed & use) {
                 if (!m_solidSeen)
-                    m_piece.trimBegin = static_cast<std::uint32_t>(base + std::countr_zero(solid));
+                    m_piece.trimBegin = static_cast<std::uint8_t>(base + std::countr_zero(solid));
                 m_solidSeen = true;
-                m_piece.trimEnd = static_cast<std::uint32_t>(base + 64 - std::countl_zero(solid));
+                m_piece.trimEnd = static_cast<std::uint8_t>(base + 64 - std::countl_zero(solid));
             }
-        } else {
-            m_hashAtEdge = false;
         }
         if (lf) {
             m_length = base + static_cast<std::size_t>(std::countr_zero(lf)) + 1;
@@ -130,30 +150,100 @@ public:
 
     Piece Finish()
     {
-        m_piece.length = static_cast<std::uint32_t>(m_length);
+        m_piece.length = static_cast<std::uint8_t>(m_length);
         if (!m_zeroSeen)
             m_piece.usable = m_piece.length;
         return m_piece;
     }
 
 private:
-    static void Mark(std::int32_t &first, std::uint64_t bits, std::size_t base)
+    static void Mark(std::int16_t &first, std::uint64_t bits, std::size_t base)
     {
         if (first < 0 && bits)
-            first = static_cast<std::int32_t>(base + std::countr_zero(bits));
+            first = static_cast<std::int16_t>(base + std::countr_zero(bits));
     }
 
     Piece m_piece;
+    const char *m_data;
     std::size_t m_limit;
     std::size_t m_length = 0;
     bool m_zeroSeen = false;
     bool m_solidSeen = false;
-    bool m_hashAtEdge = false;
 };
+
+// The masks of `windows` consecutive 64-byte windows from `data`.
+using MaskFunction = void (*)(const char *data, std::size_t windows, Masks *out);
+
+// Pieces cut from the masks of aligned windows, each window's masks built once; a piece of more than 64
+// bytes is left to `single`.
+template <MaskFunction MaskWindows, ScanFunction Single>
+std::size_t ScanManyWith(const char *data, std::size_t available, Piece *out, std::size_t max)
+{
+    constexpr std::size_t Block = 32; // windows whose masks are built at a time
+    Masks masks[Block + 1];
+    std::size_t count = 0;
+    std::size_t base = 0; // offset of masks[0]
+    std::size_t built = 0; // windows in masks
+    for (std::size_t at = 0; count < max && at < available;) {
+        // A piece's first 64 bytes lie in the window of its start and the one after it.
+        if (at < base || at + 64 >= base + 64 * built) {
+            base = at - at % 64;
+            const std::size_t windows = std::min(Block + 1, (available - base + 63) / 64);
+            MaskWindows(data + base, windows, masks);
+            for (std::size_t i = windows; i <= Block; ++i)
+                masks[i] = {};
+            built = Block + 1;
+        }
+        const std::size_t shift = (at - base) % 64;
+        const Masks &first = masks[(at - base) / 64];
+        const Masks &second = masks[(at - base) / 64 + 1];
+        auto from = [shift](std::uint64_t a, std::uint64_t b) {
+            return shift ? a >> shift | b << (64 - shift) : a;
+        };
+        const std::size_t limit = std::min(available - at, PieceLimit);
+        const std::size_t n = std::min<std::size_t>(64, limit);
+        const std::uint64_t inPiece = n == 64 ? ~std::uint64_t {0} : (std::uint64_t {1} << n) - 1;
+        const std::uint64_t lf = from(first.lf, second.lf) & inPiece;
+        if (!lf) {
+            if (limit <= 64)
+                break; // cut short by the end of the bytes
+            const Piece piece = Single(data + at, available - at);
+            if (CutShort(piece))
+                break;
+            out[count++] = piece;
+            at += piece.length;
+            continue;
+        }
+        Piece piece;
+        piece.length = static_cast<std::uint8_t>(std::countr_zero(lf) + 1);
+        piece.endsWithLf = true;
+        const std::uint64_t inLine = lf ^ (lf - 1);
+        const std::uint64_t zero = from(first.zero, second.zero) & inLine;
+        const std::uint64_t use = zero ? (zero & (0 - zero)) - 1 : inLine;
+        piece.usable = zero ? static_cast<std::uint8_t>(std::countr_zero(zero)) : piece.length;
+        auto mark = [use](std::uint64_t bits) {
+            bits &= use;
+            return bits ? static_cast<std::int16_t>(std::countr_zero(bits)) : std::int16_t {-1};
+        };
+        piece.ampersand = mark(from(first.ampersand, second.ampersand));
+        const std::uint64_t hashes = from(first.hash, second.hash) & use & (use >> 1);
+        piece.hash = mark(from(first.hash, second.hash));
+        piece.dollar = mark(from(first.dollar, second.dollar));
+        for (std::uint64_t h = hashes; h && !piece.hashFive; h &= h - 1)
+            piece.hashFive = data[at + static_cast<std::size_t>(std::countr_zero(h)) + 1] == '5';
+        if (const std::uint64_t solid = ~from(first.trimmed, second.trimmed) & use) {
+            piece.trimBegin = static_cast<std::uint8_t>(std::countr_zero(solid));
+            piece.trimEnd = static_cast<std::uint8_t>(64 - std::countl_zero(solid));
+        }
+        out[count++] = piece;
+        at += piece.length;
+    }
+    return count;
+}
 
 #ifdef TESTMARK_X86
 
-__attribute__((target("sse2"))) inline Masks LoadSse2(const char *data)
+inline Masks LoadSse2(const char *data)
 {
     __m128i v[4];
     for (int i = 0; i < 4; ++i)
@@ -174,12 +264,18 @@ __attribute__((target("sse2"))) inline Masks LoadSse2(const char *data)
         const __m128i low = _mm_cmpeq_epi8(_mm_min_epu8(v[i], space), v[i]);
         trimmed |= std::uint64_t {static_cast<std::uint16_t>(_mm_movemask_epi8(low))} << (16 * i);
     }
-    return {equal('\n'), equal('\0'), equal('&'), equal('#'), equal('$'), equal('5'), trimmed};
+    return {equal('\n'), equal('\0'), equal('&'), equal('#'), equal('$'), trimmed};
 }
 
-__attribute__((target("sse2"))) Piece ScanSse2(const char *data, std::size_t available)
+void MaskSse2(const char *data, std::size_t windows, Masks *out)
 {
-    Cutter cutter(available);
+    for (std::size_t i = 0; i < windows; ++i)
+        out[i] = LoadSse2(data + 64 * i);
+}
+
+Piece ScanSse2(const char *data, std::size_t available)
+{
+    Cutter cutter(data, available);
     for (std::size_t base = 0; cutter.Wants(base); base += 64) {
         if (cutter.Take(base, LoadSse2(data + base)))
             break;
@@ -208,12 +304,18 @@ __attribute__((target("avx2"))) inline Masks LoadAvx2(const char *data)
     const std::uint64_t trimmed = Bits(_mm256_cmpeq_epi8(_mm256_min_epu8(low, space), low),
         _mm256_cmpeq_epi8(_mm256_min_epu8(high, space), high));
     return {Equal(low, high, '\n'), Equal(low, high, '\0'), Equal(low, high, '&'), Equal(low, high, '#'),
-        Equal(low, high, '$'), Equal(low, high, '5'), trimmed};
+        Equal(low, high, '$'), trimmed};
+}
+
+__attribute__((target("avx2"))) void MaskAvx2(const char *data, std::size_t windows, Masks *out)
+{
+    for (std::size_t i = 0; i < windows; ++i)
+        out[i] = LoadAvx2(data + 64 * i);
 }
 
 __attribute__((target("avx2"))) Piece ScanAvx2(const char *data, std::size_t available)
 {
-    Cutter cutter(available);
+    Cutter cutter(data, available);
     for (std::size_t base = 0; cutter.Wants(base); base += 64) {
         if (cutter.Take(base, LoadAvx2(data + base)))
             break;
@@ -223,7 +325,7 @@ __attribute__((target("avx2"))) Piece ScanAvx2(const char *data, std::size_t ava
 
 // Each run between two CR bytes is copied with one full-width store; the next run's store overwrites
 // what the previous one wrote past its end, which is why both areas carry Padding.
-__attribute__((target("sse2"))) std::size_t DropSse2(char *to, const char *from, std::size_t size)
+std::size_t DropSse2(char *to, const char *from, std::size_t size)
 {
     char *out = to;
     const __m128i cr = _mm_set1_epi8('\r');
@@ -311,11 +413,11 @@ Functions For(Path path)
 {
 #ifdef TESTMARK_X86
     if (path == Path::Avx2 && Available(path))
-        return {Path::Avx2, ScanAvx2, DropAvx2};
+        return {Path::Avx2, ScanAvx2, ScanManyWith<MaskAvx2, ScanAvx2>, DropAvx2};
     if (path == Path::Sse2 && Available(path))
-        return {Path::Sse2, ScanSse2, DropSse2};
+        return {Path::Sse2, ScanSse2, ScanManyWith<MaskSse2, ScanSse2>, DropSse2};
 #endif
-    return {Path::Plain, ScanPlain, DropPlain};
+    return {Path::Plain, ScanPlain, ScanManyPlain, DropPlain};
 }
 
 const Functions &Best()

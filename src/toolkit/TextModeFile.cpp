@@ -60,6 +60,7 @@ void TextModeFile::Close()
         std::fclose(m_file);
     m_file = nullptr;
     m_begin = m_end = 0;
+    m_queued = m_taken = 0;
     m_finished = m_error = m_eof = false;
 }
 
@@ -105,6 +106,7 @@ int TextModeFile::Gets(char *buffer, int size)
         return -1;
     const auto limit = static_cast<std::size_t>(size - 1);
     std::size_t stored = 0;
+    m_queued = m_taken = 0; // cut for Next from where this read starts
     while (stored < limit) {
         if (m_begin == m_end && !Refill()) {
             m_eof = true;
@@ -128,6 +130,17 @@ int TextModeFile::Gets(char *buffer, int size)
 
 bool TextModeFile::Next(Piece &piece)
 {
+    if (m_taken == m_queued && m_begin < m_end) {
+        m_queued = m_scan.many(Data() + m_begin, m_end - m_begin, m_queue, QueueSize);
+        m_taken = 0;
+    }
+    if (m_taken < m_queued) {
+        const PieceScan::Piece &scan = m_queue[m_taken++];
+        piece = {std::string_view(Data() + m_begin, scan.length), scan};
+        m_begin += scan.length;
+        return true;
+    }
+    // The next piece is cut short by the end of the chunk: more bytes may complete it.
     for (;;) {
         const char *const at = m_begin < m_end ? Data() + m_begin : nullptr;
         const PieceScan::Piece scan = at ? m_scan.scan(at, m_end - m_begin) : PieceScan::Piece {};

@@ -80,6 +80,11 @@ private:
     // Data() is the one that holds the translated bytes.
     std::unique_ptr<char[]> m_buffers[2];
     int m_current = 0;
+    // Pieces already cut from Data() at m_begin on, handed out by Next in order.
+    static constexpr std::size_t QueueSize = 256;
+    PieceScan::Piece m_queue[QueueSize];
+    std::size_t m_queued = 0;
+    std::size_t m_taken = 0;
     std::size_t m_begin = 0; // next unread byte of Data()
     std::size_t m_end = 0; // one past the last valid byte of Data()
     bool m_finished = false; // nothing more will come from the stream

@@ -22,8 +22,8 @@ using namespace std::string_literals;
 namespace PieceScan {
 void PrintTo(const Piece &p, std::ostream *out)
 {
-    *out << "{length " << p.length << ", usable " << p.usable << ", trimmed [" << p.trimBegin << ", "
-         << p.trimEnd << "), & " << p.ampersand << ", # " << p.hash << ", $ " << p.dollar << ", #5 "
+    *out << "{length " << +p.length << ", usable " << +p.usable << ", trimmed [" << +p.trimBegin << ", "
+         << +p.trimEnd << "), & " << p.ampersand << ", # " << p.hash << ", $ " << p.dollar << ", #5 "
          << p.hashFive << ", LF " << p.endsWithLf << "}";
 }
 } // namespace PieceScan

@@ -57,8 +57,8 @@ void PrintTo(Path path, std::ostream *out)
 }
 void PrintTo(const Piece &p, std::ostream *out)
 {
-    *out << "{length " << p.length << ", usable " << p.usable << ", trimmed [" << p.trimBegin << ", "
-         << p.trimEnd << "), & " << p.ampersand << ", # " << p.hash << ", $ " << p.dollar << ", #5 "
+    *out << "{length " << +p.length << ", usable " << +p.usable << ", trimmed [" << +p.trimBegin << ", "
+         << +p.trimEnd << "), & " << p.ampersand << ", # " << p.hash << ", $ " << p.dollar << ", #5 "
          << p.hashFive << ", LF " << p.endsWithLf << "}";
 }
 } // namespace PieceScan
