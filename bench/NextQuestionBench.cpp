@@ -1,7 +1,9 @@
 // One press of ">>>" until the next question is on display: the handler (judge, read the next block,
 // refill the radio group), then every event it posted, the options' placement and the repaint included.
-// In-process on Qt's offscreen platform, with the real forms and a generated test file of many questions
-// of four options each. Prints the median and other quantiles of the single presses.
+// In-process with the real forms and a generated test file of many questions of four options each, on the
+// platform that QT_QPA_PLATFORM names, or offscreen when it names none; on a real X display the test window
+// is maximised as usual (bench/run_on_x.sh runs it under Xvfb with a window manager). Prints the
+// median and other quantiles of the single presses.
 //
 // Usage: next_question_bench [PRESSES]   (default 2000)
 
@@ -14,6 +16,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QTemporaryDir>
+#include <QThread>
+#include <QWindow>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -25,7 +29,8 @@ int main(int argc, char *argv[])
 {
     const int presses = argc > 1 ? std::max(1, std::atoi(argv[1])) : 2000;
     const int warmUp = 50;
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     static int qtArgc = 1;
     static char *qtArgv[] = {argv[0], nullptr};
     QApplication qt(qtArgc, qtArgv);
@@ -53,7 +58,14 @@ int main(int argc, char *argv[])
         Application->CreateForm(Form2);
         Application->CreateForm(Form3);
         Form2->Show();
-        QApplication::processEvents();
+        // A window manager maximises the window some time after it is mapped; wait until the size settles.
+        QSize size;
+        for (int still = 0, waited = 0; still < 20 && waited < 400; ++waited) {
+            QApplication::processEvents(QEventLoop::AllEvents, 5);
+            QThread::msleep(5);
+            still = Form2->size() == size && Form2->windowHandle()->isExposed() ? still + 1 : 0;
+            size = Form2->size();
+        }
 
         std::vector<double> times;
         for (int i = 0; i < presses + warmUp; ++i) {
@@ -70,8 +82,9 @@ int main(int argc, char *argv[])
         }
         std::sort(times.begin(), times.end());
         const auto at = [&](double q) { return times[static_cast<std::size_t>(q * (times.size() - 1))]; };
-        std::printf("presses: %zu (after %d to warm up), window %dx%d\n", times.size(), warmUp,
-            Form2->width(), Form2->height());
+        std::printf("platform %s, presses: %zu (after %d to warm up), window %dx%d\n",
+            qPrintable(QGuiApplication::platformName()), times.size(), warmUp, Form2->width(),
+            Form2->height());
         std::printf("press to next question: median %.3f ms, p10 %.3f, p90 %.3f, max %.3f\n", at(0.5),
             at(0.1), at(0.9), times.back());
         result = at(0.5) < 2.0 ? 0 : 1;

@@ -1,10 +1,13 @@
-// Throughput of the test file reader against a bare fgets loop over the same file. The reader reads
-// pieces of at most 199 bytes through TextModeFile, trims each and classifies it by its markers, as the
-// question reader does; the plain loop only calls std::fgets with the same 200-byte buffer.
+// Throughput of the test file reader against a bare fgets loop over the same file. The reader takes
+// pieces of at most 199 bytes from TextModeFile::Next, classified in the same pass, and cuts the question
+// and option texts as the question reader does; the plain loop only calls std::fgets with the same 200-byte
+// buffer. The reader runs once with each scanning path the processor has: SSE2 (the x86-64 baseline) and
+// AVX2.
 //
 // The test file (over 100 MB) is generated once into a temporary folder, which is removed at exit.
 
 #include "base/AnsiString.h"
+#include "base/PieceScan.h"
 #include "base/TextModeFile.h"
 #include "base/Win1251.h"
 
@@ -19,6 +22,7 @@
 #include <iostream>
 #include <random>
 #include <string>
+#include <time.h>
 
 namespace {
 
@@ -93,27 +97,45 @@ bool GenerateCorpus()
     return static_cast<bool>(out.flush());
 }
 
-// The reader's loop: a piece, trimmed, classified.
-std::int64_t ReadPieces()
+// The reader's loop: a piece, classified, its question or option text cut. The text is handed on as a view,
+// as the reader hands it to the question display, which copies what it keeps.
+std::int64_t ReadPieces(PieceScan::Path path)
 {
     TextModeFile file;
+    file.UseScan(PieceScan::For(path));
     if (file.Open(g_corpus.file) != 0)
         return -1;
-    char buffer[200];
     std::int64_t kinds = 0;
-    AnsiString line;
-    while (!file.Eof()) {
-        if (file.Gets(buffer, sizeof buffer) < 0)
-            break;
-        line.AssignTrimmed(buffer);
-        if (line.Pos("&"))
+    std::int64_t textBytes = 0;
+    TextModeFile::Piece piece;
+    auto cut = [&](std::size_t from) {
+        const std::size_t end = piece.scan.trimEnd;
+        const std::string_view text = from < end ? piece.bytes.substr(from, end - from) : std::string_view();
+        benchmark::DoNotOptimize(text.data());
+        textBytes += static_cast<std::int64_t>(text.size());
+    };
+    while (!file.Eof() && file.Next(piece)) {
+        if (piece.scan.ampersand >= 0) {
+            cut(static_cast<std::size_t>(piece.scan.ampersand) + 1);
             kinds += 1;
-        else if (line.Pos("#"))
-            kinds += line.Pos("#5") ? 3 : 2;
-        else if (line.Pos("$"))
+        } else if (piece.scan.hash >= 0) {
+            cut(static_cast<std::size_t>(piece.scan.hash) + 3);
+            kinds += piece.scan.hashFive ? 3 : 2;
+        } else if (piece.scan.dollar >= 0) {
             kinds += 4;
+        }
     }
-    return kinds;
+    return kinds + textBytes;
+}
+
+std::int64_t ReadPiecesSse2()
+{
+    return ReadPieces(PieceScan::Path::Sse2);
+}
+
+std::int64_t ReadPiecesAvx2()
+{
+    return ReadPieces(PieceScan::Path::Avx2);
 }
 
 // The stream alone, without the per-line string work, to show where the time goes.
@@ -145,7 +167,7 @@ std::int64_t ReadPlain()
 void BM_PieceReader(benchmark::State &state)
 {
     for (auto _ : state)
-        benchmark::DoNotOptimize(ReadPieces());
+        benchmark::DoNotOptimize(ReadPieces(PieceScan::Best().path));
     state.SetBytesProcessed(state.iterations() * g_corpus.bytes);
 }
 
@@ -156,29 +178,51 @@ void BM_PlainFgets(benchmark::State &state)
     state.SetBytesProcessed(state.iterations() * g_corpus.bytes);
 }
 
-// All three loops in each iteration, taking turns at going first, so that they see the same machine load.
+// The processor time of this thread: on a shared machine it counts only what the loop itself costs, the
+// kernel's copying of the file included.
+double ThreadSeconds()
+{
+    timespec now {};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+// All loops in each iteration, taking turns at going first, so that they see the same machine load. The
+// AVX2 loop runs only where the processor has AVX2. Ratios of elapsed time (time_) and of processor time
+// (cpu_) against the plain fgets loop.
 void BM_OursOverPlain(benchmark::State &state)
 {
     using Clock = std::chrono::steady_clock;
-    std::int64_t (*const loops[])() = {ReadPieces, ReadPlain, ReadStream};
-    constexpr int Count = static_cast<int>(std::size(loops));
-    Clock::duration spent[Count] {};
+    const bool avx2 = PieceScan::Available(PieceScan::Path::Avx2);
+    std::int64_t (*const loops[])() = {ReadPiecesSse2, ReadPlain, ReadStream, ReadPiecesAvx2};
+    const char *const names[] = {"sse2", "plain", "stream", "avx2"};
+    const int count = avx2 ? 4 : 3;
+    Clock::duration spent[4] {};
+    double cpu[4] {};
     int first = 0;
     for (auto _ : state) {
-        for (int turn = 0; turn < Count; ++turn) {
-            const int loop = (first + turn) % Count;
+        for (int turn = 0; turn < count; ++turn) {
+            const int loop = (first + turn) % count;
             const auto start = Clock::now();
+            const double startCpu = ThreadSeconds();
             benchmark::DoNotOptimize(loops[loop]());
+            cpu[loop] += ThreadSeconds() - startCpu;
             spent[loop] += Clock::now() - start;
         }
-        first = (first + 1) % Count;
+        first = (first + 1) % count;
     }
     const double bytes = static_cast<double>(state.iterations() * g_corpus.bytes);
     auto seconds = [&](int loop) { return std::chrono::duration<double>(spent[loop]).count(); };
-    state.counters["ours_MB/s"] = bytes / seconds(0) / 1e6;
     state.counters["plain_MB/s"] = bytes / seconds(1) / 1e6;
-    state.counters["time_ours/plain"] = seconds(0) / seconds(1);
-    state.counters["time_stream/plain"] = seconds(2) / seconds(1);
+    for (int loop : {0, 2, 3}) {
+        if (loop >= count)
+            continue;
+        const std::string name = names[loop];
+        if (loop != 2)
+            state.counters[name + "_MB/s"] = bytes / seconds(loop) / 1e6;
+        state.counters["time_" + name + "/plain"] = seconds(loop) / seconds(1);
+        state.counters["cpu_" + name + "/plain"] = cpu[loop] / cpu[1];
+    }
 }
 
 BENCHMARK(BM_PieceReader)->Unit(benchmark::kMillisecond);

@@ -1,12 +1,14 @@
 // Arbitrary bytes as "Тест.txt": a whole test is run on them through the reader with changing selections on
 // the real (offscreen) radio group, then the results are computed. Every outcome is also compared with the
-// independent model of the byte rules from the test suite.
+// independent model of the byte rules from the test suite, and every vector scanning path of the reader
+// with the plain byte loop.
 
 #include "ReaderModel.h"
 #include "app/Unit1.h"
 #include "app/Unit2.h"
 #include "app/Unit3.h"
 #include "base/Exception.h"
+#include "base/PieceScan.h"
 #include "toolkit/TApplication.h"
 
 #include <QApplication>
@@ -46,6 +48,43 @@ std::vector<std::string> Shown(std::vector<std::string> options)
     return options;
 }
 
+// The vector paths against the plain loop: the scan at every offset of the translated bytes, and the whole
+// file read piece by piece.
+void CompareScanPaths(const std::uint8_t *data, std::size_t size)
+{
+    std::string text;
+    for (std::size_t i = 0; i < size && data[i] != 0x1A; ++i) {
+        if (data[i] != '\r')
+            text += static_cast<char>(data[i]);
+    }
+    std::vector<char> buffer(text.begin(), text.end());
+    buffer.resize(text.size() + PieceScan::Padding, '#');
+    const PieceScan::Functions plain = PieceScan::For(PieceScan::Path::Plain);
+    for (PieceScan::Path path : {PieceScan::Path::Sse2, PieceScan::Path::Avx2}) {
+        if (!PieceScan::Available(path))
+            continue;
+        const PieceScan::Functions other = PieceScan::For(path);
+        for (std::size_t at = 0; at <= text.size(); ++at) {
+            Require(other.scan(buffer.data() + at, text.size() - at)
+                    == plain.scan(buffer.data() + at, text.size() - at),
+                "a vector scan");
+        }
+        TextModeFile expected, got;
+        expected.UseScan(plain);
+        got.UseScan(other);
+        Require(expected.Open(TestFileNames[0]) == 0 && got.Open(TestFileNames[0]) == 0, "open");
+        for (;;) {
+            TextModeFile::Piece a, b;
+            const bool more = expected.Next(a);
+            Require(got.Next(b) == more, "a vector path's end");
+            Require(got.Eof() == expected.Eof(), "a vector path's end flag");
+            if (!more)
+                break;
+            Require(a.bytes == b.bytes && a.scan == b.scan, "a vector path's piece");
+        }
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
@@ -72,6 +111,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     if (size > 0 && std::fwrite(data, 1, size, file) != size)
         std::abort();
     std::fclose(file);
+    CompareScanPaths(data, size);
 
     // The selections follow from the input, so that a saved input replays the same run.
     std::uint64_t state = 1469598103934665603ull;

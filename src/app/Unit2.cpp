@@ -111,10 +111,11 @@ void ResetTest()
     TestOver = false;
 }
 
-void Report(
-    std::string_view raw, const AnsiString &trimmed, ReaderPiece::Kind kind, std::string_view text = {})
+void Report(const TextModeFile::Piece &piece, ReaderPiece::Kind kind, std::string_view text = {})
 {
-    ReaderObserver(ReaderPiece {raw, trimmed.View(), kind, text});
+    const std::string_view trimmed
+        = piece.bytes.substr(piece.scan.trimBegin, piece.scan.trimEnd - piece.scan.trimBegin);
+    ReaderObserver(ReaderPiece {piece.bytes, trimmed, kind, text});
 }
 
 } // namespace
@@ -148,35 +149,41 @@ bool LoadQuestion()
     OptionCount = 0;
     CorrectIndex = -1;
     while (!TestFile->Eof()) {
-        const int length = TestFile->Gets(LineBuffer, sizeof LineBuffer);
-        if (length < 0)
+        // The piece is read and classified where the stream holds it; only the question and option texts,
+        // which the display keeps, are copied.
+        TextModeFile::Piece piece;
+        if (!TestFile->Next(piece))
             return EndOfTest();
-        CurrentLine.AssignTrimmed(LineBuffer); // up to its first zero byte, trimmed
-        // The observer needs the trimmed piece after the text has been cut from it.
-        const AnsiString trimmed = ReaderObserver ? CurrentLine : AnsiString();
-        const std::string_view raw(LineBuffer, static_cast<std::size_t>(length));
-        if (const int marker = CurrentLine.Pos("&")) {
-            CurrentLine.Delete(1, marker);
+        const PieceScan::Piece &scan = piece.scan;
+        const char *const bytes = piece.bytes.data();
+        // From `from` to the end of the trimmed piece; empty when `from` lies past it.
+        auto textFrom = [&](std::size_t from) {
+            return from < scan.trimEnd ? std::string_view(bytes + from, scan.trimEnd - from)
+                                       : std::string_view();
+        };
+        if (scan.ampersand >= 0) {
+            const std::string_view text = textFrom(static_cast<std::size_t>(scan.ampersand) + 1);
+            CurrentLine.Assign(text);
             display->Caption = CurrentLine;
             Increment(QuestionCount);
             if (ReaderObserver)
-                Report(raw, trimmed, ReaderPiece::Question, CurrentLine.View());
-        } else if (const int option = CurrentLine.Pos("#")) {
-            const bool correct = CurrentLine.Pos("#5") != 0;
-            if (correct)
+                Report(piece, ReaderPiece::Question, text);
+        } else if (scan.hash >= 0) {
+            if (scan.hashFive)
                 CorrectIndex = OptionCount;
-            CurrentLine.Delete(1, option + 2);
+            // The marker, the character after it and the separator go.
+            const std::string_view text = textFrom(static_cast<std::size_t>(scan.hash) + 3);
+            CurrentLine.Assign(text);
             display->Items->Add(CurrentLine);
             Increment(OptionCount);
             if (ReaderObserver)
-                Report(raw, trimmed, correct ? ReaderPiece::CorrectOption : ReaderPiece::Option,
-                    CurrentLine.View());
-        } else if (CurrentLine.Pos("$")) {
+                Report(piece, scan.hashFive ? ReaderPiece::CorrectOption : ReaderPiece::Option, text);
+        } else if (scan.dollar >= 0) {
             if (ReaderObserver)
-                Report(raw, trimmed, ReaderPiece::End);
+                Report(piece, ReaderPiece::End);
             return true;
         } else if (ReaderObserver) {
-            Report(raw, trimmed, ReaderPiece::Ignored);
+            Report(piece, ReaderPiece::Ignored);
         }
     }
     return EndOfTest();

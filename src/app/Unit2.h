@@ -29,8 +29,11 @@ extern TForm2 *Form2;
 // The state of the one test that runs at a time. The reader fills Form2->RadioGroup1 from "Тест.txt" one
 // question block at a time; of earlier questions nothing is kept but the two counts.
 extern TextModeFile *TestFile; // null while no test file is open
-extern char LineBuffer[200]; // the raw piece just read: at most 199 bytes and a zero byte
-extern AnsiString CurrentLine; // the trimmed piece, then the text cut from it
+// The size of a piece: at most 199 bytes and a zero byte. Pieces are read and classified where the stream's
+// buffer holds them (TextModeFile::Next), so nothing is copied here any more.
+extern char LineBuffer[200];
+static_assert(sizeof LineBuffer == PieceScan::PieceLimit + 1);
+extern AnsiString CurrentLine; // the question or option text last cut from a piece
 extern std::int32_t OptionCount;
 extern std::int32_t CorrectIndex; // the correct option of the question on display; -1 when it has none
 extern std::int32_t QuestionCount;

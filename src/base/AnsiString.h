@@ -55,6 +55,8 @@ public:
     // Becomes the C string `text` trimmed as by Trim, reusing this string's storage: the reader does this
     // for every line of a test file.
     void AssignTrimmed(const char *text);
+    // Becomes `bytes`, reusing this string's storage.
+    void Assign(std::string_view bytes) { m_bytes.assign(bytes); }
 
     // 1-based substring; clipped to the string like Delete.
     AnsiString SubString(int index, int count) const;

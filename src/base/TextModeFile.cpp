@@ -47,8 +47,10 @@ void TextModeFile::Attach(std::FILE *stream)
     Close();
     if (!stream)
         return;
-    if (!m_chunk)
-        m_chunk = std::make_unique<char[]>(ChunkSize);
+    for (auto &buffer : m_buffers) {
+        if (!buffer)
+            buffer = std::make_unique<char[]>(BufferSize);
+    }
     m_file = stream;
 }
 
@@ -58,46 +60,42 @@ void TextModeFile::Close()
         std::fclose(m_file);
     m_file = nullptr;
     m_begin = m_end = 0;
+    m_queued = m_taken = 0;
     m_finished = m_error = m_eof = false;
 }
 
 bool TextModeFile::Refill()
 {
-    m_begin = m_end = 0;
+    static_assert(Carry >= PieceScan::PieceLimit, "the start of a piece must fit in front of a chunk");
     while (!m_finished) {
         if (!m_file) {
             m_finished = true;
             break;
         }
-        std::size_t length = std::fread(m_chunk.get(), 1, ChunkSize, m_file);
+        char *const current = Data();
+        char *const other = m_buffers[1 - m_current].get();
+        const std::size_t keep = m_end - m_begin;
+        std::size_t length = std::fread(other + Carry, 1, ChunkSize, m_file);
         if (length < ChunkSize) {
             m_finished = true;
             m_error = std::ferror(m_file) != 0;
         }
-        char *const data = m_chunk.get();
-        if (const void *ctrlZ = std::memchr(data, 0x1A, length)) {
-            length = static_cast<std::size_t>(static_cast<const char *>(ctrlZ) - data);
+        if (const void *ctrlZ = std::memchr(other + Carry, 0x1A, length)) {
+            length = static_cast<std::size_t>(static_cast<const char *>(ctrlZ) - (other + Carry));
             m_finished = true;
             m_error = false; // the file ended at the Ctrl-Z, before the failed read
         }
-        // Drop the CR bytes in place, moving the runs between them down.
-        if (char *cr = static_cast<char *>(std::memchr(data, '\r', length))) {
-            char *out = cr;
-            const char *in = cr + 1;
-            const char *const last = data + length;
-            while (in < last) {
-                const char *next = static_cast<const char *>(std::memchr(in, '\r', last - in));
-                const char *runEnd = next ? next : last;
-                std::memmove(out, in, runEnd - in);
-                out += runEnd - in;
-                in = runEnd + 1;
-            }
-            length = static_cast<std::size_t>(out - data);
+        if (std::memchr(other + Carry, '\r', length)) {
+            std::memmove(current + Carry - keep, current + m_begin, keep);
+            length = m_scan.drop(current + Carry, other + Carry, length);
+        } else {
+            std::memcpy(other + Carry - keep, current + m_begin, keep);
+            m_current = 1 - m_current;
         }
-        if (length > 0) {
-            m_end = length;
+        m_begin = Carry - keep;
+        m_end = Carry + length;
+        if (length > 0)
             return true;
-        }
     }
     return false;
 }
@@ -108,6 +106,7 @@ int TextModeFile::Gets(char *buffer, int size)
         return -1;
     const auto limit = static_cast<std::size_t>(size - 1);
     std::size_t stored = 0;
+    m_queued = m_taken = 0; // cut for Next from where this read starts
     while (stored < limit) {
         if (m_begin == m_end && !Refill()) {
             m_eof = true;
@@ -115,7 +114,7 @@ int TextModeFile::Gets(char *buffer, int size)
                 stored = 0; // nothing of a line that a read error cut
             break;
         }
-        const char *from = m_chunk.get() + m_begin;
+        const char *from = Data() + m_begin;
         std::size_t take = std::min(m_end - m_begin, limit - stored);
         if (const void *lf = std::memchr(from, '\n', take))
             take = static_cast<std::size_t>(static_cast<const char *>(lf) - from) + 1;
@@ -127,4 +126,38 @@ int TextModeFile::Gets(char *buffer, int size)
     }
     buffer[stored] = '\0';
     return stored > 0 ? static_cast<int>(stored) : -1;
+}
+
+bool TextModeFile::Next(Piece &piece)
+{
+    if (m_taken == m_queued && m_begin < m_end) {
+        m_queued = m_scan.many(Data() + m_begin, m_end - m_begin, m_queue, QueueSize);
+        m_taken = 0;
+    }
+    if (m_taken < m_queued) {
+        const PieceScan::Piece &scan = m_queue[m_taken++];
+        piece = {std::string_view(Data() + m_begin, scan.length), scan};
+        m_begin += scan.length;
+        return true;
+    }
+    // The next piece is cut short by the end of the chunk: more bytes may complete it.
+    for (;;) {
+        const char *const at = m_begin < m_end ? Data() + m_begin : nullptr;
+        const PieceScan::Piece scan = at ? m_scan.scan(at, m_end - m_begin) : PieceScan::Piece {};
+        const bool complete = scan.endsWithLf || scan.length == PieceScan::PieceLimit;
+        if (!complete && !m_finished) {
+            Refill(); // the piece may go on in the next chunk; when nothing came, m_finished is now set
+            continue;
+        }
+        if (!complete) {
+            m_eof = true;
+            if (m_error || scan.length == 0) {
+                m_begin = m_end; // nothing of a line that a read error cut
+                return false;
+            }
+        }
+        piece = {std::string_view(at, scan.length), scan};
+        m_begin += scan.length;
+        return true;
+    }
 }

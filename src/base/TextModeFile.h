@@ -1,13 +1,19 @@
 #pragma once
 
+#include "base/PieceScan.h"
+
 #include <cstddef>
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <string_view>
 
 // A read-only text file with the text-mode translation that Linux does not do, over the C library's
 // buffered input: every CR byte is dropped, LF ends a line, and the first Ctrl-Z (0x1A) ends the file.
 // Lines are read with fgets semantics and the end flag behaves like feof.
+//
+// The file is read in large chunks; Next hands out each piece where the chunk holds it, already classified
+// by PieceScan, so that the reader copies nothing it does not keep.
 //
 // A stream that is not open reads like an empty file: Gets returns -1 and sets the end flag.
 class TextModeFile {
@@ -36,6 +42,19 @@ public:
     // touched and -1 returned; with size 1 only the zero byte is stored.
     int Gets(char *buffer, int size);
 
+    // One piece as Gets(buffer, PieceScan::PieceLimit + 1) would read it, without copying: `bytes` points
+    // into the stream's buffer and stays valid until the next read or Close. Same end flag and read error
+    // rules as Gets; false when no byte was left.
+    struct Piece {
+        std::string_view bytes;
+        PieceScan::Piece scan;
+    };
+    bool Next(Piece &piece);
+
+    // The scanning functions to use instead of the fastest available ones (the benchmarks and the tests
+    // compare the paths).
+    void UseScan(const PieceScan::Functions &functions) { m_scan = functions; }
+
     // Set only by a read that needed another byte and found none (the end, a Ctrl-Z, or an error); a
     // read that stops at an LF or at its limit leaves it clear even when nothing follows. Stays set until
     // Close or Open.
@@ -44,16 +63,30 @@ public:
     void Close();
 
 private:
-    // Reads the next chunk into m_chunk with CR bytes removed and cut at a Ctrl-Z. False when no
-    // byte is left (the end, a Ctrl-Z already seen, or an error, which sets m_error).
+    // Reads the next chunk with CR bytes removed and cut at a Ctrl-Z, after the unread bytes
+    // [m_begin, m_end), which stay in front of it. False when no byte was added (the end, a Ctrl-Z
+    // already seen, or an error, which sets m_error).
     bool Refill();
+    char *Data() const { return m_buffers[m_current].get(); }
 
-    static constexpr std::size_t ChunkSize = 64 * 1024;
+    static constexpr std::size_t ChunkSize = 256 * 1024;
+    // Room in front of a chunk for the unread start of a piece.
+    static constexpr std::size_t Carry = 256;
+    static constexpr std::size_t BufferSize = Carry + ChunkSize + PieceScan::Padding;
 
     std::FILE *m_file = nullptr;
-    std::unique_ptr<char[]> m_chunk;
-    std::size_t m_begin = 0; // next unread byte of m_chunk
-    std::size_t m_end = 0; // one past the last valid byte of m_chunk
+    PieceScan::Functions m_scan = PieceScan::Best();
+    // A chunk is read into one buffer; when it holds CR bytes it is copied without them into the other.
+    // Data() is the one that holds the translated bytes.
+    std::unique_ptr<char[]> m_buffers[2];
+    int m_current = 0;
+    // Pieces already cut from Data() at m_begin on, handed out by Next in order.
+    static constexpr std::size_t QueueSize = 256;
+    PieceScan::Piece m_queue[QueueSize];
+    std::size_t m_queued = 0;
+    std::size_t m_taken = 0;
+    std::size_t m_begin = 0; // next unread byte of Data()
+    std::size_t m_end = 0; // one past the last valid byte of Data()
     bool m_finished = false; // nothing more will come from the stream
     bool m_error = false;
     bool m_eof = false;

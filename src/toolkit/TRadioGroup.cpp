@@ -1,5 +1,6 @@
 #include "TRadioGroup.h"
 
+#include "base/Mnemonic.h"
 #include "base/Win1251.h"
 
 #include <QApplication>
@@ -8,25 +9,36 @@
 #include <QEvent>
 #include <QFontMetrics>
 #include <QJsonValue>
+#include <QPainter>
 #include <QRadioButton>
 #include <QShortcut>
+#include <QShortcutEvent>
 #include <QStyle>
 #include <QStyleOptionGroupBox>
 
-namespace {
-
 // An option answers to a click anywhere on its row, not only on its circle and text.
-class OptionButton : public QRadioButton {
+class TRadioGroup::Option : public QRadioButton {
 public:
-    explicit OptionButton(QWidget *parent)
-        : QRadioButton(parent)
-    { }
+    explicit Option(TRadioGroup *group)
+        : QRadioButton(group)
+        , m_group(group)
+    {
+        setFocusPolicy(Qt::ClickFocus);
+    }
 
 protected:
     bool hitButton(const QPoint &pos) const override { return rect().contains(pos); }
-};
 
-} // namespace
+    // Qt gives the focused button of a group the tab stop; here the selected one keeps it.
+    void focusInEvent(QFocusEvent *event) override
+    {
+        QRadioButton::focusInEvent(event);
+        m_group->UpdateTabStops();
+    }
+
+private:
+    TRadioGroup *m_group;
+};
 
 class TRadioGroup::ItemList : public TStrings {
 public:
@@ -37,10 +49,11 @@ public:
     void Clear() override
     {
         m_group->SetItemIndex(-1);
-        for (int i = 0; i < m_group->m_count; ++i)
-            m_group->m_buttons[static_cast<std::size_t>(i)]->hide();
         m_texts.clear();
         m_group->m_count = 0;
+        // The buttons stay visible for the options that come next; the arrangement hides the rest.
+        if (m_group->m_shown > 0)
+            m_group->ScheduleArrange();
     }
 
     void Add(const AnsiString &text) override
@@ -49,16 +62,19 @@ public:
             return;
         const auto index = static_cast<std::size_t>(m_group->m_count);
         if (index == m_group->m_buttons.size()) {
-            auto *button = new OptionButton(m_group);
+            auto *button = new Option(m_group);
             m_group->m_group->addButton(button, static_cast<int>(index));
             m_group->m_buttons.push_back(button);
         }
         QRadioButton *button = m_group->m_buttons[index];
-        button->setText(Win1251::ToDisplay(text));
+        const QString shown = Win1251::ToDisplay(text);
+        button->setText(shown);
+        // Named by its own text, also when that is empty: Qt would name a button without text after the
+        // group's title.
+        button->setAccessibleName(Mnemonic::Parse(shown).shown);
         m_texts.push_back(text);
         ++m_group->m_count;
         m_group->ScheduleArrange();
-        button->show();
     }
 
     int Count() const override { return m_group->m_count; }
@@ -76,6 +92,9 @@ TRadioGroup::TRadioGroup(QWidget *parent)
 {
     Items = m_items.get();
     m_group->setExclusive(true);
+    connect(m_group, &QButtonGroup::buttonToggled, this, [](QAbstractButton *button, bool checked) {
+        button->setFocusPolicy(checked ? Qt::StrongFocus : Qt::ClickFocus);
+    });
     // Window-wide, so that a test can be taken with the keyboard alone while ">>>" keeps the focus.
     for (int digit = 1; digit <= 9; ++digit) {
         auto *shortcut = new QShortcut(QKeySequence(Qt::Key_0 + digit), this);
@@ -111,7 +130,52 @@ void TRadioGroup::SetCaption(const AnsiString &text)
 {
     if (!Assign(m_caption, text))
         return;
-    setTitle(Win1251::ToDisplay(text));
+    const QRect before = CaptionRect();
+    m_shownCaption = Win1251::ToDisplay(text);
+    update(before.united(CaptionRect()));
+    setAccessibleName(Mnemonic::Parse(m_shownCaption).shown);
+    // Alt and the marked character move the focus into the group, as with a group box's own title.
+    const QKeySequence mnemonic = QKeySequence::mnemonic(m_shownCaption);
+    if (mnemonic != m_mnemonic) {
+        if (m_mnemonicId != 0)
+            releaseShortcut(m_mnemonicId);
+        m_mnemonic = mnemonic;
+        m_mnemonicId = mnemonic.isEmpty() ? 0 : grabShortcut(mnemonic);
+    }
+}
+
+// A group box's look with our caption as its title. No widget is handed to the style with a caption: some
+// styles (Fusion among them) place the frame by asking the widget for its own title, which is empty here.
+// Fusion then draws the frame's right and bottom edges one pixel further out than for a group box of its
+// own; the caption itself is drawn exactly where a group box draws its title.
+QStyleOptionGroupBox TRadioGroup::CaptionOption() const
+{
+    QStyleOptionGroupBox option;
+    initStyleOption(&option);
+    option.text = m_shownCaption;
+    if (!m_shownCaption.isEmpty())
+        option.subControls |= QStyle::SC_GroupBoxLabel;
+    return option;
+}
+
+// Where the caption is drawn, with a margin for the style's antialiasing.
+QRect TRadioGroup::CaptionRect() const
+{
+    if (m_shownCaption.isEmpty())
+        return {};
+    const QStyleOptionGroupBox option = CaptionOption();
+    return style()
+        ->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, nullptr)
+        .adjusted(-2, -2, 2, 2);
+}
+
+void TRadioGroup::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    const QStyleOptionGroupBox option = CaptionOption();
+    // Without a caption the group looks like a group box without a title, widget and all.
+    style()->drawComplexControl(
+        QStyle::CC_GroupBox, &option, &painter, m_shownCaption.isEmpty() ? this : nullptr);
 }
 
 int TRadioGroup::GetItemIndex() const
@@ -173,7 +237,23 @@ bool TRadioGroup::event(QEvent *event)
 {
     if (event->type() == QEvent::LayoutRequest && m_arrangePending)
         ArrangeButtons();
+    if (event->type() == QEvent::Shortcut && m_mnemonicId != 0
+        && static_cast<QShortcutEvent *>(event)->shortcutId() == m_mnemonicId) {
+        QWidget *focus = m_group->checkedButton();
+        if (!focus && m_count > 0)
+            focus = m_buttons.front();
+        if (focus)
+            focus->setFocus(Qt::ShortcutFocusReason);
+        return true;
+    }
     return QGroupBox::event(event);
+}
+
+// Only the selected option is a tab stop; none while nothing is selected.
+void TRadioGroup::UpdateTabStops()
+{
+    for (QRadioButton *button : m_buttons)
+        button->setFocusPolicy(button->isChecked() ? Qt::StrongFocus : Qt::ClickFocus);
 }
 
 // One column, spread evenly over the height below the caption: each option gets an equal slot and sits
@@ -181,6 +261,10 @@ bool TRadioGroup::event(QEvent *event)
 void TRadioGroup::ArrangeButtons()
 {
     m_arrangePending = false;
+    for (int i = m_count; i < m_shown; ++i)
+        m_buttons[static_cast<std::size_t>(i)]->hide();
+    const int placed = m_shown;
+    m_shown = m_count;
     if (m_count == 0)
         return;
     const int captionHeight = QFontMetrics(font()).height();
@@ -195,4 +279,7 @@ void TRadioGroup::ArrangeButtons()
         const int y = top + spare / 2 + i * slot + (slot - buttonHeight) / 2;
         m_buttons[static_cast<std::size_t>(i)]->setGeometry(side, y, width, buttonHeight);
     }
+    // Shown only once placed, so that a new button never flashes at its old place.
+    for (int i = placed; i < m_count; ++i)
+        m_buttons[static_cast<std::size_t>(i)]->show();
 }

@@ -5,6 +5,8 @@
 #include "TStrings.h"
 
 #include <QGroupBox>
+#include <QKeySequence>
+#include <QStyleOptionGroupBox>
 #include <memory>
 #include <vector>
 
@@ -14,6 +16,15 @@ class QRadioButton;
 // A framed group of radio buttons in one column under a one-line caption. The caption treats a single
 // "&" as a mnemonic (hidden, next character underlined) and "&&" as one "&". In the group's window the digit
 // keys 1 to 9 pick the option of that number as a click on it would.
+//
+// A new question costs only the pixels that change: the group draws its caption itself, where the style
+// puts a group box's title, and repaints just the caption's area when it changes; option buttons are kept
+// and reused with their new texts, and only the surplus is hidden, once per batch of changes (every hide or
+// show of a button is a round trip to the X server). For screen readers it stays a group box named by its
+// caption, holding radio buttons named by their texts.
+//
+// Keyboard: an option is a tab stop only while it is selected, as in a radio group of the platform's own;
+// with none selected, Tab passes the group by.
 //
 // The group holds at most MaxItems options: each costs a widget, and a test file can hold millions of
 // option lines in one block. Options added beyond the limit are dropped (Count stays at MaxItems), so
@@ -41,23 +52,35 @@ public:
 
     // The button that shows option `index`, for accessibility and tests.
     QRadioButton *Button(int index) const;
+    // The caption as drawn, in Qt's text ("&" still marks the mnemonic). QGroupBox::title() stays empty.
+    QString ShownCaption() const { return m_shownCaption; }
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
     bool event(QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     class ItemList;
+    class Option;
 
     void ScheduleArrange();
     void ChooseByKey(int index);
     void ArrangeButtons();
+    void UpdateTabStops();
+    QStyleOptionGroupBox CaptionOption() const;
+    QRect CaptionRect() const;
 
     AnsiString m_caption;
+    QString m_shownCaption;
+    int m_mnemonicId = 0; // the caption's shortcut, 0 when it has no mnemonic
+    QKeySequence m_mnemonic;
     std::unique_ptr<ItemList> m_items;
     QButtonGroup *m_group;
-    // Buttons are kept and reused across questions; only the first m_count are in use.
+    // Buttons are kept and reused across questions; only the first m_count are in use, and the first
+    // m_shown are visible (the same once the pending arrangement has run).
     std::vector<QRadioButton *> m_buttons;
     int m_count = 0;
+    int m_shown = 0;
     bool m_arrangePending = false;
 };

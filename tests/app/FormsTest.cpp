@@ -41,12 +41,12 @@ TEST_F(AppTest, AWholeTestFromOkToTheResults)
     ASSERT_TRUE(Form2->isVisible());
     EXPECT_TRUE(Form2->isMaximized());
     EXPECT_EQ(Form2->windowTitle(), Utf("Form2"));
-    EXPECT_EQ(Form2->RadioGroup1->title(), Utf("2 + 2 = ?"));
+    EXPECT_EQ(Form2->RadioGroup1->ShownCaption(), Utf("2 + 2 = ?"));
     EXPECT_EQ(Form2->RadioGroup1->ItemIndex(), -1);
     EXPECT_FALSE(Form3->isVisible());
 
     Answer(1); // right
-    EXPECT_EQ(Form2->RadioGroup1->title(), Utf("Столица России?"));
+    EXPECT_EQ(Form2->RadioGroup1->ShownCaption(), Utf("Столица России?"));
     Answer(1); // wrong
     EXPECT_EQ(Form2->RadioGroup1->Items->Count(), 3);
     Answer(2); // right
@@ -54,7 +54,7 @@ TEST_F(AppTest, AWholeTestFromOkToTheResults)
     EXPECT_TRUE(Form3->isVisible());
     EXPECT_TRUE(Form2->isVisible());
     EXPECT_EQ(Form2->RadioGroup1->Items->Count(), 0);
-    EXPECT_EQ(Form2->RadioGroup1->title(), Utf("Какое слово пишется с мягким знаком?"));
+    EXPECT_EQ(Form2->RadioGroup1->ShownCaption(), Utf("Какое слово пишется с мягким знаком?"));
     EXPECT_EQ(LabelText(Form3->Label1), Utf("Ученик Иванов Иван"));
     EXPECT_EQ(LabelText(Form3->Label2), Utf("5А класс"));
     EXPECT_EQ(LabelText(Form3->Label3), Utf("Правильных ответов- 66%"));
@@ -136,7 +136,7 @@ TEST_F(AppTest, AMissingTestFileIsReportedAndATestStartsOnceItIsThere)
     EXPECT_FALSE(Form2->isVisible());
     Click(Form1->Button2);
     EXPECT_EQ(m_boxes.Texts.size(), 1u);
-    EXPECT_EQ(Form2->RadioGroup1->title(), Utf("Q"));
+    EXPECT_EQ(Form2->RadioGroup1->ShownCaption(), Utf("Q"));
     Answer(0);
     EXPECT_EQ(LabelText(Form3->Label3), Utf("Правильных ответов- 100%"));
 }
@@ -154,7 +154,7 @@ TEST_F(AppTest, AfterAFailedStartTheDisplayIsEmptyAndNextRepeatsTheReason)
     Click(Form1->Button2);
     ASSERT_EQ(m_boxes.Texts.size(), 1u);
     EXPECT_TRUE(Form2->isVisible());
-    EXPECT_EQ(Form2->RadioGroup1->title(), QString());
+    EXPECT_EQ(Form2->RadioGroup1->ShownCaption(), QString());
     EXPECT_EQ(Form2->RadioGroup1->Items->Count(), 0);
     EXPECT_EQ(Form2->RadioGroup1->ItemIndex(), -1);
 
@@ -179,7 +179,7 @@ TEST_F(AppTest, ClosingTheTestWindowAndOkAgainRestartsTheTest)
 
     Click(Form1->Button2);
     EXPECT_TRUE(Form2->isVisible());
-    EXPECT_EQ(Form2->RadioGroup1->title(), Utf("2 + 2 = ?"));
+    EXPECT_EQ(Form2->RadioGroup1->ShownCaption(), Utf("2 + 2 = ?"));
     EXPECT_EQ(CorrectCount, 0);
     EXPECT_EQ(QuestionCount, 1);
 }
@@ -192,7 +192,7 @@ TEST_F(AppTest, OkWhileTheTestWindowIsOpenOnlyBringsItToTheFront)
     Answer(1);
     Choose(0);
     Click(Form1->Button2);
-    EXPECT_EQ(Form2->RadioGroup1->title(), Utf("Столица России?"));
+    EXPECT_EQ(Form2->RadioGroup1->ShownCaption(), Utf("Столица России?"));
     EXPECT_EQ(Form2->RadioGroup1->ItemIndex(), 0);
     EXPECT_EQ(CorrectCount, 1);
     EXPECT_EQ(QuestionCount, 2);

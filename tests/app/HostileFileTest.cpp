@@ -161,7 +161,7 @@ TEST_P(HostileContent, IsReadByteForByteAsTheRulesSay)
         captions.push_back(Form2->RadioGroup1->Caption().Bytes());
         options.push_back(Options());
         // Shown exactly as the Windows-1251 reading of the bytes: nothing is lost on the way to the screen.
-        EXPECT_EQ(Win1251::FromDisplay(Form2->RadioGroup1->title()).Bytes(), captions.back());
+        EXPECT_EQ(Win1251::FromDisplay(Form2->RadioGroup1->ShownCaption()).Bytes(), captions.back());
         JudgeAnswer();
     }
     EXPECT_EQ(captions, c.captions);
@@ -176,7 +176,7 @@ TEST_F(AppTest, AUtf8FileShowsItsWindows1251Reading)
 {
     WriteTestFile(Raw("&" + utf8Question + "\n#5 " + utf8Yes + "\n$\n"));
     ASSERT_TRUE(StartTest());
-    EXPECT_EQ(Form2->RadioGroup1->title(), QString::fromUtf8("Р’РѕРїСЂРѕСЃ"));
+    EXPECT_EQ(Form2->RadioGroup1->ShownCaption(), QString::fromUtf8("Р’РѕРїСЂРѕСЃ"));
     EXPECT_EQ(Form2->RadioGroup1->Button(0)->text(), QString::fromUtf8("Р”Р°"));
 }
 

@@ -83,3 +83,39 @@ TEST_F(AppTest, ATestTakenWithDigitsAndEnterOnly)
     EXPECT_EQ(Form3->Label2->Caption(), Ansi("111 класс"));
     EXPECT_TRUE(m_boxes.Texts.empty());
 }
+
+// As in a radio group of the platform: no option is a tab stop while none is selected, then only the selected
+// one; ">>>" keeps the first focus.
+TEST_F(AppTest, TabReachesOnlyTheSelectedOption)
+{
+    WriteTestFile(Bytes("&Q\n#1 a\n#5 b\n#1 c\n$\n&R\n#5 d\n#1 e\n$\n"));
+    Form2->Show();
+    QApplication::setActiveWindow(Form2);
+    QApplication::processEvents();
+    TRadioGroup *group = Form2->RadioGroup1;
+    ASSERT_EQ(QApplication::focusWidget(), Form2->Button1);
+    Type(Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), Form2->Button1) << "no option is a tab stop yet";
+
+    Type(Qt::Key_2);
+    Type(Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), group->Button(1));
+    Type(Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), Form2->Button1);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::focusWidget(), group->Button(1));
+
+    // The arrow keys move the selection, and the tab stop goes with it.
+    Type(Qt::Key_Down);
+    EXPECT_EQ(group->ItemIndex(), 2);
+    Type(Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), Form2->Button1);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::focusWidget(), group->Button(2));
+
+    Type(Qt::Key_Tab);
+    Type(Qt::Key_Return); // the next question, nothing selected
+    ASSERT_EQ(group->Caption(), "R"_ansi);
+    Type(Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), Form2->Button1) << "no option is a tab stop again";
+}
