@@ -1,5 +1,6 @@
 #include "app/Checker.h"
 #include "app/Unit2.h"
+#include "toolkit/StandardDescriptors.h"
 #include "toolkit/TApplication.h"
 
 #include <QApplication>
@@ -41,6 +42,7 @@ void QuietQtNotes(QtMsgType type, const QMessageLogContext &, const QString &mes
 
 int main(int argc, char *argv[])
 {
+    OpenStandardDescriptors();
     std::setlocale(LC_ALL, "");
     std::string path;
     for (int i = 1; i < argc; ++i) {
