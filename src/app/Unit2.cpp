@@ -2,6 +2,7 @@
 
 #include "Unit3.h"
 #include "toolkit/Exception.h"
+#include "toolkit/SystemError.h"
 #include "toolkit/Win1251.h"
 
 #include <QDir>
@@ -44,23 +45,6 @@ bool EndOfTest()
     CloseTestFile();
     TestOver = true;
     return false;
-}
-
-AnsiString OpenFailureReason(int error)
-{
-    switch (error) {
-    case ENOENT:
-        return "такого файла нет"_ansi;
-    case EACCES:
-    case EPERM:
-        return "нет права на чтение"_ansi;
-    case EISDIR:
-        return "это папка, а не файл"_ansi;
-    case EINVAL:
-        return "это не обычный файл"_ansi;
-    default:
-        return Win1251::FromDisplay(QString::fromLocal8Bit(std::strerror(error)));
-    }
 }
 
 [[noreturn]] void CannotOpen(const AnsiString &which, int error)

@@ -256,8 +256,7 @@ TEST_F(AppTest, TestFileUnderItsWindowsName)
     WriteTestFile("&Q\n#5 a\n$\n", TestFileNames[1]);
     ASSERT_TRUE(StartTest());
     EXPECT_EQ(Form2->RadioGroup1->Caption(), AnsiString("Q"));
-    while (LoadQuestion()) {
-    }
+    while (LoadQuestion()) { }
     std::remove(TestFileNames[1]); // Qt cannot remove a name that is not UTF-8 with the folder
 }
 
@@ -305,6 +304,8 @@ const UnopenableCase unopenableCases[] = {
         "не обычный файл"},
     {"LinkPointingNowhere", [] { ASSERT_EQ(symlink("nowhere.txt", TestFileNames[0]), 0); },
         "такого файла нет"},
+    {"LoopOfLinks", [] { ASSERT_EQ(symlink(TestFileNames[0], TestFileNames[0]), 0); },
+        "ссылки на пути ведут по кругу ("},
 };
 
 INSTANTIATE_TEST_SUITE_P(Situations, UnopenableTestFile, testing::ValuesIn(unopenableCases),
