@@ -109,6 +109,13 @@ bool StartTestFrom(const std::string &path)
     return LoadQuestion();
 }
 
+bool StartTestWith(std::unique_ptr<TextModeFile> file)
+{
+    ResetTest();
+    TestFile = file.release();
+    return LoadQuestion();
+}
+
 bool LoadQuestion()
 {
     TRadioGroup *display = Form2->RadioGroup1;
