@@ -1,6 +1,6 @@
 // testmark-check on a 1 GB file against a 1 KB one, as whole processes: peak memory must stay within 50 MB
-// of the small file's, and the time near the reader's own over the same gigabyte (reader_bench's figure
-// is not comparable; this one times the reader alone here, in the same run).
+// of the small file's, and its time is set against the program's reader alone over the same gigabyte,
+// timed here in the same run.
 //
 //   checker_bench [ROUNDS]       (from an optimised build; writes its files into a temporary folder)
 
@@ -98,7 +98,7 @@ int main(int argc, char *argv[])
             return 1;
     }
 
-    std::vector<double> smallPeak, largePeak, growth, checkTime, readTime, ratio;
+    std::vector<double> smallPeak, largePeak, growth, startTime, checkTime, readTime, ratio;
     for (int round = 0; round < rounds; ++round) {
         const Run s = Check(checker, small);
         const Run l = Check(checker, large);
@@ -106,15 +106,18 @@ int main(int argc, char *argv[])
         smallPeak.push_back(static_cast<double>(s.peakKb) / 1024);
         largePeak.push_back(static_cast<double>(l.peakKb) / 1024);
         growth.push_back(static_cast<double>(l.peakKb - s.peakKb) / 1024);
+        startTime.push_back(s.seconds);
         checkTime.push_back(l.seconds);
         readTime.push_back(reader);
-        ratio.push_back(l.seconds / reader);
+        // The process's start-up (Qt, the test window) is paid once whatever the file: the 1 KB run's time.
+        ratio.push_back((l.seconds - s.seconds) / reader);
     }
     Summary("peak memory, 1 KB file", smallPeak, "MB");
     Summary("peak memory, 1 GB file", largePeak, "MB");
     Summary("peak memory, 1 GB minus 1 KB (target < 50)", growth, "MB");
+    Summary("checker on 1 KB, whole process (start-up)", startTime, "s");
     Summary("checker on 1 GB, whole process", checkTime, "s");
-    Summary("reader alone on 1 GB", readTime, "s");
-    Summary("checker / reader", ratio, "x");
+    Summary("reader alone on 1 GB, in this process", readTime, "s");
+    Summary("(checker 1 GB - checker 1 KB) / reader", ratio, "x");
     return 0;
 }

@@ -29,14 +29,9 @@ constexpr int PieceLimit = static_cast<int>(sizeof LineBuffer) - 1;
 constexpr QSize SchoolScreens[] = {{1024, 768}, {1280, 1024}};
 // The raw pass reads the file in pieces of this size, so its memory stays the same whatever the file's size.
 constexpr std::size_t RawChunk = 1 << 20;
+constexpr std::size_t StreamBuffer = 1 << 16;
 // Texts quoted in a warning are cut to this many characters.
 constexpr qsizetype QuotedLength = 40;
-
-bool Blank(std::string_view bytes)
-{
-    return std::all_of(
-        bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) <= 0x20; });
-}
 
 // Control characters would act on the terminal; they are shown as their pictures instead.
 QString Printable(QString text)
@@ -297,6 +292,91 @@ WarningText TextOf(Checker::Warning kind, const std::string &path)
 
 } // namespace
 
+// The bytes as they lie in the file, for what the reader never sees: CR bytes, the first Ctrl-Z and what
+// follows it, the encoding. Fed in the file's order, piece by piece, so its memory stays small.
+class Checker::RawScan {
+public:
+    void Feed(std::string_view bytes)
+    {
+        if (start.size() < 4096)
+            start.append(bytes.substr(0, 4096 - start.size()));
+        std::string_view tail;
+        if (ctrlZ < 0) {
+            const std::size_t z = bytes.find('\x1A');
+            std::string_view read = bytes.substr(0, z);
+            ScanLines(read);
+            if (offset == 0 && read.substr(0, 3) == "\xEF\xBB\xBF")
+                read.remove_prefix(3);
+            utf8.Feed(read);
+            if (z != std::string_view::npos) {
+                ctrlZ = offset + static_cast<qint64>(z);
+                ctrlZLine = line;
+                tail = bytes.substr(z + 1);
+            }
+        } else {
+            tail = bytes;
+        }
+        afterCtrlZ += static_cast<qint64>(tail.size());
+        if (onlyFiller) {
+            onlyFiller = std::all_of(tail.begin(), tail.end(),
+                [](char c) { return static_cast<unsigned char>(c) <= 0x20 || c == '\x1A'; });
+        }
+        offset += static_cast<qint64>(bytes.size());
+    }
+
+    qint64 offset = 0; // of the next byte to come
+    qint64 line = 1;
+    LineList loneCr; // lines with a CR byte that no LF follows
+    qint64 ctrlZ = -1; // offset of the first Ctrl-Z
+    qint64 ctrlZLine = 0;
+    qint64 afterCtrlZ = 0;
+    bool onlyFiller = true; // nothing but blanks and Ctrl-Z bytes after it
+    std::string start; // the first bytes, for the byte order marks
+    Utf8Scan utf8;
+
+private:
+    void LoneCr()
+    {
+        if (loneCr.count == 0 || loneCr.last != line)
+            loneCr.Add(line);
+    }
+
+    // Lines and lone CR bytes in bytes before the first Ctrl-Z.
+    void ScanLines(std::string_view read)
+    {
+        std::size_t position = 0;
+        if (m_crPending) {
+            position = read.find_first_not_of('\r');
+            if (position == std::string_view::npos)
+                return;
+            m_crPending = false;
+            if (read[position] != '\n')
+                LoneCr();
+        }
+        while (position < read.size()) {
+            const std::size_t cr = std::min(read.find('\r', position), read.size());
+            const char *at = read.data() + position;
+            const char *const end = read.data() + cr;
+            while (
+                (at = static_cast<const char *>(std::memchr(at, '\n', static_cast<std::size_t>(end - at))))) {
+                ++line;
+                ++at;
+            }
+            if (cr == read.size())
+                return;
+            position = read.find_first_not_of('\r', cr);
+            if (position == std::string_view::npos) {
+                m_crPending = true; // the byte after the CR bytes comes with the next piece
+                return;
+            }
+            if (read[position] != '\n')
+                LoneCr();
+        }
+    }
+
+    bool m_crPending = false;
+};
+
 Checker::Checker(std::string path)
     : m_path(std::move(path))
 { }
@@ -468,27 +548,34 @@ void Checker::Run(const std::function<void()> &betweenReads)
                   .arg(QString::fromLocal8Bit(m_path.c_str()), Win1251::ToDisplay(OpenFailureReason(error)));
         return;
     }
-    // The reader gets its own stream on a duplicate of the descriptor; the raw pass reads with pread, which
-    // leaves the shared position alone.
-    const int copy = ::fcntl(m_fd, F_DUPFD_CLOEXEC, 0);
-    std::FILE *stream = copy >= 0 ? ::fdopen(copy, "r") : nullptr;
+    // The reader reads through a stream whose bytes the raw scan sees on the way: one open, one pass.
+    m_raw = std::make_unique<RawScan>();
+    std::FILE *stream
+        = ::fopencookie(this, "r", cookie_io_functions_t {ReadThrough, nullptr, nullptr, nullptr});
     if (!stream) {
-        const int error = errno;
-        if (copy >= 0)
-            ::close(copy);
         m_unreadable = true;
         m_failure
             = QStringLiteral("Не удалось открыть файл теста «%1»: %2")
-                  .arg(QString::fromLocal8Bit(m_path.c_str()), Win1251::ToDisplay(OpenFailureReason(error)));
+                  .arg(QString::fromLocal8Bit(m_path.c_str()), Win1251::ToDisplay(OpenFailureReason(errno)));
         return;
     }
+    // The reader asks for pieces of 64 KiB; with a buffer as large, each goes to the descriptor in one call
+    // (the default buffer would cut them into calls of 8 KiB). The C library takes a size only with a buffer.
+    m_streamBuffer = std::make_unique<char[]>(StreamBuffer);
+    std::setvbuf(stream, m_streamBuffer.get(), _IOFBF, StreamBuffer);
     auto file = std::make_unique<TextModeFile>();
     file->Attach(stream);
 
     MeasureRooms();
     ReaderObserver = [this](const ReaderPiece &piece) { Observe(piece); };
     struct Detach {
-        ~Detach() { ReaderObserver = nullptr; }
+        ~Detach()
+        {
+            ReaderObserver = nullptr;
+            // The stream reads into this checker; it must not outlive it (a finished test has closed it).
+            delete TestFile;
+            TestFile = nullptr;
+        }
     } detach;
     try {
         for (bool more = StartTestWith(std::move(file)); more; more = LoadQuestion()) {
@@ -506,7 +593,7 @@ void Checker::Run(const std::function<void()> &betweenReads)
 
     if (betweenReads)
         betweenReads();
-    if (!ScanRawBytes())
+    if (!FinishRawScan())
         return;
     ListCutOff();
     if (QuestionCount == 0)
@@ -527,7 +614,8 @@ void Checker::Observe(const ReaderPiece &piece)
 {
     const qint64 line = m_line;
     ObservePiece(piece, line);
-    if (m_part > 0 && !Blank(piece.raw))
+    // Text the reader sees in a later piece of the line (text after a zero byte is told of as such).
+    if (m_part > 0 && !piece.trimmed.empty())
         m_lineSpills = true;
     // One place per line, however many pieces of it hold zero bytes.
     if (m_zeroByteLine != line && std::memchr(piece.raw.data(), 0, piece.raw.size())) {
@@ -741,104 +829,58 @@ void Checker::ListCutOff()
     });
 }
 
-// The bytes as they lie in the file, for what the reader never sees: CR bytes, the first Ctrl-Z and what
-// follows it, the encoding. Read piece by piece from the descriptor the reader used.
-bool Checker::ScanRawBytes()
+// The reader's stream: the bytes come from the one descriptor, and the raw scan sees each of them on the way.
+ssize_t Checker::ReadThrough(void *cookie, char *buffer, std::size_t size)
 {
+    auto *checker = static_cast<Checker *>(cookie);
+    ssize_t got = 0;
+    do
+        got = ::pread(checker->m_fd, buffer, size, checker->m_raw->offset);
+    while (got < 0 && errno == EINTR);
+    if (got < 0) {
+        checker->m_readError = errno;
+        return -1;
+    }
+    checker->m_raw->Feed(std::string_view(buffer, static_cast<std::size_t>(got)));
+    return got;
+}
+
+// The bytes the reader left unread (after a Ctrl-Z), then what the raw scan found.
+bool Checker::FinishRawScan()
+{
+    RawScan &raw = *m_raw;
     std::vector<char> buffer(RawChunk);
-    qint64 offset = 0;
-    qint64 line = 1;
-    qint64 loneCrLine = 0;
-    bool crPending = false; // the last piece ended in CR bytes, the byte after them is still to come
-    qint64 ctrlZ = -1; // offset of the first Ctrl-Z
-    qint64 afterCtrlZ = 0;
-    bool onlyFiller = true; // nothing but blanks and Ctrl-Z after it
-    std::string start; // the first bytes, for the byte order marks
-    Utf8Scan utf8;
-
-    const auto loneCr = [&](qint64 at) {
-        if (at != loneCrLine) {
-            Warn(Warning::LoneCr, [&] { return LineWord(at); });
-            loneCrLine = at;
-        }
-    };
-    // Lines and lone CR bytes in bytes before the first Ctrl-Z.
-    const auto scanLines = [&](std::string_view read) {
-        std::size_t position = 0;
-        if (crPending) {
-            position = read.find_first_not_of('\r');
-            if (position == std::string_view::npos)
-                return;
-            crPending = false;
-            if (read[position] != '\n')
-                loneCr(line);
-        }
-        while (position < read.size()) {
-            const std::size_t cr = std::min(read.find('\r', position), read.size());
-            for (const char *at = read.data() + position, *end = read.data() + cr;
-                 (at = static_cast<const char *>(std::memchr(at, '\n', static_cast<std::size_t>(end - at))));
-                 ++at)
-                ++line;
-            if (cr == read.size())
-                return;
-            position = read.find_first_not_of('\r', cr);
-            if (position == std::string_view::npos) {
-                crPending = true;
-                return;
-            }
-            if (read[position] != '\n')
-                loneCr(line);
-        }
-    };
-
-    for (;;) {
-        const ssize_t got = ::pread(m_fd, buffer.data(), buffer.size(), offset);
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            m_unreadable = true;
-            m_failure = QStringLiteral("Не удалось прочитать файл теста «%1»: %2")
-                            .arg(QString::fromLocal8Bit(m_path.c_str()), SystemErrorText(errno));
-            return false;
-        }
-        if (got == 0)
+    while (m_readError == 0) {
+        const ssize_t got = ::pread(m_fd, buffer.data(), buffer.size(), raw.offset);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            m_readError = errno;
+        if (got <= 0)
             break;
-        std::string_view bytes(buffer.data(), static_cast<std::size_t>(got));
-        if (start.size() < 4096)
-            start.append(bytes.substr(0, 4096 - start.size()));
-        std::string_view tail;
-        if (ctrlZ < 0) {
-            const std::size_t z = bytes.find('\x1A');
-            std::string_view read = bytes.substr(0, z);
-            scanLines(read);
-            if (offset == 0 && read.substr(0, 3) == "\xEF\xBB\xBF")
-                read.remove_prefix(3);
-            utf8.Feed(read);
-            if (z != std::string_view::npos) {
-                ctrlZ = offset + static_cast<qint64>(z);
-                m_ctrlZLine = line;
-                tail = bytes.substr(z + 1);
-            }
-        } else {
-            tail = bytes;
-        }
-        afterCtrlZ += static_cast<qint64>(tail.size());
-        if (onlyFiller) {
-            onlyFiller = std::all_of(tail.begin(), tail.end(),
-                [](char c) { return static_cast<unsigned char>(c) <= 0x20 || c == '\x1A'; });
-        }
-        offset += got;
+        raw.Feed(std::string_view(buffer.data(), static_cast<std::size_t>(got)));
+    }
+    if (m_readError != 0) {
+        m_unreadable = true;
+        m_failure = QStringLiteral("Не удалось прочитать файл теста «%1»: %2")
+                        .arg(QString::fromLocal8Bit(m_path.c_str()), SystemErrorText(m_readError));
+        return false;
     }
 
-    if (ctrlZ >= 0 && !onlyFiller) {
+    for (qint64 line : raw.loneCr.first)
+        Warn(Warning::LoneCr, [&] { return LineWord(line); });
+    if (raw.loneCr.count > static_cast<qint64>(raw.loneCr.first.size()))
+        m_warnings[Warning::LoneCr].count += raw.loneCr.count - static_cast<qint64>(raw.loneCr.first.size());
+    m_ctrlZLine = raw.ctrlZ >= 0 ? raw.ctrlZLine : 0;
+    if (raw.ctrlZ >= 0 && !raw.onlyFiller) {
         Warn(Warning::CtrlZ, [&] {
             return QStringLiteral("%1, байт %2 файла: после него не читается ещё %3 байт")
-                .arg(LineWord(m_ctrlZLine))
-                .arg(ctrlZ + 1)
-                .arg(afterCtrlZ);
+                .arg(LineWord(raw.ctrlZLine))
+                .arg(raw.ctrlZ + 1)
+                .arg(raw.afterCtrlZ);
         });
     }
-    const std::string_view head(start);
+    const std::string_view head(raw.start);
     const bool utf8Mark = head.substr(0, 3) == "\xEF\xBB\xBF";
     if (head.substr(0, 2) == "\xFF\xFE" || head.substr(0, 2) == "\xFE\xFF") {
         Warn(Warning::Utf16);
@@ -847,7 +889,7 @@ bool Checker::ScanRawBytes()
             return QStringLiteral("без метки порядка байтов: укажите iconv -f %1")
                 .arg(order == 'L' ? QStringLiteral("UTF-16LE") : QStringLiteral("UTF-16BE"));
         });
-    } else if (utf8.LooksLikeUtf8()) {
+    } else if (raw.utf8.LooksLikeUtf8()) {
         Warn(Warning::Utf8,
             [utf8Mark] { return utf8Mark ? QStringLiteral("с меткой порядка байтов в начале") : QString(); });
     } else if (utf8Mark) {

@@ -8,7 +8,9 @@
 #include <QStringList>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
+#include <sys/types.h>
 #include <vector>
 
 struct CheckReport;
@@ -16,15 +18,15 @@ struct CheckReport;
 // Explains a test file to the teacher who wrote it: it runs the program's own reader over the file on the
 // existing Form2 (never shown), listing every question as the student will see it, and then warns of every
 // place where the file will act otherwise than its author probably meant. Only file-level facts that the
-// reader never sees (CR bytes, a Ctrl-Z, the encoding) come from a second, raw reading of
-// the bytes of the same open file.
+// reader never sees (CR bytes, a Ctrl-Z, the encoding) come from a raw scan of
+// the same bytes on their way to the reader.
 class Checker {
 public:
     enum ExitCode { Clean = 0, Warnings = 1, Unreadable = 2 };
 
     // Needs a QApplication and the global Form2; leaves the test state as a finished test leaves it.
-    // `betweenReads`, for tests, runs after the reader's pass and before the raw one: the file is opened
-    // once, so whatever then replaces it at `path` changes nothing.
+    // `betweenReads`, for tests, runs after the reader's pass and before the rest of the raw reading: the
+    // file is opened once, so whatever then replaces it at `path` changes nothing.
     static CheckReport Check(const std::string &path, const std::function<void()> &betweenReads = {});
     static QString HelpText();
 
@@ -114,7 +116,9 @@ private:
     void ListOptions(const Block &block, bool markCorrect);
     void ListCutOff();
     void CheckBlock(qint64 number);
-    bool ScanRawBytes();
+    class RawScan;
+    static ssize_t ReadThrough(void *cookie, char *buffer, std::size_t size);
+    bool FinishRawScan();
     // Counts a place of `kind`; `detail` is worded only while places of that kind are still listed.
     template <class Detail> void Warn(Warning kind, Detail &&detail);
     void Warn(Warning kind);
@@ -122,7 +126,10 @@ private:
     QString LineWord(qint64 line) const;
 
     std::string m_path;
-    int m_fd = -1; // the one descriptor of the file: the reader reads a duplicate, the raw pass this one
+    int m_fd = -1; // the one descriptor of the file
+    std::unique_ptr<RawScan> m_raw;
+    std::unique_ptr<char[]> m_streamBuffer; // the reader's stream buffer; outlives the stream
+    int m_readError = 0;
     QStringList m_listing;
     std::map<Warning, Places> m_warnings;
     std::vector<Screen> m_screens;
