@@ -1,5 +1,5 @@
 #include "app/Testmark.h"
-#include "toolkit/StandardDescriptors.h"
+#include "base/StandardDescriptors.h"
 #include "toolkit/TApplication.h"
 
 #include <QApplication>

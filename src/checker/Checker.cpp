@@ -1,10 +1,9 @@
-#include "Checker.h"
+#include "checker/Checker.h"
 
-#include "toolkit/Exception.h"
-#include "toolkit/Mnemonic.h"
-#include "toolkit/Win1251.h"
-
-#include "toolkit/SystemError.h"
+#include "base/Exception.h"
+#include "base/Mnemonic.h"
+#include "base/SystemError.h"
+#include "base/Win1251.h"
 #include "toolkit/TForm.h"
 
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
-#include "app/Checker.h"
 #include "app/Unit2.h"
-#include "toolkit/StandardDescriptors.h"
+#include "base/StandardDescriptors.h"
+#include "checker/Checker.h"
 #include "toolkit/TApplication.h"
 
 #include <QApplication>

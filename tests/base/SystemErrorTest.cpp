@@ -1,5 +1,5 @@
-#include "toolkit/SystemError.h"
-#include "toolkit/Win1251.h"
+#include "base/SystemError.h"
+#include "base/Win1251.h"
 
 #include <QProcess>
 #include <QString>
