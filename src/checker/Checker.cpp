@@ -32,6 +32,16 @@ constexpr std::size_t StreamBuffer = 1 << 16;
 // Texts quoted in a warning are cut to this many characters.
 constexpr qsizetype QuotedLength = 40;
 
+// Nothing but blanks and control bytes (0x00 to 0x20). A maximum rather than a search with an early exit:
+// the compiler turns it into vector code, and pieces of zero bytes are what a huge file is made of.
+bool Blank(std::string_view bytes)
+{
+    unsigned char highest = 0;
+    for (const char c : bytes)
+        highest = std::max(highest, static_cast<unsigned char>(c));
+    return highest <= 0x20;
+}
+
 // Control characters would act on the terminal; they are shown as their pictures instead.
 QString Printable(QString text)
 {
@@ -613,8 +623,7 @@ void Checker::Observe(const ReaderPiece &piece)
 {
     const qint64 line = m_line;
     ObservePiece(piece, line);
-    // Text the reader sees in a later piece of the line (text after a zero byte is told of as such).
-    if (m_part > 0 && !piece.trimmed.empty())
+    if (m_part > 0 && !m_lineSpills && !Blank(piece.raw))
         m_lineSpills = true;
     // One place per line, however many pieces of it hold zero bytes.
     if (m_zeroByteLine != line && std::memchr(piece.raw.data(), 0, piece.raw.size())) {
