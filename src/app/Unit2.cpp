@@ -2,6 +2,7 @@
 
 #include "Unit3.h"
 #include "base/Exception.h"
+#include "base/SystemError.h"
 #include "base/Win1251.h"
 
 #include <QDir>
@@ -46,23 +47,6 @@ bool EndOfTest()
     CloseTestFile();
     TestOver = true;
     return false;
-}
-
-AnsiString OpenFailureReason(int error)
-{
-    switch (error) {
-    case ENOENT:
-        return "такого файла нет"_ansi;
-    case EACCES:
-    case EPERM:
-        return "нет права на чтение"_ansi;
-    case EISDIR:
-        return "это папка, а не файл"_ansi;
-    case EINVAL:
-        return "это не обычный файл"_ansi;
-    default:
-        return Win1251::FromDisplay(QString::fromLocal8Bit(std::strerror(error)));
-    }
 }
 
 AnsiString CannotOpenMessage(const AnsiString &which, int error)
@@ -131,6 +115,13 @@ bool StartTestFrom(const std::string &path)
 {
     ResetTest();
     OpenTestFileAt(path);
+    return LoadQuestion();
+}
+
+bool StartTestWith(std::unique_ptr<TextModeFile> file)
+{
+    ResetTest();
+    TestFile = file.release();
     return LoadQuestion();
 }
 

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -45,6 +46,9 @@ bool StartTest();
 // The same for the test file at `path` (tools that check a file use it). Throws an Exception when it
 // cannot be opened.
 bool StartTestFrom(const std::string &path);
+// The same for a test file the caller has opened (a tool that reads the file's bytes itself as well opens
+// it once). Takes it over.
+bool StartTestWith(std::unique_ptr<TextModeFile> file);
 // Puts the next question on display; false when none follows and the test is over.
 bool LoadQuestion();
 // Counts the answer on display when it is the correct one.

@@ -2,27 +2,44 @@
 
 #include "base/Exception.h"
 #include "base/Mnemonic.h"
+#include "base/SystemError.h"
 #include "base/Win1251.h"
+#include "toolkit/TForm.h"
 
+#include <QCoreApplication>
+#include <QFontMetrics>
+#include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QStyleOptionGroupBox>
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
-#include <fstream>
-#include <iterator>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
 // Longest piece the reader takes from a line; see LineBuffer.
 constexpr int PieceLimit = static_cast<int>(sizeof LineBuffer) - 1;
-// Places listed under one warning before the rest are only counted.
-constexpr qsizetype ShownPlaces = 10;
+// The screens a school's PCs have: the smallest still in use and the common one.
+constexpr QSize SchoolScreens[] = {{1024, 768}, {1280, 1024}};
+// The raw pass reads the file in pieces of this size, so its memory stays the same whatever the file's size.
+constexpr std::size_t RawChunk = 1 << 20;
+constexpr std::size_t StreamBuffer = 1 << 16;
 // Texts quoted in a warning are cut to this many characters.
 constexpr qsizetype QuotedLength = 40;
 
+// Nothing but blanks and control bytes (0x00 to 0x20). A maximum rather than a search with an early exit:
+// the compiler turns it into vector code, and pieces of zero bytes are what a huge file is made of.
 bool Blank(std::string_view bytes)
 {
-    return std::all_of(
-        bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) <= 0x20; });
+    unsigned char highest = 0;
+    for (const char c : bytes)
+        highest = std::max(highest, static_cast<unsigned char>(c));
+    return highest <= 0x20;
 }
 
 // Control characters would act on the terminal; they are shown as their pictures instead.
@@ -64,48 +81,104 @@ QString ShellQuoted(const std::string &path)
     return QLatin1Char('\'') + text + QLatin1Char('\'');
 }
 
-QString Lines(const std::vector<int> &lines)
+// The first lines of many, then how many more there are.
+QString Lines(const std::vector<qint64> &lines, qint64 count)
 {
     QStringList numbers;
-    for (int line : lines)
+    for (qint64 line : lines)
         numbers << QString::number(line);
-    return (lines.size() == 1 ? QStringLiteral("строка ") : QStringLiteral("строки "))
+    QString text = (count == 1 ? QStringLiteral("строка ") : QStringLiteral("строки "))
         + numbers.join(QStringLiteral(", "));
+    if (count > static_cast<qint64>(lines.size()))
+        text += QStringLiteral(" и ещё %1").arg(count - static_cast<qint64>(lines.size()));
+    return text;
 }
 
-QString Range(int first, int last)
+QString Range(qint64 first, qint64 last)
 {
     return first == last ? QStringLiteral("строка %1").arg(first)
                          : QStringLiteral("строки %1–%2").arg(first).arg(last);
 }
 
 // Valid UTF-8 with at least one character beyond ASCII; Russian text in Windows-1251 practically never is.
-bool LooksLikeUtf8(std::string_view bytes)
-{
-    bool multibyte = false;
-    for (std::size_t i = 0; i < bytes.size();) {
-        const auto lead = static_cast<unsigned char>(bytes[i]);
-        std::size_t extra = 0;
-        if (lead < 0x80)
-            extra = 0;
-        else if (lead >= 0xC2 && lead <= 0xDF)
-            extra = 1;
-        else if (lead >= 0xE0 && lead <= 0xEF)
-            extra = 2;
-        else if (lead >= 0xF0 && lead <= 0xF4)
-            extra = 3;
-        else
-            return false;
-        if (i + extra >= bytes.size() && extra > 0)
-            return false;
-        for (std::size_t k = 1; k <= extra; ++k) {
-            if ((static_cast<unsigned char>(bytes[i + k]) & 0xC0) != 0x80)
-                return false;
+// Fed piece by piece, so that a sequence may straddle two pieces.
+class Utf8Scan {
+public:
+    void Feed(std::string_view bytes)
+    {
+        std::size_t i = 0;
+        const std::size_t size = bytes.size();
+        while (m_valid && i < size) {
+            const auto byte = static_cast<unsigned char>(bytes[i]);
+            if (m_pending > 0) {
+                m_valid = (byte & 0xC0) == 0x80;
+                --m_pending;
+                ++i;
+                continue;
+            }
+            if (byte < 0x80) {
+                ++i;
+                // ASCII runs, eight bytes at a time.
+                while (i + 8 <= size) {
+                    std::uint64_t word;
+                    std::memcpy(&word, bytes.data() + i, 8);
+                    if (word & 0x8080808080808080u)
+                        break;
+                    i += 8;
+                }
+                continue;
+            }
+            if (byte >= 0xC2 && byte <= 0xDF)
+                m_pending = 1;
+            else if (byte >= 0xE0 && byte <= 0xEF)
+                m_pending = 2;
+            else if (byte >= 0xF0 && byte <= 0xF4)
+                m_pending = 3;
+            else
+                m_valid = false;
+            m_multibyte = true;
+            ++i;
         }
-        multibyte = multibyte || extra > 0;
-        i += extra + 1;
     }
-    return multibyte;
+    bool LooksLikeUtf8() const { return m_valid && m_pending == 0 && m_multibyte; }
+
+private:
+    int m_pending = 0;
+    bool m_valid = true;
+    bool m_multibyte = false;
+};
+
+// Russian text saved as UTF-16 without a byte order mark: every ASCII character (spaces, digits, markers,
+// line breaks) carries a zero byte on the same side of its pair, and no zero byte stands on the other.
+// Zero when the start of the file does not look so, else 'L' or 'B' for the byte order.
+char Utf16WithoutMark(std::string_view start)
+{
+    std::size_t zeros[2] = {0, 0};
+    const std::size_t pairs = start.size() / 2;
+    for (std::size_t i = 0; i < pairs * 2; ++i)
+        zeros[i % 2] += start[i] == '\0';
+    if (pairs < 4)
+        return 0;
+    if (zeros[0] == 0 && zeros[1] >= 4 && zeros[1] * 8 >= pairs)
+        return 'L';
+    if (zeros[1] == 0 && zeros[0] >= 4 && zeros[0] * 8 >= pairs)
+        return 'B';
+    return 0;
+}
+
+// How many characters of `text`, from its start, fit into `room` pixels.
+qsizetype FittingCharacters(const QFontMetrics &metrics, const QString &text, int room)
+{
+    qsizetype low = 0;
+    qsizetype high = text.size();
+    while (low < high) {
+        const qsizetype middle = (low + high + 1) / 2;
+        if (metrics.horizontalAdvance(text.left(middle)) <= room)
+            low = middle;
+        else
+            high = middle - 1;
+    }
+    return low;
 }
 
 struct WarningText {
@@ -188,6 +261,11 @@ WarningText TextOf(Checker::Warning kind, const std::string &path)
     case W::StrayLine:
         return {QStringLiteral("Строка без «&», «#» и «$» внутри вопроса не показывается."),
             QStringLiteral("Если это вариант ответа, начните её с «#1 » (верный — с «#5 »).")};
+    case W::TooWide:
+        return {
+            QStringLiteral("Текст вопроса или варианта шире окна теста: окно показывает его одной строкой, "
+                           "и конец обрезается (указано, сколько знаков видно на экране каждого размера)."),
+            QStringLiteral("Сократите текст или перенесите пояснения в отдельный вопрос.")};
     case W::LongLine:
         return {QStringLiteral("Строка длиннее %1 байт читается частями по %1 байт, и каждая часть — как "
                                "отдельная строка: текст вопроса или варианта обрывается.")
@@ -223,14 +301,105 @@ WarningText TextOf(Checker::Warning kind, const std::string &path)
 
 } // namespace
 
+// The bytes as they lie in the file, for what the reader never sees: CR bytes, the first Ctrl-Z and what
+// follows it, the encoding. Fed in the file's order, piece by piece, so its memory stays small.
+class Checker::RawScan {
+public:
+    void Feed(std::string_view bytes)
+    {
+        if (start.size() < 4096)
+            start.append(bytes.substr(0, 4096 - start.size()));
+        std::string_view tail;
+        if (ctrlZ < 0) {
+            const std::size_t z = bytes.find('\x1A');
+            std::string_view read = bytes.substr(0, z);
+            ScanLines(read);
+            if (offset == 0 && read.substr(0, 3) == "\xEF\xBB\xBF")
+                read.remove_prefix(3);
+            utf8.Feed(read);
+            if (z != std::string_view::npos) {
+                ctrlZ = offset + static_cast<qint64>(z);
+                ctrlZLine = line;
+                tail = bytes.substr(z + 1);
+            }
+        } else {
+            tail = bytes;
+        }
+        afterCtrlZ += static_cast<qint64>(tail.size());
+        if (onlyFiller) {
+            onlyFiller = std::all_of(tail.begin(), tail.end(),
+                [](char c) { return static_cast<unsigned char>(c) <= 0x20 || c == '\x1A'; });
+        }
+        offset += static_cast<qint64>(bytes.size());
+    }
+
+    qint64 offset = 0; // of the next byte to come
+    qint64 line = 1;
+    LineList loneCr; // lines with a CR byte that no LF follows
+    qint64 ctrlZ = -1; // offset of the first Ctrl-Z
+    qint64 ctrlZLine = 0;
+    qint64 afterCtrlZ = 0;
+    bool onlyFiller = true; // nothing but blanks and Ctrl-Z bytes after it
+    std::string start; // the first bytes, for the byte order marks
+    Utf8Scan utf8;
+
+private:
+    void LoneCr()
+    {
+        if (loneCr.count == 0 || loneCr.last != line)
+            loneCr.Add(line);
+    }
+
+    // Lines and lone CR bytes in bytes before the first Ctrl-Z.
+    void ScanLines(std::string_view read)
+    {
+        std::size_t position = 0;
+        if (m_crPending) {
+            position = read.find_first_not_of('\r');
+            if (position == std::string_view::npos)
+                return;
+            m_crPending = false;
+            if (read[position] != '\n')
+                LoneCr();
+        }
+        while (position < read.size()) {
+            const std::size_t cr = std::min(read.find('\r', position), read.size());
+            const char *at = read.data() + position;
+            const char *const end = read.data() + cr;
+            while (
+                (at = static_cast<const char *>(std::memchr(at, '\n', static_cast<std::size_t>(end - at))))) {
+                ++line;
+                ++at;
+            }
+            if (cr == read.size())
+                return;
+            position = read.find_first_not_of('\r', cr);
+            if (position == std::string_view::npos) {
+                m_crPending = true; // the byte after the CR bytes comes with the next piece
+                return;
+            }
+            if (read[position] != '\n')
+                LoneCr();
+        }
+    }
+
+    bool m_crPending = false;
+};
+
 Checker::Checker(std::string path)
     : m_path(std::move(path))
 { }
 
-CheckReport Checker::Check(const std::string &path)
+Checker::~Checker()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+CheckReport Checker::Check(const std::string &path, const std::function<void()> &betweenReads)
 {
     Checker checker(path);
-    checker.Run();
+    checker.Run(betweenReads);
     CheckReport report;
     checker.Print(report);
     return report;
@@ -253,24 +422,172 @@ QString Checker::HelpText()
         "  -h, --help   показать эту справку\n");
 }
 
-QString Checker::LineWord(int line) const
+QSize Checker::ClientOn(QSize screen)
+{
+    return {screen.width() - TForm::FrameWidth, screen.height() - TForm::FrameHeight};
+}
+
+QString Checker::LineWord(qint64 line) const
 {
     return QStringLiteral("строка %1").arg(line);
 }
 
-void Checker::Warn(Warning kind, const QString &detail)
+void Checker::LineList::Add(qint64 line)
 {
-    m_warnings[kind] << detail;
+    if (static_cast<qsizetype>(first.size()) < ShownPlaces)
+        first.push_back(line);
+    ++count;
+    last = line;
 }
 
-void Checker::Run()
+template <class Detail> void Checker::Warn(Warning kind, Detail &&detail)
 {
+    Places &places = m_warnings[kind];
+    if (places.count++ < ShownPlaces)
+        places.shown << detail();
+}
+
+void Checker::Warn(Warning kind)
+{
+    Warn(kind, [] { return QString(); });
+}
+
+int Checker::Open()
+{
+    // As the program opens it: without waiting on a FIFO, and only a regular file, judged on the descriptor.
+    const int fd = ::open(m_path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return errno;
+    struct stat status { };
+    int error = 0;
+    if (::fstat(fd, &status) != 0)
+        error = errno;
+    else if (S_ISDIR(status.st_mode))
+        error = EISDIR;
+    else if (!S_ISREG(status.st_mode))
+        error = EINVAL;
+    else if (const int flags = ::fcntl(fd, F_GETFL);
+             flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) < 0)
+        error = errno;
+    if (error != 0) {
+        ::close(fd);
+        return error;
+    }
+    m_fd = fd;
+    return 0;
+}
+
+// The room a line of text has in the test window, taken from the window's own widgets laid out at the
+// maximised size on each screen, with the style's own measures.
+void Checker::MeasureRooms()
+{
+    TRadioGroup *group = Form2->RadioGroup1;
+    const QRect saved = group->geometry();
+    const int below = Form2->Panel1->height();
+    for (const QSize screen : SchoolScreens) {
+        const QSize client = ClientOn(screen);
+        group->setGeometry(0, 0, client.width(), std::max(1, client.height() - below));
+        group->Items->Clear();
+        group->Items->Add(AnsiString("x"));
+        QCoreApplication::sendPostedEvents(group, QEvent::LayoutRequest);
+        Screen measured {screen};
+        if (QRadioButton *button = group->Button(0)) {
+            QStyleOptionButton option;
+            option.initFrom(button);
+            option.rect = button->rect();
+            option.text = button->text();
+            const QRect contents
+                = button->style()->subElementRect(QStyle::SE_RadioButtonContents, &option, button);
+            // The text is cut at the button's right edge or at the group's, whichever comes first.
+            const int edge = std::min(button->geometry().right(), group->width() - 1) - button->x();
+            measured.optionRoom = std::max(0, edge - contents.left() + 1);
+        }
+        QStyleOptionGroupBox box;
+        box.initFrom(group);
+        box.rect = group->rect();
+        box.text = QStringLiteral("x");
+        box.textAlignment = group->alignment();
+        box.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
+        const QRect label
+            = group->style()->subControlRect(QStyle::CC_GroupBox, &box, QStyle::SC_GroupBoxLabel, group);
+        measured.captionRoom = std::max(0, group->width() - label.left());
+        m_screens.push_back(measured);
+    }
+    group->Items->Clear();
+    group->setGeometry(saved);
+    m_captionFont = group->font();
+    if (QRadioButton *button = group->Button(0))
+        m_optionFont = button->font();
+    else
+        m_optionFont = group->font();
+}
+
+void Checker::CheckWidth(const QString &shown, bool caption, qint64 line)
+{
+    if (shown.isEmpty() || m_screens.empty())
+        return;
+    const QFontMetrics metrics(caption ? m_captionFont : m_optionFont);
+    const int width = metrics.horizontalAdvance(shown);
+    const auto room
+        = [caption](const Screen &screen) { return caption ? screen.captionRoom : screen.optionRoom; };
+    if (std::none_of(m_screens.begin(), m_screens.end(), [&](const Screen &s) { return width > room(s); }))
+        return;
+    Warn(Warning::TooWide, [&] {
+        QStringList seen;
+        for (const Screen &screen : m_screens) {
+            const QString size = QStringLiteral("%1×%2").arg(screen.size.width()).arg(screen.size.height());
+            seen << (width > room(screen) ? QStringLiteral("%1 на экране %2")
+                                                .arg(FittingCharacters(metrics, shown, room(screen)))
+                                                .arg(size)
+                                          : QStringLiteral("все на экране %1").arg(size));
+        }
+        return QStringLiteral("%1: %2 — из %3 знаков видно %4")
+            .arg(LineWord(line), Quoted(Printable(shown)))
+            .arg(shown.size())
+            .arg(seen.join(QStringLiteral(", ")));
+    });
+}
+
+void Checker::Run(const std::function<void()> &betweenReads)
+{
+    if (const int error = Open()) {
+        m_unreadable = true;
+        m_failure
+            = QStringLiteral("Не удалось открыть файл теста «%1»: %2")
+                  .arg(QString::fromLocal8Bit(m_path.c_str()), Win1251::ToDisplay(OpenFailureReason(error)));
+        return;
+    }
+    // The reader reads through a stream whose bytes the raw scan sees on the way: one open, one pass.
+    m_raw = std::make_unique<RawScan>();
+    std::FILE *stream
+        = ::fopencookie(this, "r", cookie_io_functions_t {ReadThrough, nullptr, nullptr, nullptr});
+    if (!stream) {
+        m_unreadable = true;
+        m_failure
+            = QStringLiteral("Не удалось открыть файл теста «%1»: %2")
+                  .arg(QString::fromLocal8Bit(m_path.c_str()), Win1251::ToDisplay(OpenFailureReason(errno)));
+        return;
+    }
+    // The reader asks for pieces of 64 KiB; with a buffer as large, each goes to the descriptor in one call
+    // (the default buffer would cut them into calls of 8 KiB). The C library takes a size only with a buffer.
+    m_streamBuffer = std::make_unique<char[]>(StreamBuffer);
+    std::setvbuf(stream, m_streamBuffer.get(), _IOFBF, StreamBuffer);
+    auto file = std::make_unique<TextModeFile>();
+    file->Attach(stream);
+
+    MeasureRooms();
     ReaderObserver = [this](const ReaderPiece &piece) { Observe(piece); };
     struct Detach {
-        ~Detach() { ReaderObserver = nullptr; }
+        ~Detach()
+        {
+            ReaderObserver = nullptr;
+            // The stream reads into this checker; it must not outlive it (a finished test has closed it).
+            delete TestFile;
+            TestFile = nullptr;
+        }
     } detach;
     try {
-        for (bool more = StartTestFrom(m_path); more; more = LoadQuestion()) {
+        for (bool more = StartTestWith(std::move(file)); more; more = LoadQuestion()) {
             ListAsked();
             m_block = {};
             JudgeAnswer();
@@ -283,31 +600,38 @@ void Checker::Run()
     if (m_part > 0)
         FinishPhysicalLine(); // the last line had no LF
 
-    std::ifstream file(m_path, std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    if (file.bad() || !file.is_open()) {
-        m_unreadable = true;
-        m_failure
-            = QStringLiteral("Не удалось прочитать файл теста «%1»: %2")
-                  .arg(QString::fromLocal8Bit(m_path.c_str()), QString::fromLocal8Bit(std::strerror(errno)));
+    if (betweenReads)
+        betweenReads();
+    if (!FinishRawScan())
         return;
-    }
-    ScanRawBytes(bytes);
     ListCutOff();
     if (QuestionCount == 0)
         Warn(Warning::NoQuestion);
+
+    // A file in the wrong encoding is told as such first; the zero bytes, Ctrl-Z bytes and CR bytes its
+    // encoding puts everywhere would only bury that under their places.
+    const bool utf16 = m_warnings.count(Warning::Utf16) > 0;
+    if (utf16 || m_warnings.count(Warning::Utf8) > 0) {
+        for (Warning kind : {Warning::ZeroByte, Warning::CtrlZ, Warning::CutOffByCtrlZ})
+            m_warnings.erase(kind);
+        if (utf16)
+            m_warnings.erase(Warning::LoneCr);
+    }
 }
 
 void Checker::Observe(const ReaderPiece &piece)
 {
-    const int line = m_line;
+    const qint64 line = m_line;
     ObservePiece(piece, line);
-    if (m_part > 0 && !Blank(piece.raw))
+    if (m_part > 0 && !m_lineSpills && !Blank(piece.raw))
         m_lineSpills = true;
-    if (std::memchr(piece.raw.data(), 0, piece.raw.size()))
-        Warn(Warning::ZeroByte, LineWord(line));
+    // One place per line, however many pieces of it hold zero bytes.
+    if (m_zeroByteLine != line && std::memchr(piece.raw.data(), 0, piece.raw.size())) {
+        Warn(Warning::ZeroByte, [&] { return LineWord(line); });
+        m_zeroByteLine = line;
+    }
     const bool lineEnds = !piece.raw.empty() && piece.raw.back() == '\n';
-    m_lineBytes += static_cast<int>(piece.raw.size()) - (lineEnds ? 1 : 0);
+    m_lineBytes += static_cast<qint64>(piece.raw.size()) - (lineEnds ? 1 : 0);
     ++m_part;
     if (lineEnds) {
         FinishPhysicalLine();
@@ -315,15 +639,16 @@ void Checker::Observe(const ReaderPiece &piece)
     }
 }
 
-void Checker::ObservePiece(const ReaderPiece &piece, int line)
+void Checker::ObservePiece(const ReaderPiece &piece, qint64 line)
 {
     const std::string_view trimmed = piece.trimmed;
     const auto textBefore = [&](char marker) {
         const std::size_t at = trimmed.find(marker);
         if (at > 0 && at != std::string_view::npos) {
-            Warn(Warning::TextBeforeMarker,
-                QStringLiteral("%1: %2 перед «%3»")
-                    .arg(LineWord(line), Quoted(Shown(trimmed.substr(0, at))), QChar::fromLatin1(marker)));
+            Warn(Warning::TextBeforeMarker, [&] {
+                return QStringLiteral("%1: %2 перед «%3»")
+                    .arg(LineWord(line), Quoted(Shown(trimmed.substr(0, at))), QChar::fromLatin1(marker));
+            });
         }
     };
     const bool marked = piece.kind != ReaderPiece::Ignored;
@@ -335,43 +660,56 @@ void Checker::ObservePiece(const ReaderPiece &piece, int line)
     switch (piece.kind) {
     case ReaderPiece::Question: {
         const AnsiString text(piece.text.data(), piece.text.size());
-        m_block.questions.push_back({line, text});
+        m_block.questions.Add(line);
         textBefore('&');
         if (piece.text.find('&') != std::string_view::npos) {
             QString doubled = Win1251::ToDisplay(text);
             doubled.replace(QStringLiteral("&&"), QStringLiteral("&"));
             if (CaptionShown(text) != Printable(doubled)) {
-                Warn(Warning::Mnemonic,
-                    QStringLiteral("%1: %2 показывается как %3")
-                        .arg(LineWord(line), Quoted(Shown(piece.text)), Quoted(CaptionShown(text))));
+                Warn(Warning::Mnemonic, [&] {
+                    return QStringLiteral("%1: %2 показывается как %3")
+                        .arg(LineWord(line), Quoted(Shown(piece.text)), Quoted(CaptionShown(text)));
+                });
             }
         }
+        CheckWidth(Mnemonic::Parse(Win1251::ToDisplay(text)).shown, true, line);
         break;
     }
     case ReaderPiece::Option:
     case ReaderPiece::CorrectOption: {
         const bool correct = piece.kind == ReaderPiece::CorrectOption;
-        m_block.options.push_back({line, AnsiString(piece.text.data(), piece.text.size()), correct});
+        if (static_cast<qsizetype>(m_block.options.size()) < ShownOptions)
+            m_block.options.push_back({line, AnsiString(piece.text.data(), piece.text.size()), correct});
+        ++m_block.optionCount;
+        if (correct)
+            m_block.correct.Add(line);
         textBefore('#');
         const std::size_t hash = trimmed.find('#');
         if (hash + 2 < trimmed.size() && static_cast<unsigned char>(trimmed[hash + 2]) > 0x20) {
-            Warn(Warning::NoSeparator,
-                QStringLiteral("%1: %2 показывается как %3")
-                    .arg(LineWord(line), Quoted(Shown(trimmed.substr(hash))), Quoted(Shown(piece.text))));
+            Warn(Warning::NoSeparator, [&] {
+                return QStringLiteral("%1: %2 показывается как %3")
+                    .arg(LineWord(line), Quoted(Shown(trimmed.substr(hash))), Quoted(Shown(piece.text)));
+            });
         }
-        if (correct && trimmed.substr(hash, 2) != "#5")
+        if (correct && trimmed.substr(hash, 2) != "#5") {
             Warn(Warning::CorrectMarkInText,
-                QStringLiteral("%1: %2").arg(LineWord(line), Quoted(Shown(trimmed))));
+                [&] { return QStringLiteral("%1: %2").arg(LineWord(line), Quoted(Shown(trimmed))); });
+        }
         if (piece.text.empty())
-            Warn(Warning::EmptyOption, LineWord(line));
+            Warn(Warning::EmptyOption, [&] { return LineWord(line); });
+        else
+            CheckWidth(Win1251::ToDisplay(AnsiString(piece.text.data(), piece.text.size())), false, line);
         break;
     }
     case ReaderPiece::End:
         textBefore('$');
         break;
     case ReaderPiece::Ignored:
-        if (!trimmed.empty() && (!m_block.questions.empty() || !m_block.options.empty()))
-            m_block.strays.push_back({line, AnsiString(trimmed.data(), trimmed.size())});
+        if (!trimmed.empty() && (m_block.questions.count > 0 || m_block.optionCount > 0)) {
+            if (static_cast<qsizetype>(m_block.strays.size()) < ShownPlaces)
+                m_block.strays.push_back({line, AnsiString(trimmed.data(), trimmed.size())});
+            ++m_block.strayCount;
+        }
         break;
     }
 }
@@ -379,149 +717,193 @@ void Checker::ObservePiece(const ReaderPiece &piece, int line)
 void Checker::FinishPhysicalLine()
 {
     if (m_lineBytes > PieceLimit && m_lineSpills) {
-        Warn(Warning::LongLine,
-            QStringLiteral("%1: %2 байт, частей: %3").arg(LineWord(m_line)).arg(m_lineBytes).arg(m_part));
+        Warn(Warning::LongLine, [&] {
+            return QStringLiteral("%1: %2 байт, частей: %3")
+                .arg(LineWord(m_line))
+                .arg(m_lineBytes)
+                .arg(m_part);
+        });
     }
     m_part = 0;
     m_lineBytes = 0;
     m_lineSpills = false;
 }
 
-void Checker::ListAsked()
+void Checker::ListOptions(const Block &block, bool markCorrect)
 {
-    const int number = ++m_asked;
-    const Block &block = m_block;
-    const QString fullCaption = QStringLiteral("«%1»").arg(CaptionShown(Form2->RadioGroup1->Caption()));
-    if (!block.questions.empty()) {
-        m_listing << QStringLiteral("Вопрос %1 — %2: %3")
-                         .arg(number)
-                         .arg(LineWord(block.questions.back().line), fullCaption);
-    } else if (block.options.empty()) {
-        m_listing << QStringLiteral("Вопрос %1 — только строка «$»: прежний текст %2 без вариантов")
-                         .arg(number)
-                         .arg(fullCaption);
-    } else {
-        m_listing << QStringLiteral("Вопрос %1 — без своей строки с «&», под прежним текстом %2")
-                         .arg(number)
-                         .arg(fullCaption);
-    }
     for (std::size_t i = 0; i < block.options.size(); ++i) {
         const Entry &option = block.options[i];
-        const bool correct = static_cast<int>(i) == CorrectIndex;
+        const bool correct = markCorrect && static_cast<qint64>(i) == CorrectIndex;
         m_listing << QStringLiteral("    %1) %2 — %3%4")
                          .arg(i + 1)
                          .arg(Shown(option.text.View()), LineWord(option.line),
                              correct ? QStringLiteral(", верный") : QString());
     }
-    m_listing << QStringLiteral("    конец вопроса — %1").arg(LineWord(block.last));
-    m_listing << QString();
+    const auto shown = static_cast<qint64>(block.options.size());
+    if (block.optionCount > shown) {
+        QString more = QStringLiteral("    …и ещё вариантов: %1").arg(block.optionCount - shown);
+        if (markCorrect && CorrectIndex >= shown)
+            more += QStringLiteral("; верный — %1-й, %2")
+                        .arg(CorrectIndex + 1)
+                        .arg(LineWord(block.correct.last));
+        m_listing << more;
+    }
+}
+
+void Checker::ListAsked()
+{
+    const qint64 number = ++m_asked;
+    if (number <= ListedQuestions) {
+        const Block &block = m_block;
+        const QString fullCaption = QStringLiteral("«%1»").arg(CaptionShown(Form2->RadioGroup1->Caption()));
+        if (block.questions.count > 0) {
+            m_listing << QStringLiteral("Вопрос %1 — %2: %3")
+                             .arg(number)
+                             .arg(LineWord(block.questions.last), fullCaption);
+        } else if (block.optionCount == 0) {
+            m_listing << QStringLiteral("Вопрос %1 — только строка «$»: прежний текст %2 без вариантов")
+                             .arg(number)
+                             .arg(fullCaption);
+        } else {
+            m_listing << QStringLiteral("Вопрос %1 — без своей строки с «&», под прежним текстом %2")
+                             .arg(number)
+                             .arg(fullCaption);
+        }
+        ListOptions(block, true);
+        m_listing << QStringLiteral("    конец вопроса — %1").arg(LineWord(block.last));
+        m_listing << QString();
+    }
     CheckBlock(number);
 }
 
-void Checker::CheckBlock(int number)
+void Checker::CheckBlock(qint64 number)
 {
     const Block &block = m_block;
-    const QString which = QStringLiteral("вопрос %1, %2").arg(number).arg(Range(block.first, block.last));
-    if (block.questions.empty() && block.options.empty()) {
-        Warn(Warning::EndLineAlone, QStringLiteral("%1 (вопрос %2)").arg(LineWord(block.last)).arg(number));
+    const auto which
+        = [&] { return QStringLiteral("вопрос %1, %2").arg(number).arg(Range(block.first, block.last)); };
+    if (block.questions.count == 0 && block.optionCount == 0) {
+        Warn(Warning::EndLineAlone,
+            [&] { return QStringLiteral("%1 (вопрос %2)").arg(LineWord(block.last)).arg(number); });
         return;
     }
-    if (block.questions.empty())
+    if (block.questions.count == 0)
         Warn(Warning::NoQuestionLine, which);
-    if (block.questions.size() > 1) {
-        std::vector<int> lines;
-        for (const Entry &question : block.questions)
-            lines.push_back(question.line);
-        Warn(Warning::SeveralQuestionLines,
-            QStringLiteral("вопрос %1: %2, в счёт идёт %3 раза")
+    if (block.questions.count > 1) {
+        Warn(Warning::SeveralQuestionLines, [&] {
+            return QStringLiteral("вопрос %1: %2, в счёт идёт %3 раза")
                 .arg(number)
-                .arg(Lines(lines))
-                .arg(lines.size()));
+                .arg(Lines(block.questions.first, block.questions.count))
+                .arg(block.questions.count);
+        });
     }
-    if (block.options.empty())
+    if (block.optionCount == 0)
         Warn(Warning::NoOptions, which);
     else if (CorrectIndex < 0)
         Warn(Warning::NoCorrectOption, which);
-    std::vector<int> correct;
-    for (const Entry &option : block.options) {
-        if (option.correct)
-            correct.push_back(option.line);
-    }
-    if (correct.size() > 1) {
-        Warn(Warning::SeveralCorrect,
-            QStringLiteral("вопрос %1: %2, верный — из строки %3")
+    if (block.correct.count > 1) {
+        Warn(Warning::SeveralCorrect, [&] {
+            return QStringLiteral("вопрос %1: %2, верный — из строки %3")
                 .arg(number)
-                .arg(Lines(correct))
-                .arg(correct.back()));
+                .arg(Lines(block.correct.first, block.correct.count))
+                .arg(block.correct.last);
+        });
     }
     for (const Entry &stray : block.strays) {
-        Warn(Warning::StrayLine,
-            QStringLiteral("%1 (вопрос %2): %3")
+        Warn(Warning::StrayLine, [&] {
+            return QStringLiteral("%1 (вопрос %2): %3")
                 .arg(LineWord(stray.line))
                 .arg(number)
-                .arg(Quoted(Shown(stray.text.View()))));
+                .arg(Quoted(Shown(stray.text.View())));
+        });
     }
+    // Strays beyond the ones kept are counted with the rest.
+    if (block.strayCount > static_cast<qint64>(block.strays.size()))
+        m_warnings[Warning::StrayLine].count += block.strayCount - static_cast<qint64>(block.strays.size());
 }
 
 void Checker::ListCutOff()
 {
     const Block &block = m_block;
-    if (block.questions.empty() && block.options.empty())
+    if (block.questions.count == 0 && block.optionCount == 0)
         return;
     const QString caption = QStringLiteral("«%1»").arg(CaptionShown(Form2->RadioGroup1->Caption()));
     m_listing << QStringLiteral("Не задаётся — %1: %2").arg(Range(block.first, block.last), caption);
-    for (std::size_t i = 0; i < block.options.size(); ++i) {
-        m_listing << QStringLiteral("    %1) %2 — %3")
-                         .arg(i + 1)
-                         .arg(Shown(block.options[i].text.View()), LineWord(block.options[i].line));
-    }
+    ListOptions(block, false);
     m_listing << QString();
-    Warn(m_ctrlZLine ? Warning::CutOffByCtrlZ : Warning::CutOffByEnd,
-        QStringLiteral("%1: %2, в счёт идёт вопросов: %3")
+    Warn(m_ctrlZLine ? Warning::CutOffByCtrlZ : Warning::CutOffByEnd, [&] {
+        return QStringLiteral("%1: %2, в счёт идёт вопросов: %3")
             .arg(Range(block.first, block.last), caption)
-            .arg(block.questions.size()));
+            .arg(block.questions.count);
+    });
 }
 
-void Checker::ScanRawBytes(const std::string &bytes)
+// The reader's stream: the bytes come from the one descriptor, and the raw scan sees each of them on the way.
+ssize_t Checker::ReadThrough(void *cookie, char *buffer, std::size_t size)
 {
-    const std::string_view all(bytes);
-    const std::size_t ctrlZ = std::min(all.find('\x1A'), all.size());
-    const std::string_view read = all.substr(0, ctrlZ);
-
-    int line = 1;
-    int loneCrLine = 0;
-    for (std::size_t i = 0; i < read.size(); ++i) {
-        if (read[i] == '\n') {
-            ++line;
-        } else if (read[i] == '\r' && line != loneCrLine) {
-            const std::size_t next = read.find_first_not_of('\r', i);
-            if (next != std::string_view::npos && read[next] != '\n') {
-                Warn(Warning::LoneCr, LineWord(line));
-                loneCrLine = line;
-            }
-        }
+    auto *checker = static_cast<Checker *>(cookie);
+    ssize_t got = 0;
+    do
+        got = ::pread(checker->m_fd, buffer, size, checker->m_raw->offset);
+    while (got < 0 && errno == EINTR);
+    if (got < 0) {
+        checker->m_readError = errno;
+        return -1;
     }
-    if (ctrlZ < all.size()) {
-        m_ctrlZLine = line;
-        const std::string_view after = all.substr(ctrlZ + 1);
-        const bool onlyFiller = std::all_of(after.begin(), after.end(),
-            [](char c) { return static_cast<unsigned char>(c) <= 0x20 || c == '\x1A'; });
-        if (!onlyFiller) {
-            Warn(Warning::CtrlZ,
-                QStringLiteral("%1, байт %2 файла: после него не читается ещё %3 байт")
-                    .arg(LineWord(line))
-                    .arg(ctrlZ + 1)
-                    .arg(after.size()));
-        }
+    checker->m_raw->Feed(std::string_view(buffer, static_cast<std::size_t>(got)));
+    return got;
+}
+
+// The bytes the reader left unread (after a Ctrl-Z), then what the raw scan found.
+bool Checker::FinishRawScan()
+{
+    RawScan &raw = *m_raw;
+    std::vector<char> buffer(RawChunk);
+    while (m_readError == 0) {
+        const ssize_t got = ::pread(m_fd, buffer.data(), buffer.size(), raw.offset);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            m_readError = errno;
+        if (got <= 0)
+            break;
+        raw.Feed(std::string_view(buffer.data(), static_cast<std::size_t>(got)));
+    }
+    if (m_readError != 0) {
+        m_unreadable = true;
+        m_failure = QStringLiteral("Не удалось прочитать файл теста «%1»: %2")
+                        .arg(QString::fromLocal8Bit(m_path.c_str()), SystemErrorText(m_readError));
+        return false;
     }
 
-    const bool utf8Mark = all.substr(0, 3) == "\xEF\xBB\xBF";
-    if (all.substr(0, 2) == "\xFF\xFE" || all.substr(0, 2) == "\xFE\xFF")
+    for (qint64 line : raw.loneCr.first)
+        Warn(Warning::LoneCr, [&] { return LineWord(line); });
+    if (raw.loneCr.count > static_cast<qint64>(raw.loneCr.first.size()))
+        m_warnings[Warning::LoneCr].count += raw.loneCr.count - static_cast<qint64>(raw.loneCr.first.size());
+    m_ctrlZLine = raw.ctrlZ >= 0 ? raw.ctrlZLine : 0;
+    if (raw.ctrlZ >= 0 && !raw.onlyFiller) {
+        Warn(Warning::CtrlZ, [&] {
+            return QStringLiteral("%1, байт %2 файла: после него не читается ещё %3 байт")
+                .arg(LineWord(raw.ctrlZLine))
+                .arg(raw.ctrlZ + 1)
+                .arg(raw.afterCtrlZ);
+        });
+    }
+    const std::string_view head(raw.start);
+    const bool utf8Mark = head.substr(0, 3) == "\xEF\xBB\xBF";
+    if (head.substr(0, 2) == "\xFF\xFE" || head.substr(0, 2) == "\xFE\xFF") {
         Warn(Warning::Utf16);
-    else if (LooksLikeUtf8(read.substr(utf8Mark ? 3 : 0)))
-        Warn(Warning::Utf8, utf8Mark ? QStringLiteral("с меткой порядка байтов в начале") : QString());
-    else if (utf8Mark)
+    } else if (const char order = Utf16WithoutMark(head)) {
+        Warn(Warning::Utf16, [order] {
+            return QStringLiteral("без метки порядка байтов: укажите iconv -f %1")
+                .arg(order == 'L' ? QStringLiteral("UTF-16LE") : QStringLiteral("UTF-16BE"));
+        });
+    } else if (raw.utf8.LooksLikeUtf8()) {
+        Warn(Warning::Utf8,
+            [utf8Mark] { return utf8Mark ? QStringLiteral("с меткой порядка байтов в начале") : QString(); });
+    } else if (utf8Mark) {
         Warn(Warning::ByteOrderMark);
+    }
+    return true;
 }
 
 void Checker::Print(CheckReport &report) const
@@ -534,6 +916,12 @@ void Checker::Print(CheckReport &report) const
     report.lines << QStringLiteral("Файл теста «%1»").arg(QString::fromLocal8Bit(m_path.c_str()))
                  << QString();
     report.lines << m_listing;
+    if (m_asked > ListedQuestions) {
+        report.lines << QStringLiteral("…и ещё вопросов: %1 (здесь показаны первые %2)")
+                            .arg(m_asked - ListedQuestions)
+                            .arg(ListedQuestions)
+                     << QString();
+    }
     report.lines << QStringLiteral("Вопросов ученику будет задано: %1. В счёт результата идёт вопросов: %2.")
                         .arg(m_asked)
                         .arg(QuestionCount);
@@ -548,12 +936,12 @@ void Checker::Print(CheckReport &report) const
         const WarningText text = TextOf(kind, m_path);
         const QString advice = text.advice.left(1).toLower() + text.advice.mid(1);
         report.lines << QString() << QStringLiteral("* ") + text.what << QStringLiteral("  Совет: ") + advice;
-        for (qsizetype i = 0; i < places.size() && i < ShownPlaces; ++i) {
-            if (!places[i].isEmpty())
-                report.lines << QStringLiteral("  ") + places[i];
+        for (const QString &place : places.shown) {
+            if (!place.isEmpty())
+                report.lines << QStringLiteral("  ") + place;
         }
-        if (places.size() > ShownPlaces)
-            report.lines << QStringLiteral("  …и ещё мест: %1").arg(places.size() - ShownPlaces);
+        if (places.count > ShownPlaces)
+            report.lines << QStringLiteral("  …и ещё мест: %1").arg(places.count - ShownPlaces);
     }
     report.exitCode = Warnings;
 }

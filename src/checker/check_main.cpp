@@ -1,4 +1,5 @@
 #include "app/Unit2.h"
+#include "base/StandardDescriptors.h"
 #include "checker/Checker.h"
 #include "toolkit/TApplication.h"
 
@@ -41,6 +42,7 @@ void QuietQtNotes(QtMsgType type, const QMessageLogContext &, const QString &mes
 
 int main(int argc, char *argv[])
 {
+    OpenStandardDescriptors();
     std::setlocale(LC_ALL, "");
     std::string path;
     for (int i = 1; i < argc; ++i) {

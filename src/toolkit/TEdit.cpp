@@ -4,13 +4,57 @@
 
 #include <QFocusEvent>
 #include <QJsonValue>
-#include <limits>
+#include <QValidator>
+#include <algorithm>
+
+namespace {
+
+// QLineEdit runs its validator after every change, whatever made it, and takes over a text the validator
+// changed: the one place that sees typed, pasted, programmatic and accessibility input alike.
+class OneLineValidator : public QValidator {
+public:
+    explicit OneLineValidator(QObject *parent)
+        : QValidator(parent)
+    { }
+
+    State validate(QString &input, int &position) const override
+    {
+        const QString oneLine = TEdit::OneLine(input);
+        if (oneLine.size() != input.size())
+            position = std::min(position, static_cast<int>(oneLine.size()));
+        input = oneLine;
+        return Acceptable;
+    }
+};
+
+bool BreaksOrControls(QChar c)
+{
+    return c.category() == QChar::Other_Control || c.category() == QChar::Separator_Line
+        || c.category() == QChar::Separator_Paragraph;
+}
+
+} // namespace
 
 TEdit::TEdit(QWidget *parent)
     : QLineEdit(parent)
 {
-    // No length limit: QLineEdit would otherwise cut every text at 32767 characters.
-    setMaxLength(std::numeric_limits<int>::max());
+    setMaxLength(MaxLength);
+    setValidator(new OneLineValidator(this));
+}
+
+QString TEdit::OneLine(QString text)
+{
+    if (std::none_of(text.cbegin(), text.cend(), BreaksOrControls))
+        return text;
+    QString result;
+    result.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c == QLatin1Char('\r') && i + 1 < text.size() && text[i + 1] == QLatin1Char('\n'))
+            continue; // CR LF is one line break
+        result += BreaksOrControls(c) ? QLatin1Char(' ') : c;
+    }
+    return result;
 }
 
 bool TEdit::ApplyProperty(const QString &name, const QJsonValue &value)

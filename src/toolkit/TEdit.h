@@ -5,10 +5,19 @@
 
 #include <QLineEdit>
 
-// A single-line edit box holding 8-bit text.
+// A single-line edit box holding 8-bit text. Whatever reaches it (typed, pasted, set by the program or
+// through accessibility) stays one line: a line break (CR LF counts as one), a tab and every other control
+// character becomes a single space. It holds at most MaxLength characters.
 class TEdit : public QLineEdit, public TControl {
 public:
+    // Qt's own default, far beyond any name or class: a pasted megabyte would otherwise be laid out again
+    // on every blink of the cursor and keep a core busy while the box has the focus.
+    static constexpr int MaxLength = 32767;
+
     explicit TEdit(QWidget *parent = nullptr);
+
+    // The text with line breaks and other control characters turned into single spaces.
+    static QString OneLine(QString text);
 
     QWidget *Widget() override { return this; }
     bool ApplyProperty(const QString &name, const QJsonValue &value) override;

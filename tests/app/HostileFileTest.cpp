@@ -257,7 +257,8 @@ QString LongName()
 }
 
 const StudentCase studentCases[] = {
-    {"HundredThousandCharacters", LongName(), AnsiString(std::string(100'000, '\xDF'))},
+    // The edit box holds the first 32,767 of them.
+    {"HundredThousandCharacters", LongName(), AnsiString(std::string(TEdit::MaxLength, '\xDF'))},
     {"Ampersands", QString::fromUtf8("Петров & Сидоров && К&о"), "Петров & Сидоров && К&о"_ansi},
     {"CharactersWindows1251CannotHold", QString::fromUtf8("Ли 李 😀 Ωmega"), "Ли ? ? ?mega"_ansi},
 };
@@ -286,8 +287,9 @@ TEST_P(StudentText, ReachesTheResults)
 INSTANTIATE_TEST_SUITE_P(Typed, StudentText, testing::ValuesIn(studentCases),
     [](const auto &info) { return std::string(info.param.name); });
 
-// Pasted text keeps its line breaks, as the edit box keeps them, and reaches the results byte for byte.
-TEST_F(AppTest, PastedTextWithLineBreaksReachesTheResultsAsPasted)
+// Pasted line breaks become spaces in the edit box, so that the results show the name on one line and the
+// class line below it stays clear.
+TEST_F(AppTest, PastedLineBreaksReachTheResultsAsSpaces)
 {
     WriteTestFile("&Q\n#5 a\n$\n");
     Form1->Show();
@@ -295,10 +297,12 @@ TEST_F(AppTest, PastedTextWithLineBreaksReachesTheResultsAsPasted)
     Form1->Edit1->setFocus();
     Form1->Edit1->selectAll();
     QTest::keyClick(Form1->Edit1, Qt::Key_V, Qt::ControlModifier);
-    EXPECT_EQ(AnsiString(Form1->Edit1->Text), "Иванов Иван\r\n5А\nещё"_ansi);
+    EXPECT_EQ(AnsiString(Form1->Edit1->Text), "Иванов Иван 5А ещё"_ansi);
     Click(Form1->Button2);
     Answer(0);
-    EXPECT_EQ(AnsiString(Form3->Label1->Caption), "Ученик Иванов Иван\r\n5А\nещё"_ansi);
+    EXPECT_EQ(AnsiString(Form3->Label1->Caption), "Ученик Иванов Иван 5А ещё"_ansi);
+    EXPECT_LE(Form3->Label1->geometry().bottom(), Form3->Label2->geometry().top())
+        << "the name hides the class";
     QCoreApplication::processEvents();
     Form3->grab();
 }

@@ -305,6 +305,8 @@ const UnopenableCase unopenableCases[] = {
         "не обычный файл"},
     {"LinkPointingNowhere", [] { ASSERT_EQ(symlink("nowhere.txt", TestFileNames[0]), 0); },
         "такого файла нет"},
+    {"LoopOfLinks", [] { ASSERT_EQ(symlink(TestFileNames[0], TestFileNames[0]), 0); },
+        "ссылки на пути ведут по кругу ("},
 };
 
 INSTANTIATE_TEST_SUITE_P(Situations, UnopenableTestFile, testing::ValuesIn(unopenableCases),

@@ -4,7 +4,13 @@
 
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <atomic>
+#include <chrono>
+#include <fcntl.h>
 #include <string>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 #include <vector>
 
 using namespace std::string_literals;
@@ -47,6 +53,8 @@ const char *WarningName(W kind)
         return "StrayLine";
     case W::LongLine:
         return "LongLine";
+    case W::TooWide:
+        return "TooWide";
     case W::ZeroByte:
         return "ZeroByte";
     case W::LoneCr:
@@ -103,7 +111,8 @@ const CheckCase checkCases[] = {
     {"NoFinalLineBreakIsClean", "&Q\n#5 a\n$", {}, {"Предупреждений нет."}},
     {"CtrlZWithNothingAfterIsClean", "&Q\r\n#5 a\r\n$\r\n\x1A", {}, {"Предупреждений нет."}},
     {"DoubledAmpersandIsClean", "&Rock && roll\n#5 a\n$\n", {}, {"Вопрос 1 — строка 1: «Rock & roll»"}},
-    {"Line199BytesIsClean", "&" + q198 + "\n#5 a\n$\n", {}, {"    1) a — строка 2, верный"}},
+    // One piece, so no long line; but far wider than the window.
+    {"Line199BytesIsOnePiece", "&" + q198 + "\n#5 a\n$\n", {W::TooWide}, {"    1) a — строка 2, верный"}},
     {"NoCorrectOption", "&Q\n#1 a\n#2 b\n$\n", {W::NoCorrectOption}, {"  вопрос 1, строки 1–4"}},
     {"NoOptions", "&Q\n$\n", {W::NoOptions}, {"  вопрос 1, строки 1–2"}},
     {"SeveralCorrect", "&Q\n#5 a\n#1 b\n#5 c\n$\n", {W::SeveralCorrect},
@@ -130,10 +139,19 @@ const CheckCase checkCases[] = {
         {"Вопросов ученику будет задано: 1. В счёт результата идёт вопросов: 1."}},
     {"StrayLineInsideAQuestion", "Заголовок\n&Q\n#5 a\nb\n$\nпосле\n", {W::StrayLine},
         {"  строка 4 (вопрос 1): «b»"}},
-    {"LongLine", "&Q\n#5 " + std::string(196, 'a') + "#1 b\n$\n", {W::LongLine},
+    {"LongLine", "&Q\n#5 " + std::string(196, 'a') + "#1 b\n$\n", {W::LongLine, W::TooWide},
         {"    1) " + std::string(196, 'a') + " — строка 2, верный", "    2) b — строка 2",
             "  строка 2: 203 байт, частей: 2"}},
     {"ZeroByte", "&Q\0 hidden\n#5 a\n$\n"s, {W::ZeroByte}, {"Вопрос 1 — строка 1: «Q»", "  строка 1"}},
+    // Measured with the test window's own font and widgets, at its maximised size on both screens.
+    {"TooWideForTheWindow", "&" + std::string(120, 'W') + "\n#5 " + std::string(90, 'a') + "\n#1 b\n$\n",
+        {W::TooWide},
+        {"  строка 1: «WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW…» — из 120 знаков видно 54 на экране "
+         "1024×768, "
+         "67 на экране 1280×1024",
+            "  строка 2: «aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa…» — из 90 знаков видно 84 на экране "
+            "1024×768, все "
+            "на экране 1280×1024"}},
     {"LoneCr", "&Q\r#5 a\r\n$\r\n", {W::NoOptions, W::LoneCr},
         {"Вопрос 1 — строка 1: «Q#5 a»", "  строка 1"}},
     {"CrBeforeCrLfIsClean", "&Q\r\r\n#5 a\r\n$\r\n", {}, {"Предупреждений нет."}},
@@ -159,8 +177,13 @@ const CheckCase checkCases[] = {
         {W::ByteOrderMark},
         {"  Совет: уберите метку: tail -c +4 'test.txt' > 'test.txt.1251' && mv 'test.txt.1251' 'test.txt'"},
         true},
-    {"Utf16", "\xFF\xFE&\0Q\0\n\0$\0\n\0"s, {W::Utf16, W::CutOffByEnd, W::ZeroByte, W::TextBeforeMarker}, {},
+    // The encoding first; the zero bytes, Ctrl-Z ("К" is 1A 04) and CR bytes it causes are not listed on top.
+    {"Utf16", "\xFF\xFE&\0Q\0\r\0\n\0$\0\r\0\n\0"s, {W::Utf16, W::CutOffByEnd, W::TextBeforeMarker}, {},
         true},
+    {"Utf16WithCtrlZ", "\xFF\xFE&\0\x1A\x04\r\0\n\0#\0\x35\0 \0\x30\x04\r\0\n\0$\0\r\0\n\0"s,
+        {W::Utf16, W::TextBeforeMarker}, {}, true},
+    {"Utf16WithoutMark", "&\0\x1F\x04\x3E\x04?\0\r\0\n\0#\0\x35\0 \0\x30\x04\r\0\n\0$\0\r\0\n\0"s,
+        {W::Utf16, W::CutOffByEnd}, {"  без метки порядка байтов: укажите iconv -f UTF-16LE"}, true},
 };
 
 } // namespace
@@ -210,6 +233,68 @@ TEST_F(AppTest, CheckerCountsPlacesBeyondTen)
     EXPECT_TRUE(report.lines.contains(QString::fromUtf8("  строка 11: «#1x» показывается как «»")));
     EXPECT_FALSE(report.lines.contains(QString::fromUtf8("  строка 12: «#1x» показывается как «»")));
     EXPECT_TRUE(report.lines.contains(QString::fromUtf8("  …и ещё мест: 2")));
+}
+
+// A block with more options than a report can list: the first ones, then how many more and which is correct.
+TEST_F(AppTest, CheckerListsTheFirstOptionsOfAHugeBlock)
+{
+    std::string file = "&Q\n";
+    for (int i = 0; i < 30; ++i)
+        file += "#1 x\n";
+    file += "#5 y\n$\n";
+    WriteTestFile(Bytes(file), "test.txt");
+    const CheckReport report = Checker::Check("test.txt");
+    EXPECT_TRUE(report.lines.contains(QString::fromUtf8("    20) x — строка 21")));
+    EXPECT_FALSE(report.lines.contains(QString::fromUtf8("    21) x — строка 22")));
+    EXPECT_TRUE(
+        report.lines.contains(QString::fromUtf8("    …и ещё вариантов: 11; верный — 31-й, строка 32")));
+}
+
+// Questions beyond the ones listed are counted, and their warnings still found.
+TEST_F(AppTest, CheckerListsTheFirstQuestionsAndCountsTheRest)
+{
+    std::string file;
+    for (qint64 i = 0; i < Checker::ListedQuestions + 2; ++i)
+        file += "&Q\n#5 a\n$\n";
+    file += "&Last\n#1 a\n$\n";
+    WriteTestFile(Bytes(file), "test.txt");
+    const CheckReport report = Checker::Check("test.txt");
+    EXPECT_TRUE(report.lines.contains(QString::fromUtf8("…и ещё вопросов: 3 (здесь показаны первые 500)")));
+    EXPECT_FALSE(report.lines.contains(QString::fromUtf8("Вопрос 501 — строка 1501: «Q»")));
+    EXPECT_EQ(report.warnings, std::vector<W> {W::NoCorrectOption});
+    EXPECT_TRUE(report.lines.contains(QString::fromUtf8("  вопрос 503, строки 1507–1509")));
+}
+
+// The file is opened once: replaced by a FIFO after the reader's pass, it is not opened again, which
+// would wait for a writer forever. A watcher stands in as that writer, so that a second open is seen, not
+// waited on.
+TEST_F(AppTest, CheckerOpensTheFileOnce)
+{
+    WriteTestFile(Bytes("&Q\n#5 a\n$\n"), "test.txt");
+    std::atomic<bool> done {false};
+    std::atomic<bool> reopened {false};
+    std::thread watcher;
+    const CheckReport report = Checker::Check("test.txt", [&] {
+        ASSERT_EQ(std::remove("test.txt"), 0);
+        ASSERT_EQ(mkfifo("test.txt", 0644), 0);
+        watcher = std::thread([&] {
+            while (!done) {
+                // Succeeds only while someone has the FIFO open for reading.
+                const int fd = ::open("test.txt", O_WRONLY | O_NONBLOCK);
+                if (fd >= 0) {
+                    reopened = true;
+                    ::close(fd);
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+        });
+    });
+    done = true;
+    if (watcher.joinable())
+        watcher.join();
+    EXPECT_FALSE(reopened);
+    EXPECT_EQ(report.exitCode, Checker::Clean) << report.lines.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(report.lines.contains(QString::fromUtf8("    1) a — строка 2, верный")));
 }
 
 struct CommandCase {

@@ -1,8 +1,10 @@
 #include "toolkit/TEdit.h"
 #include "base/Win1251.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
+#include <QInputMethodEvent>
 #include <QJsonValue>
 #include <QSignalSpy>
 #include <QTest>
@@ -181,5 +183,90 @@ TEST(TEdit, PastedLineBreaksDoNotBreakTheBox)
     QTest::keyClick(&edit, Qt::Key_Backspace);
     EXPECT_EQ(edit.Text(), "");
 }
+
+// The ways a text reaches an edit box; each puts `text` in after the box's own text.
+struct EntryCase {
+    const char *name;
+    std::function<void(TEdit &, const QString &)> enter;
+};
+
+void PrintTo(const EntryCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+class TEditEntry : public testing::TestWithParam<EntryCase> {
+protected:
+    void SetUp() override
+    {
+        m_edit.show();
+        m_edit.setFocus();
+        m_edit.setText(QString());
+    }
+    QString Entered(const QString &text)
+    {
+        GetParam().enter(m_edit, text);
+        return m_edit.text();
+    }
+    TEdit m_edit;
+};
+
+// Line breaks and other control characters become single spaces, so the results show one line.
+TEST_P(TEditEntry, StaysOneLine)
+{
+    EXPECT_EQ(Entered(QString::fromUtf8("Иванов\nПётр\r\nСидорович\t7\x01Б\u2028!")),
+        QString::fromUtf8("Иванов Пётр Сидорович 7 Б !"));
+}
+
+// However much arrives, the box holds at most MaxLength characters, the first ones.
+TEST_P(TEditEntry, HoldsAtMostTheLimit)
+{
+    const QString megabyte(1 << 20, QChar(0x042F)); // "Я"
+    const QString text = Entered(megabyte);
+    EXPECT_EQ(text.size(), TEdit::MaxLength);
+    EXPECT_EQ(text, megabyte.left(TEdit::MaxLength));
+    m_edit.grab(); // painted once with the cut text
+}
+
+QAccessibleEditableTextInterface *EditableText(TEdit &edit)
+{
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(&edit);
+    return accessible ? accessible->editableTextInterface() : nullptr;
+}
+
+const EntryCase entryCases[] = {
+    {"SetByTheProgram", [](TEdit &edit, const QString &text) { edit.setText(text); }},
+    {"Typed",
+        [](TEdit &edit, const QString &text) {
+            // What an input method commits, as a keyboard layout with dead keys or a compose key does.
+            QInputMethodEvent commit;
+            commit.setCommitString(text);
+            QCoreApplication::sendEvent(&edit, &commit);
+        }},
+    {"Pasted",
+        [](TEdit &edit, const QString &text) {
+            QApplication::clipboard()->setText(text);
+            QTest::keyClick(&edit, Qt::Key_V, Qt::ControlModifier);
+        }},
+    {"InsertedThroughAccessibility",
+        [](TEdit &edit, const QString &text) {
+            QAccessibleEditableTextInterface *editable = EditableText(edit);
+            ASSERT_NE(editable, nullptr);
+            editable->insertText(0, text);
+        }},
+    {"ReplacedThroughAccessibility",
+        [](TEdit &edit, const QString &text) {
+            QAccessibleEditableTextInterface *editable = EditableText(edit);
+            ASSERT_NE(editable, nullptr);
+            editable->replaceText(0, static_cast<int>(edit.text().size()), text);
+        }},
+    {"ValueSetThroughAccessibility",
+        [](TEdit &edit, const QString &text) {
+            QAccessible::queryAccessibleInterface(&edit)->setText(QAccessible::Value, text);
+        }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Ways, TEditEntry, testing::ValuesIn(entryCases),
+    [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace
