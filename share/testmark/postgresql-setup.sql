@@ -59,8 +59,8 @@ REVOKE ALL ON journal_meta, attempts, answers FROM PUBLIC;
 REVOKE CREATE ON SCHEMA public FROM PUBLIC;
 GRANT USAGE ON SCHEMA public TO testmark_pc, testmark_teacher;
 
--- The PCs check the version and add rows. INSERT ... ON CONFLICT DO NOTHING, which makes a repeated
--- delivery harmless, needs no right beyond INSERT.
+-- The PCs check the version and add rows. Their INSERT ... ON CONFLICT DO NOTHING, which makes a
+-- repeated delivery harmless, names no conflict column and so needs no right beyond INSERT.
 GRANT SELECT ON journal_meta TO testmark_pc;
 GRANT INSERT ON attempts, answers TO testmark_pc;
 

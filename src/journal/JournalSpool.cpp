@@ -49,11 +49,13 @@ bool Insert(QSqlDatabase &db, const JournalAttempt &attempt, QString *error)
         return false;
     }
     QSqlQuery query(db);
-    // Both PostgreSQL and SQLite know ON CONFLICT ... DO NOTHING; it needs no right but INSERT.
+    // ON CONFLICT DO NOTHING without naming the key: PostgreSQL then needs no right but INSERT (naming a
+    // conflict column would need SELECT on it, which the class PCs do not have). The key is the only
+    // unique constraint, so the conflict can only be a repeated id.
     query.prepare(QStringLiteral(
         "INSERT INTO attempts (id, started_at, finished_at, student, \"class\", question_count, "
         "correct_count, percent, mark, finished, test_sha256, host, os_user, program_version) "
-        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT (id) DO NOTHING"));
+        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT DO NOTHING"));
     query.addBindValue(Text(attempt.id));
     query.addBindValue(Text(attempt.startedAt));
     query.addBindValue(Text(attempt.finishedAt));
@@ -69,11 +71,13 @@ bool Insert(QSqlDatabase &db, const JournalAttempt &attempt, QString *error)
     query.addBindValue(Text(attempt.osUser));
     query.addBindValue(Text(attempt.programVersion));
     bool ok = query.exec();
-    if (ok && !attempt.answers.isEmpty()) {
+    // An attempt that is already there came with its answers; a repeat adds nothing to it.
+    const bool added = ok && query.numRowsAffected() != 0;
+    if (added && !attempt.answers.isEmpty()) {
         QSqlQuery answer(db);
         ok = answer.prepare(
             QStringLiteral("INSERT INTO answers (attempt_id, number, chosen, correct, \"right\") "
-                           "VALUES (?, ?, ?, ?, ?) ON CONFLICT (attempt_id, number) DO NOTHING"));
+                           "VALUES (?, ?, ?, ?, ?) ON CONFLICT DO NOTHING"));
         for (qsizetype i = 0; ok && i < attempt.answers.size(); ++i) {
             const JournalAnswer &a = attempt.answers.at(i);
             answer.bindValue(0, attempt.id);
