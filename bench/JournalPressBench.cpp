@@ -107,7 +107,7 @@ int main(int argc, char *argv[])
                     Form2->hide();
                     Form3->hide();
                 }
-                StopJournal();
+                CloseJournal();
             }
         }
     }

@@ -17,5 +17,6 @@ int main(int argc, char *argv[])
         exitCode = RunTestmark();
         StopJournal();
     }
+    CloseJournal();
     return exitCode;
 }

@@ -104,12 +104,16 @@ void StartJournal(int argc, char **argv)
 
 void StopJournal()
 {
-    if (!TheJournal)
-        return;
-    Recorder->brokenOff(CurrentOutcome());
+    if (Recorder)
+        Recorder->brokenOff(CurrentOutcome());
     delete Watch;
     Watch = nullptr;
     Recorder.reset();
+}
+
+void CloseJournal()
+{
+    StopJournal();
     TheJournal.reset();
 }
 

@@ -35,7 +35,7 @@ protected:
     }
     void TearDown() override
     {
-        StopJournal();
+        CloseJournal();
         AppTest::TearDown();
         for (std::size_t i = 0; i < std::size(kVariables); ++i) {
             if (m_saved[i].isNull())
@@ -93,7 +93,7 @@ TEST_F(JournalHookTest, WithoutASettingNothingIsWrittenAnywhere)
     Answer(1);
     Answer(1);
     Answer(2);
-    StopJournal();
+    CloseJournal();
     EXPECT_EQ(filesUnder(m_home.path()), QStringList());
     EXPECT_EQ(filesUnder(m_folder.Path()).size(), 1) << "only the test file";
     EXPECT_TRUE(m_boxes.Texts.empty());
@@ -109,7 +109,7 @@ TEST_F(JournalHookTest, AWholeTestLandsAsTheResultsWindowShowsIt)
     Answer(0); // right
     Answer(1); // wrong: the last ">>>"
     Click(Form2->Button1); // after the end: nothing more is written
-    StopJournal();
+    CloseJournal();
 
     const QList<JournalAttempt> all = rows();
     ASSERT_EQ(all.size(), 1);
@@ -144,7 +144,7 @@ TEST_F(JournalHookTest, ClosingTheTestWindowBreaksTheAttemptOffAndOkStartsANewOn
     Answer(0);
     Answer(0);
     Answer(2);
-    StopJournal();
+    CloseJournal();
 
     QList<JournalAttempt> all = rows();
     ASSERT_EQ(all.size(), 2);
@@ -167,7 +167,7 @@ TEST_F(JournalHookTest, CancelMidTestBreaksTheAttemptOff)
     Click(Form1->Button2);
     Answer(1);
     Click(Form1->Button1); // "Отмена"
-    StopJournal();
+    CloseJournal();
 
     const QList<JournalAttempt> all = rows();
     ASSERT_EQ(all.size(), 1);
@@ -183,7 +183,7 @@ TEST_F(JournalHookTest, ATestFileWithoutQuestionsIsAFinishedAttemptWithoutPercen
     typeName();
     Click(Form1->Button2);
     Click(Form2->Button1); // the results window's division by zero, as without a journal
-    StopJournal();
+    CloseJournal();
 
     const QList<JournalAttempt> all = rows();
     ASSERT_EQ(all.size(), 1);
@@ -203,7 +203,7 @@ TEST_F(JournalHookTest, ATestFileThatCannotBeOpenedStartsNoAttempt)
     Click(Form1->Button2);
     ASSERT_EQ(m_boxes.Texts.size(), 1u);
     EXPECT_TRUE(m_boxes.Texts.at(0).startsWith(QStringLiteral("Не удалось открыть файл теста")));
-    StopJournal();
+    CloseJournal();
     EXPECT_TRUE(rows().isEmpty());
 }
 
@@ -225,7 +225,7 @@ TEST_F(JournalHookTest, ABadSettingIsShownOnceAndTheProgramRunsWithoutAJournal)
     Answer(0);
     Answer(2);
     EXPECT_TRUE(Form3->isVisible());
-    StopJournal();
+    CloseJournal();
     EXPECT_EQ(filesUnder(m_home.path()), QStringList());
 }
 
