@@ -51,6 +51,7 @@ bool Writer(const JournalUri &uri, const QString &spool, int writer, int attempt
     while (!go)
         std::this_thread::yield();
     Journal journal(uri, spool);
+    journal.start();
     AttemptRecorder recorder(
         journal, {QStringLiteral("pc-%1").arg(writer), QStringLiteral("student"), QStringLiteral("bench")});
     for (int a = 0; a < attempts; ++a) {

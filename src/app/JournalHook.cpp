@@ -2,13 +2,13 @@
 
 #include "Unit1.h"
 #include "Unit2.h"
+#include "base/Exception.h"
+#include "base/Win1251.h"
 #include "engine/Scoring.h"
 #include "journal/AttemptRecorder.h"
 #include "journal/Journal.h"
 #include "journal/JournalSettings.h"
-#include "toolkit/Exception.h"
 #include "toolkit/TApplication.h"
-#include "toolkit/Win1251.h"
 
 #include <QDir>
 #include <QEvent>
@@ -98,6 +98,7 @@ void StartJournal(int argc, char **argv)
     TheJournal = std::make_unique<Journal>(*choice.uri);
     QObject::connect(
         TheJournal.get(), &Journal::problem, TheJournal.get(), &ShowJournalMessage, Qt::QueuedConnection);
+    TheJournal->start();
     Recorder = std::make_unique<AttemptRecorder>(
         *TheJournal, AttemptRecorder::LocalIdentity(QStringLiteral(TESTMARK_VERSION)));
 }

@@ -43,8 +43,12 @@ Journal::Journal(JournalUri uri, QString spoolPath)
                                                          : std::move(spoolPath))
     , m_spoolConnection(UniqueConnectionName("spool"))
     , m_serverConnection(UniqueConnectionName("server"))
+{ }
+
+void Journal::start()
 {
-    m_thread = std::thread([this] { run(); });
+    if (!m_thread.joinable())
+        m_thread = std::thread([this] { run(); });
 }
 
 Journal::~Journal()
@@ -55,7 +59,8 @@ Journal::~Journal()
     }
     m_stopDelivery = true;
     m_wake.notify_all();
-    m_thread.join();
+    if (m_thread.joinable())
+        m_thread.join();
 }
 
 void Journal::record(JournalAttempt attempt, std::shared_ptr<QFile> testFile)

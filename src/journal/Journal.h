@@ -26,8 +26,11 @@ class Journal : public QObject {
 
 public:
     // spoolPath: where the spool lives for a PostgreSQL journal; empty means
-    // $XDG_DATA_HOME/testmark/spool.sqlite. Delivery of what an earlier run left starts at once.
+    // $XDG_DATA_HOME/testmark/spool.sqlite. Nothing happens until start().
     explicit Journal(JournalUri uri, QString spoolPath = {});
+    // Starts the journal's thread, which opens the spool and delivers what an earlier run left. Connect
+    // to problem() before, so that a message about the spool is not missed.
+    void start();
     // Writes what was handed over to the spool (local work only), ends the delivery after the attempt
     // it is sending, and stops the thread.
     ~Journal() override;

@@ -33,7 +33,12 @@ protected:
         QString error;
         ASSERT_TRUE(server().start(&error)) << error.toStdString();
     }
-    std::unique_ptr<Journal> journal() { return std::make_unique<Journal>(m_target.uri(), spoolPath()); }
+    std::unique_ptr<Journal> journal()
+    {
+        auto journal = std::make_unique<Journal>(m_target.uri(), spoolPath());
+        journal->start();
+        return journal;
+    }
     QString spoolPath() const { return m_spoolDir.path() + QStringLiteral("/spool.sqlite"); }
     QList<JournalAttempt> onServer()
     {

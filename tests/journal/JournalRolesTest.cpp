@@ -26,6 +26,7 @@ protected:
 
         QTemporaryDir spool;
         Journal journal(server().uri(s_database, kPcRole), spool.path() + QStringLiteral("/spool.sqlite"));
+        journal.start();
         AttemptRecorder recorder(
             journal, {QStringLiteral("pc-3"), QStringLiteral("student"), QStringLiteral("1.0")});
         recorder.started(nullptr);

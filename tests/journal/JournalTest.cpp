@@ -100,7 +100,12 @@ protected:
         }
     }
 
-    std::unique_ptr<Journal> journal() { return std::make_unique<Journal>(m_target.uri(), spoolPath()); }
+    std::unique_ptr<Journal> journal()
+    {
+        auto journal = std::make_unique<Journal>(m_target.uri(), spoolPath());
+        journal->start();
+        return journal;
+    }
     QString spoolPath() const { return m_spoolDir.path() + QStringLiteral("/spool.sqlite"); }
     std::shared_ptr<QFile> testFile(const QByteArray &bytes = kTestBytes)
     {
@@ -228,6 +233,7 @@ TEST_P(JournalHostileNameTest, StoredExactly)
     QTemporaryDir spoolDir;
     {
         Journal j(target.uri(), spoolDir.path() + QStringLiteral("/spool.sqlite"));
+        j.start();
         AttemptRecorder recorder(j, kPc);
         for (int i = 0; i < 2; ++i) {
             recorder.started(nullptr);
@@ -290,6 +296,7 @@ TEST_P(JournalBadSpoolTest, OneRussianMessageAndTheAttemptsStillGoToTheServer)
     {
         Journal j(uri, spool);
         Messages messages(j);
+        j.start();
         AttemptRecorder recorder(j, kPc);
         for (int i = 0; i < 3; ++i) {
             recorder.started(nullptr);
