@@ -12,7 +12,12 @@ testmark_runtime_packages=(
 testmark_packages=(
     "${testmark_runtime_packages[@]}"
     libgtest-dev libgmock-dev libbenchmark-dev
-    desktop-file-utils
+    # The installed tree: the menu entry, the icons and the metainfo are checked with the desktop's own
+    # validators and drawn to compare the scalable icon with the PNGs.
+    desktop-file-utils appstream librsvg2-bin imagemagick
+    # The Debian package: cpack computes its dependencies with dpkg-shlibdeps and builds it as root under
+    # fakeroot; the test reads it with dpkg-deb and has lintian judge it.
+    dpkg-dev fakeroot file lintian
     # The journal's tests and benchmark start their own PostgreSQL server (initdb, pg_ctl, psql).
     postgresql
     # The end-to-end test: a virtual X display, a private D-Bus session, the accessibility bus and its Python

@@ -26,6 +26,8 @@ namespace {
 // Set once a test has reported its end: the options are still cleared on every later call, but no answer
 // counts any more until the next test starts.
 bool TestOver = false;
+// Why the last test could not start; empty once a test file has been opened. ">>>" repeats it.
+AnsiString OpenFailure;
 
 void Increment(std::int32_t &count)
 {
@@ -64,9 +66,9 @@ AnsiString OpenFailureReason(int error)
     }
 }
 
-[[noreturn]] void CannotOpen(const AnsiString &which, int error)
+AnsiString CannotOpenMessage(const AnsiString &which, int error)
 {
-    throw Exception("Не удалось открыть файл теста "_ansi + which + ": "_ansi + OpenFailureReason(error));
+    return "Не удалось открыть файл теста "_ansi + which + ": "_ansi + OpenFailureReason(error);
 }
 
 // Opens the test file in the current folder, or says in Russian why it cannot be opened.
@@ -81,10 +83,15 @@ void OpenTestFile()
     }
     if (error != 0) {
         const QString folder = QDir::currentPath();
-        CannotOpen("«Тест.txt» в папке «"_ansi
+        OpenFailure = CannotOpenMessage("«Тест.txt» в папке «"_ansi
                 + Win1251::FromDisplay(folder.isEmpty() ? QStringLiteral(".") : folder) + "»"_ansi,
             error);
+        // Nothing of an earlier test may stay on display to be chosen.
+        Form2->RadioGroup1->Caption = AnsiString();
+        Form2->RadioGroup1->Items->Clear();
+        throw Exception(OpenFailure);
     }
+    OpenFailure = AnsiString();
     TestFile = file.release();
 }
 
@@ -92,7 +99,8 @@ void OpenTestFileAt(const std::string &path)
 {
     auto file = std::make_unique<TextModeFile>();
     if (const int error = file->Open(path))
-        CannotOpen("«"_ansi + Win1251::FromDisplay(QString::fromLocal8Bit(path.c_str())) + "»"_ansi, error);
+        throw Exception(CannotOpenMessage(
+            "«"_ansi + Win1251::FromDisplay(QString::fromLocal8Bit(path.c_str())) + "»"_ansi, error));
     TestFile = file.release();
 }
 
@@ -203,9 +211,12 @@ void TForm2::FormShow(TObject *)
         Form3->Show();
 }
 
-// ">>>": judge the answer, then the next question or, at the end, the results.
+// ">>>": judge the answer, then the next question or, at the end, the results. While no test could start
+// there is nothing to judge and no result: the reason is told again.
 void TForm2::Button1Click(TObject *)
 {
+    if (!OpenFailure.IsEmpty())
+        throw Exception(OpenFailure);
     JudgeAnswer();
     JournalAnswerJudged();
     if (LoadQuestion())

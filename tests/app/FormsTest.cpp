@@ -141,6 +141,30 @@ TEST_F(AppTest, AMissingTestFileIsReportedAndATestStartsOnceItIsThere)
     EXPECT_EQ(LabelText(Form3->Label3), Utf("Правильных ответов- 100%"));
 }
 
+// A test that cannot start leaves nothing of the one before to choose, and ">>>" only tells why again.
+TEST_F(AppTest, AfterAFailedStartTheDisplayIsEmptyAndNextRepeatsTheReason)
+{
+    WriteTestFile(Bytes(threeQuestions));
+    Form1->Show();
+    Click(Form1->Button2);
+    Answer(1);
+    Form2->close();
+    ASSERT_TRUE(QFile::remove(Utf("Тест.txt")));
+
+    Click(Form1->Button2);
+    ASSERT_EQ(m_boxes.Texts.size(), 1u);
+    EXPECT_TRUE(Form2->isVisible());
+    EXPECT_EQ(Form2->RadioGroup1->title(), QString());
+    EXPECT_EQ(Form2->RadioGroup1->Items->Count(), 0);
+    EXPECT_EQ(Form2->RadioGroup1->ItemIndex(), -1);
+
+    Click(Form2->Button1);
+    ASSERT_EQ(m_boxes.Texts.size(), 2u);
+    EXPECT_EQ(m_boxes.Texts[1], m_boxes.Texts[0]);
+    EXPECT_TRUE(m_boxes.Texts[1].endsWith(Utf("такого файла нет.")));
+    EXPECT_FALSE(Form3->isVisible());
+}
+
 TEST_F(AppTest, ClosingTheTestWindowAndOkAgainRestartsTheTest)
 {
     WriteTestFile(Bytes(threeQuestions));

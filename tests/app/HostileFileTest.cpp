@@ -108,7 +108,7 @@ TEST_F(AppTest, ATestFileWithoutReadPermissionIsReported)
     EXPECT_TRUE(message.endsWith(QString::fromUtf8("»: нет права на чтение"))) << message.toStdString();
     EXPECT_EQ(TestFile, nullptr);
     EXPECT_FALSE(LoadQuestion());
-    EXPECT_EQ(Form2->RadioGroup1->Caption(), "Before"_ansi);
+    EXPECT_EQ(Form2->RadioGroup1->Caption(), AnsiString());
 
     // Once the file can be read, the next test runs.
     ASSERT_EQ(::chmod(TestFileNames[0], 0644), 0);

@@ -256,8 +256,7 @@ TEST_F(AppTest, TestFileUnderItsWindowsName)
     WriteTestFile("&Q\n#5 a\n$\n", TestFileNames[1]);
     ASSERT_TRUE(StartTest());
     EXPECT_EQ(Form2->RadioGroup1->Caption(), AnsiString("Q"));
-    while (LoadQuestion()) {
-    }
+    while (LoadQuestion()) { }
     std::remove(TestFileNames[1]); // Qt cannot remove a name that is not UTF-8 with the folder
 }
 
@@ -274,8 +273,9 @@ void PrintTo(const UnopenableCase &c, std::ostream *out)
 
 class UnopenableTestFile : public AppTest, public testing::WithParamInterface<UnopenableCase> { };
 
-// The reader never opens anything but a regular file, and says why in Russian.
-TEST_P(UnopenableTestFile, RaisesAClearMessageAndTouchesNothing)
+// The reader never opens anything but a regular file, and says why in Russian. Nothing of the question on
+// display before stays to be chosen, and no count changes.
+TEST_P(UnopenableTestFile, RaisesAClearMessageAndLeavesNothingToChoose)
 {
     Form2->RadioGroup1->Caption = "Before"_ansi;
     Form2->RadioGroup1->Items->Add("kept"_ansi);
@@ -293,8 +293,8 @@ TEST_P(UnopenableTestFile, RaisesAClearMessageAndTouchesNothing)
     EXPECT_FALSE(LoadQuestion());
     JudgeAnswer();
     EXPECT_EQ(CorrectCount, 0);
-    EXPECT_EQ(Form2->RadioGroup1->Caption(), "Before"_ansi);
-    EXPECT_EQ(Form2->RadioGroup1->Items->Count(), 1);
+    EXPECT_EQ(Form2->RadioGroup1->Caption(), AnsiString());
+    EXPECT_EQ(Form2->RadioGroup1->Items->Count(), 0);
 }
 
 const UnopenableCase unopenableCases[] = {
