@@ -16,8 +16,9 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT) # name_version_architecture.deb
 set(CPACK_DEBIAN_PACKAGE_SECTION education)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# Not found by dpkg-shlibdeps: the font the windows name for their Windows font.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core")
+# Not found by dpkg-shlibdeps: the font the windows name for their Windows font, and the Qt SQL drivers the
+# results journal loads as plugins (its spool and "sqlite:" journals, and PostgreSQL journals).
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core, libqt6sql6-sqlite, libqt6sql6-psql")
 # The extended description; dpkg's first line is the summary above.
 string(CONCAT CPACK_DEBIAN_PACKAGE_DESCRIPTION
     "The program asks for a student's name and class, shows the questions of a\n"

@@ -75,4 +75,7 @@ cmake -DINPUT="$source/desktop/testmark.metainfo.xml.in" -DOUTPUT="$work/$id.met
     || fail "the metainfo does not name the three screenshots"
 appstreamcli validate --no-net "$work/$id.metainfo.xml" >"$work/validate.txt" 2>&1 \
     || fail "appstreamcli does not accept the metainfo with screenshots: $(cat "$work/validate.txt")"
-echo "install: both programs, the menu entry, the icons in every size and the metainfo are in place"
+
+# The results journal's setup for the school's PostgreSQL server.
+[ -f "$prefix/share/testmark/postgresql-setup.sql" ] || fail "share/testmark/postgresql-setup.sql is missing"
+echo "install: both programs, the menu entry, the icons in every size, the metainfo and the journal's server setup are in place"

@@ -65,6 +65,11 @@ while IFS= read -r -d '' program; do
     )
 done < <(find "$work/root/usr/bin" -type f -print0)
 [[ "$dependencies" == *" fonts-dejavu-core "* ]] || fail "the package does not depend on the font the windows use"
+for driver in libqt6sql6-sqlite libqt6sql6-psql; do
+    [[ "$dependencies" == *" $driver "* ]] || fail "the package does not depend on the journal's driver $driver"
+done
+grep -q '^\./usr/share/testmark/postgresql-setup\.sql$' "$work/packed.txt" \
+    || fail "the journal's server setup is not in the package"
 
 lintian --no-tag-display-limit "$deb" >"$work/lintian.txt" 2>&1 || true
 if grep -q '^E:' "$work/lintian.txt"; then
