@@ -1,0 +1,198 @@
+#include "AttemptsModel.h"
+#include "AttemptColumns.h"
+
+#include "JournalFixture.h"
+
+#include <QStringList>
+
+namespace {
+
+// Eight attempts of two classes at two tests. Иванов Пётр of 7Б took test aaaa twice; the same name in 7А
+// and the same student at another test are no retakes. Times are UTC; 22:30 UTC is already the next day
+// in the tests' zone (UTC+3).
+const std::vector<FixtureAttempt> Attempts = {
+    {.id = "a1", .startedAt = "2026-03-10T09:00:00Z", .student = "Иванов Пётр", .className = "7Б", .mark = 4},
+    {.id = "a2",
+        .startedAt = "2026-03-10T09:20:00.250Z",
+        .student = "Иванов Пётр",
+        .className = "7Б",
+        .mark = 5},
+    {.id = "a3",
+        .startedAt = "2026-03-10T09:05:00Z",
+        .student = "Петрова Анна",
+        .className = "7Б",
+        .mark = 3},
+    {.id = "a4",
+        .startedAt = "2026-03-10T22:30:00Z",
+        .student = "Сидоров Олег",
+        .className = "7А",
+        .percent = std::nullopt,
+        .mark = std::nullopt,
+        .finished = 0},
+    {.id = "a5",
+        .startedAt = "2026-03-12T08:00:00Z",
+        .student = "иванов пётр",
+        .className = "7А",
+        .test = "bbbb"},
+    {.id = "a6",
+        .startedAt = "2026-03-12T08:10:00Z",
+        .student = "Петрова Анна",
+        .className = "7Б",
+        .test = "bbbb"},
+    {.id = "a7", .startedAt = "2026-03-12T08:20:00Z", .student = "Иванов Пётр", .className = "7А"},
+    {.id = "a8", .startedAt = "2026-03-13T08:00:00Z", .student = "50%_*[x]? ; \"Ё\"", .className = ""},
+};
+
+struct FilterCase {
+    const char *name;
+    JournalFilter filter;
+    int sortColumn = AttemptColumns::Time;
+    Qt::SortOrder order = Qt::DescendingOrder;
+    QStringList expected; // "id" or "id:retake mark"
+};
+
+void PrintTo(const FilterCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+class AttemptsModelFilter : public testing::TestWithParam<FilterCase> { };
+
+TEST_P(AttemptsModelFilter, ShowsTheAttemptsInOrderWithTheirRetakeMarks)
+{
+    SqliteJournal journal;
+    journal.CreateSchema();
+    for (const FixtureAttempt &attempt : Attempts)
+        journal.Add(attempt);
+
+    AttemptsModel model;
+    model.SetDatabase(journal.Database());
+    model.sort(GetParam().sortColumn, GetParam().order);
+    ASSERT_TRUE(model.SetFilter(GetParam().filter)) << model.Error().toStdString();
+
+    QStringList shown;
+    for (int row = 0; row < model.rowCount(); ++row) {
+        const QString mark = model.index(row, AttemptColumns::Attempt).data().toString();
+        EXPECT_EQ(model.index(row, 0).data(AttemptsModel::RetakeRole).toBool(), !mark.isEmpty());
+        shown << model.Row(row).id + (mark.isEmpty() ? QString() : QLatin1Char(':') + mark);
+    }
+    EXPECT_EQ(shown, GetParam().expected);
+    EXPECT_EQ(model.Total(), GetParam().expected.size());
+}
+
+JournalFilter ClassFilter(const char *name)
+{
+    JournalFilter filter;
+    filter.className = QString::fromUtf8(name);
+    return filter;
+}
+JournalFilter TestFilter(const char *test)
+{
+    JournalFilter filter;
+    filter.testSha256 = QString::fromUtf8(test);
+    return filter;
+}
+JournalFilter DateFilter(QDate from, QDate to)
+{
+    JournalFilter filter;
+    filter.from = from;
+    filter.to = to;
+    return filter;
+}
+JournalFilter NameFilter(const char *part)
+{
+    JournalFilter filter;
+    filter.nameSearch = QString::fromUtf8(part);
+    return filter;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, AttemptsModelFilter,
+    testing::Values(FilterCase {"NoFilterNewestFirst", {}, AttemptColumns::Time, Qt::DescendingOrder,
+                        {"a8", "a7", "a6", "a5", "a4", "a2:2 из 2", "a3", "a1:1 из 2"}},
+        FilterCase {"OldestFirst", {}, AttemptColumns::Time, Qt::AscendingOrder,
+            {"a1:1 из 2", "a3", "a2:2 из 2", "a4", "a5", "a6", "a7", "a8"}},
+        FilterCase {"OneClass", ClassFilter("7Б"), AttemptColumns::Time, Qt::DescendingOrder,
+            {"a6", "a2:2 из 2", "a3", "a1:1 из 2"}},
+        FilterCase {"EmptyClassIsAClass", ClassFilter(""), AttemptColumns::Time, Qt::DescendingOrder, {"a8"}},
+        FilterCase {"UnknownClass", ClassFilter("7В"), AttemptColumns::Time, Qt::DescendingOrder, {}},
+        FilterCase {"OneTest", TestFilter("bbbb"), AttemptColumns::Time, Qt::DescendingOrder, {"a6", "a5"}},
+        // The retake stays marked when the first attempt lies outside the dates.
+        FilterCase {"RetakeBeforeTheRange", DateFilter({2026, 3, 10}, {2026, 3, 10}), AttemptColumns::Time,
+            Qt::DescendingOrder, {"a2:2 из 2", "a3", "a1:1 из 2"}},
+        FilterCase {"LocalDateOfALateAttempt", DateFilter({2026, 3, 11}, {2026, 3, 11}), AttemptColumns::Time,
+            Qt::DescendingOrder, {"a4"}},
+        FilterCase {"OpenEndedFrom", DateFilter({2026, 3, 12}, {}), AttemptColumns::Time, Qt::DescendingOrder,
+            {"a8", "a7", "a6", "a5"}},
+        FilterCase {"NameInAnyCase", NameFilter("ИВАНОВ п"), AttemptColumns::Time, Qt::DescendingOrder,
+            {"a7", "a5", "a2:2 из 2", "a1:1 из 2"}},
+        FilterCase {"NameWithPatternCharacters", NameFilter("%_*[x]?"), AttemptColumns::Time,
+            Qt::DescendingOrder, {"a8"}},
+        FilterCase {"NameWithQuotesAndSemicolon", NameFilter("; \"ё\""), AttemptColumns::Time,
+            Qt::DescendingOrder, {"a8"}},
+        FilterCase {"AStarIsNoWildcard", NameFilter("*"), AttemptColumns::Time, Qt::DescendingOrder, {"a8"}},
+        FilterCase {"ClassAndName",
+            [] {
+                JournalFilter filter = ClassFilter("7А");
+                filter.nameSearch = QStringLiteral("иван");
+                return filter;
+            }(),
+            AttemptColumns::Time, Qt::DescendingOrder, {"a7", "a5"}},
+        // Equal marks newest first; an attempt without a mark last in either direction.
+        FilterCase {"ByMarkAscending", {}, AttemptColumns::Mark, Qt::AscendingOrder,
+            {"a8", "a7", "a6", "a5", "a3", "a1:1 из 2", "a2:2 из 2", "a4"}},
+        FilterCase {"ByMarkDescending", {}, AttemptColumns::Mark, Qt::DescendingOrder,
+            {"a2:2 из 2", "a1:1 из 2", "a3", "a8", "a7", "a6", "a5", "a4"}},
+        FilterCase {"ByRetakes", ClassFilter("7Б"), AttemptColumns::Attempt, Qt::DescendingOrder,
+            {"a2:2 из 2", "a1:1 из 2", "a6", "a3"}}),
+    [](const testing::TestParamInfo<FilterCase> &info) { return std::string(info.param.name); });
+
+TEST(AttemptsModel, ShowsLocalTimesAndTheWordsOfEachColumn)
+{
+    SqliteJournal journal;
+    journal.CreateSchema();
+    journal.Add(Attempts[3]); // broken off late in the evening, no mark
+    journal.Add({.id = "b",
+        .startedAt = "2026-03-12T08:00:00Z",
+        .student = "Ли",
+        .className = "5А",
+        .questionCount = 12,
+        .correctCount = 11,
+        .percent = 91,
+        .mark = 4,
+        .host = "PC-07"});
+    AttemptsModel model;
+    model.SetDatabase(journal.Database());
+    ASSERT_TRUE(model.Refresh());
+    ASSERT_EQ(model.rowCount(), 2);
+    QStringList first, second;
+    for (int column = 0; column < model.columnCount(); ++column) {
+        first << model.index(0, column).data().toString();
+        second << model.index(1, column).data().toString();
+    }
+    EXPECT_EQ(first,
+        (QStringList {"12.03.2026 11:00", "Ли", "5А", "11 из 12", "91", "4", "завершён", "PC-07", ""}));
+    EXPECT_EQ(second,
+        (QStringList {"11.03.2026 01:30", "Сидоров Олег", "7А", "2 из 4", "", "", "прерван", "PC-01", ""}));
+}
+
+TEST(AttemptsModel, ReadsALargeJournalAPageAtATime)
+{
+    SqliteJournal journal;
+    journal.CreateSchema();
+    journal.Exec("BEGIN");
+    for (int i = 0; i < AttemptsModel::PageSize * 2 + 7; ++i)
+        journal.Add({.startedAt = QStringLiteral("2026-03-10T09:%1:00Z").arg(i % 60, 2, 10, QLatin1Char('0')),
+            .student = QStringLiteral("Ученик %1").arg(i),
+            .className = "7Б"});
+    journal.Exec("COMMIT");
+    AttemptsModel model;
+    model.SetDatabase(journal.Database());
+    ASSERT_TRUE(model.Refresh());
+    EXPECT_EQ(model.rowCount(), AttemptsModel::PageSize);
+    EXPECT_EQ(model.Total(), AttemptsModel::PageSize * 2 + 7);
+    while (model.canFetchMore({}))
+        model.fetchMore({});
+    EXPECT_EQ(model.rowCount(), AttemptsModel::PageSize * 2 + 7);
+}
+
+} // namespace
