@@ -5,12 +5,16 @@
 testmark_runtime_packages=(
     build-essential cmake ninja-build
     qt6-base-dev libgl-dev fonts-dejavu-core
+    # The results journal's database drivers for Qt SQL.
+    libqt6sql6-sqlite libqt6sql6-psql
 )
 # What the test suite and the benchmarks need besides.
 testmark_packages=(
     "${testmark_runtime_packages[@]}"
     libgtest-dev libgmock-dev libbenchmark-dev
     desktop-file-utils
+    # The journal's tests and benchmark start their own PostgreSQL server (initdb, pg_ctl, psql).
+    postgresql
     # The end-to-end test: a virtual X display, a private D-Bus session, the accessibility bus and its Python
     # client, and X requests to close a window as a window manager would.
     xvfb xauth dbus-x11 at-spi2-core python3 python3-pyatspi python3-xlib

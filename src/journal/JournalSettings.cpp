@@ -1,0 +1,66 @@
+#include "JournalSettings.h"
+
+#include <QFileInfo>
+#include <QSettings>
+#include <QStandardPaths>
+
+namespace {
+
+const QString kOption = QStringLiteral("--journal");
+const char kVariable[] = "TESTMARK_JOURNAL";
+
+// A bare "--journal" at the end has no URI; it is a bad setting, not "no journal".
+std::optional<JournalSetting> FromArguments(const QStringList &arguments)
+{
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString &argument = arguments.at(i);
+        if (argument == kOption)
+            return JournalSetting {i + 1 < arguments.size() ? arguments.at(i + 1) : QString(),
+                QStringLiteral("параметр --journal")};
+        if (argument.startsWith(kOption + QLatin1Char('=')))
+            return JournalSetting {argument.mid(kOption.size() + 1), QStringLiteral("параметр --journal")};
+    }
+    return std::nullopt;
+}
+
+// The settings files in the order they count: the user's ($XDG_CONFIG_HOME, ~/.config), then the
+// system's ($XDG_CONFIG_DIRS, /etc/xdg). Named testmark.conf, which QSettings would call .ini in IniFormat.
+std::optional<JournalSetting> FromSettingsFiles()
+{
+    for (const QString &folder : QStandardPaths::standardLocations(QStandardPaths::GenericConfigLocation)) {
+        const QString path = folder + QStringLiteral("/testmark/testmark.conf");
+        if (!QFileInfo(path).isFile())
+            continue;
+        const QSettings settings(path, QSettings::IniFormat);
+        const QString url = settings.value(QStringLiteral("journal/url")).toString();
+        if (!url.isEmpty())
+            return JournalSetting {url, QStringLiteral("файл настроек %1").arg(path)};
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<JournalSetting> FindJournalSetting(const QStringList &arguments)
+{
+    if (auto setting = FromArguments(arguments))
+        return setting;
+    const QString variable = qEnvironmentVariable(kVariable);
+    if (!variable.isEmpty())
+        return JournalSetting {variable, QStringLiteral("переменная окружения TESTMARK_JOURNAL")};
+    return FromSettingsFiles();
+}
+
+JournalChoice ResolveJournal(const QStringList &arguments)
+{
+    const std::optional<JournalSetting> setting = FindJournalSetting(arguments);
+    if (!setting)
+        return {};
+    QString reason;
+    std::optional<JournalUri> uri = JournalUri::parse(setting->text, &reason);
+    if (!uri)
+        return {std::nullopt,
+            QStringLiteral("Журнал результатов не ведётся: %1 (%2). Тестирование идёт без журнала")
+                .arg(reason, setting->source)};
+    return {std::move(uri), QString()};
+}

@@ -1,0 +1,120 @@
+#include "journal/JournalSettings.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+// Every case runs against its own user and system folders and with TESTMARK_JOURNAL unset.
+class JournalSettingsTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        for (const char *name : kVariables)
+            m_saved.push_back(qgetenv(name));
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_dir.path() + QStringLiteral("/user")));
+        qputenv("XDG_CONFIG_DIRS", QFile::encodeName(m_dir.path() + QStringLiteral("/system")));
+        qunsetenv("TESTMARK_JOURNAL");
+    }
+    void TearDown() override
+    {
+        for (std::size_t i = 0; i < std::size(kVariables); ++i) {
+            if (m_saved[i].isNull())
+                qunsetenv(kVariables[i]);
+            else
+                qputenv(kVariables[i], m_saved[i]);
+        }
+    }
+
+    // Written as an administrator would, by hand, not through QSettings.
+    void writeConf(const QString &scope, const QByteArray &text)
+    {
+        const QString folder = m_dir.path() + QLatin1Char('/') + scope + QStringLiteral("/testmark");
+        ASSERT_TRUE(QDir().mkpath(folder));
+        QFile file(folder + QStringLiteral("/testmark.conf"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+    }
+
+    static constexpr const char *kVariables[] = {"TESTMARK_JOURNAL", "XDG_CONFIG_HOME", "XDG_CONFIG_DIRS"};
+    QTemporaryDir m_dir;
+    std::vector<QByteArray> m_saved;
+};
+
+TEST_F(JournalSettingsTest, NothingSetMeansNoJournal)
+{
+    const JournalChoice choice = ResolveJournal({});
+    EXPECT_FALSE(choice.uri);
+    EXPECT_TRUE(choice.error.isEmpty());
+}
+
+TEST_F(JournalSettingsTest, FirstFoundWins)
+{
+    writeConf(QStringLiteral("system"), "[journal]\nurl=sqlite:/system.sqlite\n");
+    EXPECT_EQ(ResolveJournal({}).uri->path, QStringLiteral("/system.sqlite"));
+
+    writeConf(QStringLiteral("user"), "[journal]\nurl=sqlite:/user.sqlite\n");
+    EXPECT_EQ(ResolveJournal({}).uri->path, QStringLiteral("/user.sqlite"));
+
+    qputenv("TESTMARK_JOURNAL", "sqlite:/variable.sqlite");
+    EXPECT_EQ(ResolveJournal({}).uri->path, QStringLiteral("/variable.sqlite"));
+
+    EXPECT_EQ(
+        ResolveJournal({QStringLiteral("--journal"), QStringLiteral("sqlite:/option.sqlite")}).uri->path,
+        QStringLiteral("/option.sqlite"));
+    EXPECT_EQ(ResolveJournal({QStringLiteral("--journal=sqlite:/joined.sqlite")}).uri->path,
+        QStringLiteral("/joined.sqlite"));
+}
+
+TEST_F(JournalSettingsTest, EmptyValuesCountAsNotSet)
+{
+    writeConf(QStringLiteral("system"), "[journal]\nurl=sqlite:/system.sqlite\n");
+    writeConf(QStringLiteral("user"), "[journal]\nurl=\n");
+    qputenv("TESTMARK_JOURNAL", "");
+    EXPECT_EQ(ResolveJournal({}).uri->path, QStringLiteral("/system.sqlite"));
+}
+
+TEST_F(JournalSettingsTest, SystemFileWithPostgresqlUri)
+{
+    writeConf(QStringLiteral("system"),
+        "[journal]\nurl=postgresql://pc@school-server/journal?host=/var/run/postgresql\n");
+    const JournalChoice choice = ResolveJournal({});
+    ASSERT_TRUE(choice.uri);
+    EXPECT_EQ(choice.uri->kind, JournalUri::Kind::Postgresql);
+    EXPECT_EQ(choice.uri->database, QStringLiteral("journal"));
+    EXPECT_EQ(choice.uri->socketDir, QStringLiteral("/var/run/postgresql"));
+}
+
+TEST_F(JournalSettingsTest, BadSettingIsARussianMessageNamingWhereItCameFrom)
+{
+    qputenv("TESTMARK_JOURNAL", "mysql://pc:secret@host/journal");
+    JournalChoice choice = ResolveJournal({});
+    EXPECT_FALSE(choice.uri);
+    EXPECT_TRUE(choice.error.startsWith(QStringLiteral("Журнал результатов не ведётся")))
+        << choice.error.toStdString();
+    EXPECT_TRUE(choice.error.contains(QStringLiteral("TESTMARK_JOURNAL")));
+    EXPECT_FALSE(choice.error.contains(QStringLiteral("secret")));
+
+    choice = ResolveJournal({QStringLiteral("--journal")});
+    EXPECT_FALSE(choice.uri);
+    EXPECT_TRUE(choice.error.contains(QStringLiteral("--journal")));
+
+    qunsetenv("TESTMARK_JOURNAL");
+    writeConf(QStringLiteral("system"), "[journal]\nurl=postgresql://pc:secret@host\n");
+    choice = ResolveJournal({});
+    EXPECT_FALSE(choice.uri);
+    EXPECT_TRUE(choice.error.contains(QStringLiteral("testmark.conf")));
+    EXPECT_FALSE(choice.error.contains(QStringLiteral("secret")));
+}
+
+TEST_F(JournalSettingsTest, OtherArgumentsAreIgnored)
+{
+    EXPECT_FALSE(ResolveJournal({QStringLiteral("-style"), QStringLiteral("fusion")}).uri);
+}
+
+} // namespace
