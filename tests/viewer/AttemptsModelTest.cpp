@@ -58,17 +58,20 @@ void PrintTo(const FilterCase &c, std::ostream *out)
 
 class AttemptsModelFilter : public testing::TestWithParam<FilterCase> { };
 
-TEST_P(AttemptsModelFilter, ShowsTheAttemptsInOrderWithTheirRetakeMarks)
+void Fill(TestJournal &journal)
 {
-    SqliteJournal journal;
     journal.CreateSchema();
     for (const FixtureAttempt &attempt : Attempts)
         journal.Add(attempt);
+}
 
+void ExpectRows(const TestJournal &journal, const FilterCase &c)
+{
+    SCOPED_TRACE(c.name);
     AttemptsModel model;
     model.SetDatabase(journal.Database());
-    model.sort(GetParam().sortColumn, GetParam().order);
-    ASSERT_TRUE(model.SetFilter(GetParam().filter)) << model.Error().toStdString();
+    model.sort(c.sortColumn, c.order);
+    ASSERT_TRUE(model.SetFilter(c.filter)) << model.Error().toStdString();
 
     QStringList shown;
     for (int row = 0; row < model.rowCount(); ++row) {
@@ -76,8 +79,8 @@ TEST_P(AttemptsModelFilter, ShowsTheAttemptsInOrderWithTheirRetakeMarks)
         EXPECT_EQ(model.index(row, 0).data(AttemptsModel::RetakeRole).toBool(), !mark.isEmpty());
         shown << model.Row(row).id + (mark.isEmpty() ? QString() : QLatin1Char(':') + mark);
     }
-    EXPECT_EQ(shown, GetParam().expected);
-    EXPECT_EQ(model.Total(), GetParam().expected.size());
+    EXPECT_EQ(shown, c.expected);
+    EXPECT_EQ(model.Total(), c.expected.size());
 }
 
 JournalFilter ClassFilter(const char *name)
@@ -106,9 +109,9 @@ JournalFilter NameFilter(const char *part)
     return filter;
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, AttemptsModelFilter,
-    testing::Values(FilterCase {"NoFilterNewestFirst", {}, AttemptColumns::Time, Qt::DescendingOrder,
-                        {"a8", "a7", "a6", "a5", "a4", "a2:2 из 2", "a3", "a1:1 из 2"}},
+const std::vector<FilterCase> FilterCases
+    = {FilterCase {"NoFilterNewestFirst", {}, AttemptColumns::Time, Qt::DescendingOrder,
+           {"a8", "a7", "a6", "a5", "a4", "a2:2 из 2", "a3", "a1:1 из 2"}},
         FilterCase {"OldestFirst", {}, AttemptColumns::Time, Qt::AscendingOrder,
             {"a1:1 из 2", "a3", "a2:2 из 2", "a4", "a5", "a6", "a7", "a8"}},
         FilterCase {"OneClass", ClassFilter("7Б"), AttemptColumns::Time, Qt::DescendingOrder,
@@ -143,12 +146,31 @@ INSTANTIATE_TEST_SUITE_P(Cases, AttemptsModelFilter,
         FilterCase {"ByMarkDescending", {}, AttemptColumns::Mark, Qt::DescendingOrder,
             {"a2:2 из 2", "a1:1 из 2", "a3", "a8", "a7", "a6", "a5", "a4"}},
         FilterCase {"ByRetakes", ClassFilter("7Б"), AttemptColumns::Attempt, Qt::DescendingOrder,
-            {"a2:2 из 2", "a1:1 из 2", "a6", "a3"}}),
+            {"a2:2 из 2", "a1:1 из 2", "a6", "a3"}}};
+
+TEST_P(AttemptsModelFilter, ShowsTheAttemptsInOrderWithTheirRetakeMarks)
+{
+    TestJournal journal;
+    Fill(journal);
+    ExpectRows(journal, GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, AttemptsModelFilter, testing::ValuesIn(FilterCases),
     [](const testing::TestParamInfo<FilterCase> &info) { return std::string(info.param.name); });
+
+// The same journal on the school's server: the same rows in the same order for every case. The name search
+// takes PostgreSQL's own regular expressions there.
+TEST(AttemptsModelOnPostgresql, GivesTheRowsOfEveryCaseAsSqliteDoes)
+{
+    TestJournal journal(Backend::Postgresql);
+    Fill(journal);
+    for (const FilterCase &c : FilterCases)
+        ExpectRows(journal, c);
+}
 
 TEST(AttemptsModel, ShowsLocalTimesAndTheWordsOfEachColumn)
 {
-    SqliteJournal journal;
+    TestJournal journal;
     journal.CreateSchema();
     journal.Add(Attempts[3]); // broken off late in the evening, no mark
     journal.Add({.id = "b",
@@ -177,7 +199,7 @@ TEST(AttemptsModel, ShowsLocalTimesAndTheWordsOfEachColumn)
 
 TEST(AttemptsModel, ReadsALargeJournalAPageAtATime)
 {
-    SqliteJournal journal;
+    TestJournal journal;
     journal.CreateSchema();
     journal.Exec("BEGIN");
     for (int i = 0; i < AttemptsModel::PageSize * 2 + 7; ++i)

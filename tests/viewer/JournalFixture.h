@@ -1,20 +1,16 @@
 #pragma once
 
+#include "JournalBackend.h"
+
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QString>
-#include <QTemporaryDir>
 #include <QUuid>
 #include <ctime>
 #include <gtest/gtest.h>
 #include <optional>
 #include <vector>
-
-inline void PrintTo(const QString &text, std::ostream *out)
-{
-    *out << '"' << text.toStdString() << '"';
-}
 
 // One attempt to put into a journal; what a test does not care about has a plain default.
 struct FixtureAttempt {
@@ -33,43 +29,46 @@ struct FixtureAttempt {
     std::vector<int> correct {}; // 0-based per question, -1 for none
 };
 
-// A journal in an SQLite file of a temporary folder, with the journal's two tables.
-class SqliteJournal {
+// A journal of either kind, opened and created by the journal layer itself: an SQLite file in a temporary
+// folder, or a fresh database on the PostgreSQL server that the test binary starts at its first use.
+class TestJournal {
 public:
-    explicit SqliteJournal(const QString &connection = QStringLiteral("fixture"))
-        : m_connection(connection)
-        , m_path(m_folder.filePath(QStringLiteral("journal.sqlite")))
+    explicit TestJournal(
+        Backend backend = Backend::Sqlite, const QString &connection = QStringLiteral("fixture"))
+        : m_backend(backend)
+        , m_connection(connection)
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
-        db.setDatabaseName(m_path);
-        EXPECT_TRUE(db.open()) << db.lastError().text().toStdString();
-        QSqlQuery(db).exec(
-            QStringLiteral("PRAGMA synchronous = OFF")); // a test file need not survive a power cut
+        QString error;
+        QSqlDatabase db = OpenJournalDatabase(m_backend.uri(), m_connection, &error);
+        EXPECT_TRUE(db.isOpen()) << error.toStdString();
+        if (backend == Backend::Sqlite)
+            QSqlQuery(db).exec(
+                QStringLiteral("PRAGMA synchronous = OFF")); // a test file need not survive a power cut
     }
-    ~SqliteJournal()
+    ~TestJournal()
     {
         Database().close();
         QSqlDatabase::removeDatabase(m_connection);
     }
 
-    QSqlDatabase Database() const { return QSqlDatabase::database(m_connection); }
-    QString Path() const { return m_path; }
-    QString Uri() const { return QStringLiteral("sqlite:") + m_path; }
+    QSqlDatabase Database() const { return QSqlDatabase::database(m_connection, false); }
+    const JournalUri &Uri() const { return m_backend.uri(); }
+    QString UriText() const { return m_backend.uriText(); }
 
     void CreateSchema()
     {
-        Exec("CREATE TABLE attempts (id TEXT PRIMARY KEY, started_at TEXT, finished_at TEXT, student TEXT, "
-             "\"class\" TEXT, question_count INTEGER, correct_count INTEGER, percent INTEGER, mark INTEGER, "
-             "finished INTEGER, test_sha256 TEXT, host TEXT, os_user TEXT, program_version TEXT)");
-        Exec("CREATE TABLE answers (attempt_id TEXT, number INTEGER, chosen INTEGER, \"correct\" INTEGER, "
-             "\"right\" INTEGER)");
+        QSqlDatabase db = Database();
+        QString error;
+        ASSERT_TRUE(CreateJournalSchema(db, &error)) << error.toStdString();
     }
 
     void Add(const FixtureAttempt &attempt)
     {
         QSqlQuery query(Database());
-        query.prepare(
-            QStringLiteral("INSERT INTO attempts VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+        query.prepare(QStringLiteral(
+            "INSERT INTO attempts (id, started_at, finished_at, student, \"class\", question_count, "
+            "correct_count, percent, mark, finished, test_sha256, host, os_user, program_version) "
+            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
         const QString id
             = attempt.id.isEmpty() ? QUuid::createUuid().toString(QUuid::WithoutBraces) : attempt.id;
         for (const QVariant &value : {QVariant(id), QVariant(attempt.startedAt), QVariant(attempt.startedAt),
@@ -83,7 +82,8 @@ public:
         ASSERT_TRUE(query.exec()) << query.lastError().text().toStdString();
         for (std::size_t i = 0; i < attempt.chosen.size(); ++i) {
             QSqlQuery answer(Database());
-            answer.prepare(QStringLiteral("INSERT INTO answers VALUES (?, ?, ?, ?, ?)"));
+            answer.prepare(QStringLiteral("INSERT INTO answers (attempt_id, number, chosen, correct, "
+                                          "\"right\") VALUES (?, ?, ?, ?, ?)"));
             const int correct = attempt.correct.at(i);
             answer.addBindValue(id);
             answer.addBindValue(static_cast<int>(i) + 1);
@@ -101,11 +101,9 @@ public:
     }
 
 private:
-    QTemporaryDir m_folder;
+    BackendFixture m_backend;
     QString m_connection;
-    QString m_path;
 };
-
 // Times in the tests are read in one zone, three hours ahead of UTC all year, so that a local date and the
 // stored UTC date differ late in the evening.
 inline const bool MoscowTime = [] {

@@ -6,7 +6,7 @@ namespace {
 
 // Test aaaa has three questions: the correct options are 1, 0 and none. Four attempts of 7Б (the last broken
 // off after two questions), one of 7А, and one at another test.
-void FillJournal(SqliteJournal &journal)
+void FillJournal(TestJournal &journal)
 {
     journal.CreateSchema();
     const std::vector<int> correct = {1, 0, -1};
@@ -72,7 +72,7 @@ class QuestionStatsCase : public testing::TestWithParam<StatsCase> { };
 
 TEST_P(QuestionStatsCase, CountsRightAnswersAndTheWrongOptionsChosen)
 {
-    SqliteJournal journal;
+    TestJournal journal;
     FillJournal(journal);
     JournalFilter filter;
     filter.testSha256 = QStringLiteral("aaaa");
@@ -108,7 +108,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, QuestionStatsCase,
 
 TEST(QuestionStats, CountsTheMarksOfFinishedAttemptsOnly)
 {
-    SqliteJournal journal;
+    TestJournal journal;
     FillJournal(journal);
     JournalFilter filter;
     filter.className = QStringLiteral("7Б");
@@ -128,7 +128,7 @@ TEST(QuestionStats, ShareIsWholePerCentRounded)
 
 TEST(QuestionStats, AJournalWithoutAnswersTableIsAReasonNotACrash)
 {
-    SqliteJournal journal;
+    TestJournal journal;
     journal.Exec("CREATE TABLE attempts (id TEXT)");
     QString error;
     EXPECT_FALSE(QuestionStats::Load(journal.Database(), {}, &error));
