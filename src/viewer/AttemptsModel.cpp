@@ -59,6 +59,18 @@ std::vector<AttemptRow> AttemptsModel::ReadPage()
     return page;
 }
 
+void AttemptsModel::Clear()
+{
+    beginResetModel();
+    m_rows.clear();
+    m_more = false;
+    m_query = QSqlQuery();
+    m_total.reset();
+    m_error.clear();
+    m_db = QSqlDatabase();
+    endResetModel();
+}
+
 int AttemptsModel::rowCount(const QModelIndex &parent) const
 {
     return parent.isValid() ? 0 : static_cast<int>(m_rows.size());

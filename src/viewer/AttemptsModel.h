@@ -28,6 +28,8 @@ public:
     bool SetFilter(const JournalFilter &filter);
     const JournalFilter &Filter() const { return m_filter; }
     bool Refresh();
+    // Forgets the rows and lets go of the connection, so that it can be closed.
+    void Clear();
     // Why the last query failed, in Russian; empty when it did not.
     QString Error() const { return m_error; }
     // How many attempts pass the filter; none when the journal cannot be read.

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <map>
+#include <optional>
+#include <vector>
+
+// A test file as the students saw it, read with the program's own reader.
+struct TestFileInfo {
+    struct Question {
+        QString text; // as the question display shows it (a mnemonic "&" hidden)
+        QStringList options;
+    };
+    QString path;
+    QDateTime modified;
+    QString sha256; // hex of the file's bytes, as the journal records it
+    std::vector<Question> questions; // in the order asked: number 1 is questions[0]
+
+    QString FirstQuestion() const { return questions.empty() ? QString() : questions.front().text; }
+};
+
+// The test files at hand, found by the hash the journal keeps of each attempt's file. The journal stores
+// no question text, so a question reads as text only when its file is here; otherwise it has a number.
+class TestCatalog {
+public:
+    // Reads the file with the program's reader on the (hidden) test window Form2, which must exist; the
+    // test state is left as a finished test leaves it. None when the file cannot be read.
+    static std::optional<TestFileInfo> Read(const QString &path);
+
+    void Add(TestFileInfo info);
+    // Adds every test file (under either spelling of its name) in the folder and the folders below it.
+    // Returns how many were added.
+    int AddFolder(const QString &folder);
+    const TestFileInfo *Find(const QString &sha256) const;
+
+    // "«first question…» (файл от 10.03.2026)" when the file is here, else "тест 1a2b3c4d".
+    QString Label(const QString &sha256) const;
+    static QString ShortHash(const QString &sha256);
+
+private:
+    std::map<QString, TestFileInfo> m_tests;
+};
