@@ -6,9 +6,10 @@
 #include "toolkit/Win1251.h"
 
 #include <QCryptographicHash>
-#include <QDirIterator>
 #include <QFile>
-#include <QFileInfo>
+#include <filesystem>
+#include <fstream>
+#include <sys/stat.h>
 
 namespace {
 
@@ -17,21 +18,27 @@ constexpr qsizetype LabelLength = 60;
 
 } // namespace
 
-std::optional<TestFileInfo> TestCatalog::Read(const QString &path)
+std::optional<TestFileInfo> TestCatalog::Read(const std::string &path)
 {
-    QFile file(path);
-    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
+    struct stat status { };
+    if (::stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
+        return std::nullopt;
+    std::ifstream file(path, std::ios::binary);
+    if (!file)
         return std::nullopt;
     QCryptographicHash hash(QCryptographicHash::Sha256);
-    if (!hash.addData(&file))
+    char buffer[65536];
+    while (file.read(buffer, sizeof buffer) || file.gcount() > 0)
+        hash.addData(QByteArrayView(buffer, static_cast<qsizetype>(file.gcount())));
+    if (file.bad())
         return std::nullopt;
 
     TestFileInfo info;
-    info.path = path;
-    info.modified = QFileInfo(path).lastModified();
+    info.path = QFile::decodeName(QByteArray::fromStdString(path));
+    info.modified = QDateTime::fromSecsSinceEpoch(status.st_mtime);
     info.sha256 = QString::fromLatin1(hash.result().toHex());
     try {
-        for (bool more = StartTestFrom(QFile::encodeName(path).toStdString()); more; more = LoadQuestion()) {
+        for (bool more = StartTestFrom(path); more; more = LoadQuestion()) {
             TestFileInfo::Question question;
             question.text = Mnemonic::Parse(Win1251::ToDisplay(Form2->RadioGroup1->Caption())).shown;
             const TStrings &items = *Form2->RadioGroup1->Items;
@@ -53,12 +60,16 @@ void TestCatalog::Add(TestFileInfo info)
 
 int TestCatalog::AddFolder(const QString &folder)
 {
-    const QStringList names
-        = {QFile::decodeName(TestFileNames[0]), QFile::decodeName(QByteArray(TestFileNames[1]))};
     int added = 0;
-    QDirIterator files(folder, names, QDir::Files, QDirIterator::Subdirectories);
-    while (files.hasNext()) {
-        if (std::optional<TestFileInfo> info = Read(files.next())) {
+    std::error_code error;
+    const auto options = std::filesystem::directory_options::skip_permission_denied;
+    for (auto entry = std::filesystem::recursive_directory_iterator(
+             QFile::encodeName(folder).toStdString(), options, error);
+         !error && entry != std::filesystem::recursive_directory_iterator(); entry.increment(error)) {
+        const std::string name = entry->path().filename().native();
+        if (name != TestFileNames[0] && name != TestFileNames[1])
+            continue;
+        if (std::optional<TestFileInfo> info = Read(entry->path().native())) {
             Add(std::move(*info));
             ++added;
         }

@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <map>
 #include <optional>
+#include <string>
 #include <vector>
 
 // A test file as the students saw it, read with the program's own reader.
@@ -13,7 +14,7 @@ struct TestFileInfo {
         QString text; // as the question display shows it (a mnemonic "&" hidden)
         QStringList options;
     };
-    QString path;
+    QString path; // for display
     QDateTime modified;
     QString sha256; // hex of the file's bytes, as the journal records it
     std::vector<Question> questions; // in the order asked: number 1 is questions[0]
@@ -27,7 +28,9 @@ class TestCatalog {
 public:
     // Reads the file with the program's reader on the (hidden) test window Form2, which must exist; the
     // test state is left as a finished test leaves it. None when the file cannot be read.
-    static std::optional<TestFileInfo> Read(const QString &path);
+    // The path is bytes, as the file system keeps them: a name in Windows-1251 from a Windows archive is
+    // no valid UTF-8 and would not survive a QString.
+    static std::optional<TestFileInfo> Read(const std::string &path);
 
     void Add(TestFileInfo info);
     // Adds every test file (under either spelling of its name) in the folder and the folders below it.

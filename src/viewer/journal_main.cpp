@@ -7,7 +7,6 @@
 #include "toolkit/TApplication.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QTextStream>
 #include <clocale>
 #include <cstdio>
@@ -50,9 +49,8 @@ int main(int argc, char *argv[])
     TApplication application;
     Application->CreateForm(Form2);
     TestCatalog catalog;
-    for (const QString &name :
-        {QFile::decodeName(TestFileNames[0]), QFile::decodeName(QByteArray(TestFileNames[1]))}) {
-        if (auto info = TestCatalog::Read(QDir::current().filePath(name)))
+    for (const char *name : TestFileNames) { // the current folder's test, as the program would find it
+        if (auto info = TestCatalog::Read(name))
             catalog.Add(std::move(*info));
     }
     for (const QString &folder : testFolders)
