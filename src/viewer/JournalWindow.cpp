@@ -11,6 +11,8 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -196,15 +198,19 @@ QWidget *JournalWindow::BuildQuestionsPage()
     m_questionContent = new QWidget(page);
     auto *contentLayout = new QVBoxLayout(m_questionContent);
     contentLayout->setContentsMargins(0, 0, 0, 0);
-    auto *charts = new QHBoxLayout;
+    auto *charts = new QGridLayout;
     m_questionChart = new QuestionChart(m_questionContent);
     auto *scroll = new QScrollArea(m_questionContent);
     scroll->setWidget(m_questionChart);
     scroll->setWidgetResizable(true);
     scroll->setMinimumHeight(120);
-    charts->addWidget(scroll, 3);
     m_marksChart = new MarksChart(m_questionContent);
-    charts->addWidget(m_marksChart, 1);
+    charts->addWidget(new QLabel(m_questionChart->accessibleName(), m_questionContent), 0, 0);
+    charts->addWidget(new QLabel(m_marksChart->accessibleName(), m_questionContent), 0, 1);
+    charts->addWidget(scroll, 1, 0);
+    charts->addWidget(m_marksChart, 1, 1);
+    charts->setColumnStretch(0, 3);
+    charts->setColumnStretch(1, 1);
     contentLayout->addLayout(charts, 2);
 
     m_questionTable = new QTableWidget(0, 4, m_questionContent);
@@ -409,7 +415,8 @@ void JournalWindow::RefreshQuestions()
             hardest = &stat;
     }
     QString note = file
-        ? QStringLiteral("Тест из файла %1.").arg(file->path)
+        ? QStringLiteral("Тест из файла %1/%2.")
+              .arg(QFileInfo(file->path).dir().dirName(), QFileInfo(file->path).fileName())
         : QStringLiteral("Файла этого теста здесь нет (%1): вопросы показаны номерами. Укажите папку "
                          "с тестами в меню «Журнал».")
               .arg(TestCatalog::ShortHash(filter.testSha256));
@@ -456,8 +463,10 @@ void JournalWindow::RefreshQuestions()
             choices.join(QLatin1Char('\n'))};
         for (int column = 0; column < cells.size(); ++column) {
             auto *item = new QTableWidgetItem(cells[column]);
-            if (column == 3 && !stat.mostChosenWrong.empty())
+            if (column == 3 && stat.ShareRight() < 0.5) // the questions that the red bars show
                 item->setBackground(RetakeColor);
+            if (column == 1 && question)
+                item->setToolTip(question->text);
             m_questionTable->setItem(row, column, item);
         }
     }

@@ -44,6 +44,7 @@ std::optional<TestFileInfo> TestCatalog::Read(const std::string &path)
             const TStrings &items = *Form2->RadioGroup1->Items;
             for (int i = 0; i < items.Count(); ++i)
                 question.options << Win1251::ToDisplay(items.Strings(i));
+            question.correct = CorrectIndex;
             info.questions.push_back(std::move(question));
         }
     } catch (const Exception &) {

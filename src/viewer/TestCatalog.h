@@ -13,6 +13,7 @@ struct TestFileInfo {
     struct Question {
         QString text; // as the question display shows it (a mnemonic "&" hidden)
         QStringList options;
+        int correct = -1; // 0-based; -1 when the question has none
     };
     QString path; // for display
     QDateTime modified;

@@ -19,6 +19,7 @@ TEST(TestCatalog, ReadsTheQuestionsAsTheStudentsSawThem)
     ASSERT_EQ(info->questions.size(), 2u);
     EXPECT_EQ(info->questions[0].text, QStringLiteral("Столица Франции?"));
     EXPECT_EQ(info->questions[0].options, (QStringList {"Лондон", "Париж", "Рим"}));
+    EXPECT_EQ(info->questions[0].correct, 1);
     EXPECT_EQ(info->questions[1].text, QStringLiteral("Сколько будет 2 & 2?")); // "&&" shows one "&"
     EXPECT_EQ(info->questions[1].options, (QStringList {"3", "4"}));
 
