@@ -8,6 +8,7 @@
 struct AttemptRow {
     QString id;
     QDateTime startedAt; // UTC; invalid when the stored text is not a time
+    QString startedAtText; // as stored, which orders the attempts of one student
     QString student;
     QString className;
     int questionCount = 0;

@@ -24,13 +24,18 @@ bool AttemptsModel::SetFilter(const JournalFilter &filter)
 
 bool AttemptsModel::Refresh()
 {
+    if (!m_db.isOpen()) {
+        Clear();
+        m_error = QStringLiteral("Журнал не открыт.");
+        return false;
+    }
     beginResetModel();
     m_rows.clear();
     m_more = false;
     m_error.clear();
     m_query = QSqlQuery();
     m_total = AttemptsQuery::Count(m_db, m_filter);
-    m_query = AttemptsQuery::Run(m_db, m_filter, m_sortColumn, m_order);
+    m_query = AttemptsQuery::Run(m_db, m_filter, m_sortColumn, m_order, AttemptsQuery::Numbering::ByPage);
     if (m_query.isActive()) {
         m_more = true;
         m_rows = ReadPage();
@@ -55,6 +60,11 @@ std::vector<AttemptRow> AttemptsModel::ReadPage()
             break;
         }
         page.push_back(AttemptsQuery::Read(m_query));
+    }
+    // Sorted by the attempt column the query numbered the rows itself.
+    if (m_sortColumn != AttemptColumns::Attempt && !AttemptsQuery::NumberRetakes(m_db, page, &m_error)) {
+        m_more = false;
+        m_query = QSqlQuery();
     }
     return page;
 }
@@ -143,5 +153,6 @@ void AttemptsModel::sort(int column, Qt::SortOrder order)
         return;
     m_sortColumn = column;
     m_order = order;
-    Refresh();
+    if (m_db.isOpen()) // a view sorts its model once as soon as it gets it, before any journal is open
+        Refresh();
 }

@@ -1,5 +1,6 @@
 #include "AttemptsModel.h"
 #include "AttemptColumns.h"
+#include "AttemptsQuery.h"
 
 #include "JournalFixture.h"
 
@@ -197,24 +198,44 @@ TEST(AttemptsModel, ShowsLocalTimesAndTheWordsOfEachColumn)
         (QStringList {"11.03.2026 01:30", "Сидоров Олег", "7А", "2 из 4", "", "", "прерван", "PC-01", ""}));
 }
 
-TEST(AttemptsModel, ReadsALargeJournalAPageAtATime)
+// Pages number the retakes of their rows one query each; a whole pass (CSV, printout) numbers them in its
+// query. Both must agree, also where a student's attempts fall on different pages or at the same second.
+TEST(AttemptsModel, ReadsALargeJournalAPageAtATimeNumberingRetakesAsAWholePassDoes)
 {
     TestJournal journal;
     journal.CreateSchema();
     journal.Exec("BEGIN");
-    for (int i = 0; i < AttemptsModel::PageSize * 2 + 7; ++i)
+    const int attempts = AttemptsModel::PageSize * 2 + 7;
+    for (int i = 0; i < attempts; ++i)
         journal.Add({.startedAt = QStringLiteral("2026-03-10T09:%1:00Z").arg(i % 60, 2, 10, QLatin1Char('0')),
-            .student = QStringLiteral("Ученик %1").arg(i),
-            .className = "7Б"});
+            .student = QStringLiteral("Ученик %1").arg(i % 150),
+            .className = i % 7 ? "7Б" : "7А"});
     journal.Exec("COMMIT");
     AttemptsModel model;
     model.SetDatabase(journal.Database());
     ASSERT_TRUE(model.Refresh());
     EXPECT_EQ(model.rowCount(), AttemptsModel::PageSize);
-    EXPECT_EQ(model.Total(), AttemptsModel::PageSize * 2 + 7);
+    EXPECT_EQ(model.Total(), attempts);
     while (model.canFetchMore({}))
         model.fetchMore({});
-    EXPECT_EQ(model.rowCount(), AttemptsModel::PageSize * 2 + 7);
+    ASSERT_EQ(model.rowCount(), attempts);
+
+    std::map<QString, std::pair<int, int>> whole;
+    QString error;
+    ASSERT_TRUE(AttemptsQuery::ForEach(
+        journal.Database(), {},
+        [&whole](const AttemptRow &row) {
+            whole[row.id] = {row.attemptNumber, row.attemptTotal};
+        },
+        &error))
+        << error.toStdString();
+    int retakes = 0;
+    for (int row = 0; row < model.rowCount(); ++row) {
+        const AttemptRow &shown = model.Row(row);
+        EXPECT_EQ(whole.at(shown.id), std::make_pair(shown.attemptNumber, shown.attemptTotal)) << row;
+        retakes += shown.IsRetake();
+    }
+    EXPECT_GT(retakes, 0);
 }
 
 } // namespace
