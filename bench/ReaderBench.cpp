@@ -4,9 +4,9 @@
 //
 // The test file (over 100 MB) is generated once into a temporary folder, which is removed at exit.
 
-#include "toolkit/AnsiString.h"
-#include "toolkit/TextModeFile.h"
-#include "toolkit/Win1251.h"
+#include "base/AnsiString.h"
+#include "base/TextModeFile.h"
+#include "base/Win1251.h"
 
 #include <benchmark/benchmark.h>
 

@@ -6,7 +6,7 @@
 #include "app/Unit1.h"
 #include "app/Unit2.h"
 #include "app/Unit3.h"
-#include "toolkit/Exception.h"
+#include "base/Exception.h"
 #include "toolkit/TApplication.h"
 
 #include <QApplication>

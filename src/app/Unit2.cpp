@@ -1,8 +1,8 @@
 #include "Unit2.h"
 
 #include "Unit3.h"
-#include "toolkit/Exception.h"
-#include "toolkit/Win1251.h"
+#include "base/Exception.h"
+#include "base/Win1251.h"
 
 #include <QDir>
 #include <cerrno>

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "base/TextModeFile.h"
 #include "toolkit/TButton.h"
 #include "toolkit/TForm.h"
 #include "toolkit/TPanel.h"
 #include "toolkit/TRadioGroup.h"
-#include "toolkit/TextModeFile.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,7 +1,7 @@
 #include "Scoring.h"
 
-#include "toolkit/Exception.h"
-#include "toolkit/Win1251.h"
+#include "base/Exception.h"
+#include "base/Win1251.h"
 
 #include <algorithm>
 #include <limits>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "toolkit/AnsiString.h"
+#include "base/AnsiString.h"
 
 #include <cstdint>
 

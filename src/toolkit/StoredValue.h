@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Exception.h"
-#include "Win1251.h"
+#include "base/Exception.h"
+#include "base/Win1251.h"
 
 #include <QString>
 #include <cstddef>

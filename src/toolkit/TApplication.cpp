@@ -1,7 +1,7 @@
 #include "TApplication.h"
 
 #include "Dispatch.h"
-#include "Win1251.h"
+#include "base/Win1251.h"
 
 #include <QApplication>
 #include <QFile>

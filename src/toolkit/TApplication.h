@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Exception.h"
 #include "TComponent.h"
 #include "TForm.h"
+#include "base/Exception.h"
 
 #include <QString>
 #include <functional>

@@ -1,7 +1,7 @@
 #include "TButton.h"
 
 #include "Dispatch.h"
-#include "Win1251.h"
+#include "base/Win1251.h"
 
 #include <QJsonValue>
 #include <QKeyEvent>

@@ -1,6 +1,6 @@
 #include "TEdit.h"
 
-#include "Win1251.h"
+#include "base/Win1251.h"
 
 #include <QFocusEvent>
 #include <QJsonValue>

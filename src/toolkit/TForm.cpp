@@ -3,11 +3,11 @@
 #include "Align.h"
 #include "ControlFactory.h"
 #include "Dispatch.h"
-#include "Exception.h"
 #include "Graphics.h"
 #include "StoredValue.h"
 #include "TApplication.h"
-#include "Win1251.h"
+#include "base/Exception.h"
+#include "base/Win1251.h"
 
 #include <QCloseEvent>
 #include <QFile>
@@ -285,6 +285,8 @@ void TForm::Close()
         OnClose(this, action);
     if (action == caNone)
         return;
+    // The one place where a form calls back into the application object: closing the main form ends the
+    // loop. Both live in this layer, so the circle stays inside it; a signal would only hide the same call.
     if (Application && Application->MainForm == this) {
         Application->Terminate();
         return;

@@ -1,7 +1,7 @@
 #include "TLabel.h"
 
-#include "Mnemonic.h"
-#include "Win1251.h"
+#include "base/Mnemonic.h"
+#include "base/Win1251.h"
 
 #include <QEvent>
 #include <QFontMetrics>

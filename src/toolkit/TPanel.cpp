@@ -1,9 +1,9 @@
 #include "TPanel.h"
 
 #include "Align.h"
-#include "Mnemonic.h"
 #include "StoredValue.h"
-#include "Win1251.h"
+#include "base/Mnemonic.h"
+#include "base/Win1251.h"
 
 #include <QJsonValue>
 #include <QPainter>

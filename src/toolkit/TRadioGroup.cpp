@@ -1,6 +1,6 @@
 #include "TRadioGroup.h"
 
-#include "Win1251.h"
+#include "base/Win1251.h"
 
 #include <QApplication>
 #include <QButtonGroup>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "AnsiString.h"
+#include "base/AnsiString.h"
 
 // A list of texts owned by a control, such as the options of a radio group.
 class TStrings {

@@ -1,9 +1,9 @@
 #include "TestCatalog.h"
 
 #include "app/Unit2.h"
-#include "toolkit/Exception.h"
-#include "toolkit/Mnemonic.h"
-#include "toolkit/Win1251.h"
+#include "base/Exception.h"
+#include "base/Mnemonic.h"
+#include "base/Win1251.h"
 
 #include <QCryptographicHash>
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "toolkit/TApplication.h"
+#include "base/Win1251.h"
 #include "toolkit/Dispatch.h"
 #include "toolkit/TRadioGroup.h"
-#include "toolkit/Win1251.h"
 
 #include "ModalBoxCloser.h"
 

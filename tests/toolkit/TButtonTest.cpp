@@ -1,8 +1,8 @@
 #include "toolkit/TButton.h"
+#include "base/Exception.h"
+#include "base/Win1251.h"
 #include "toolkit/Dispatch.h"
-#include "toolkit/Exception.h"
 #include "toolkit/TEdit.h"
-#include "toolkit/Win1251.h"
 
 #include <QAccessible>
 #include <QJsonValue>

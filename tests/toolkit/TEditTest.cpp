@@ -1,5 +1,5 @@
 #include "toolkit/TEdit.h"
-#include "toolkit/Win1251.h"
+#include "base/Win1251.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -1,5 +1,5 @@
 #include "toolkit/TLabel.h"
-#include "toolkit/Win1251.h"
+#include "base/Win1251.h"
 
 #include <QAccessible>
 #include <QJsonValue>

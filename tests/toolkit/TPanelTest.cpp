@@ -1,6 +1,6 @@
 #include "toolkit/TPanel.h"
-#include "toolkit/Exception.h"
-#include "toolkit/Win1251.h"
+#include "base/Exception.h"
+#include "base/Win1251.h"
 
 #include <QAccessible>
 #include <QImage>

@@ -1,5 +1,5 @@
 #include "toolkit/TPie.h"
-#include "toolkit/Exception.h"
+#include "base/Exception.h"
 #include "toolkit/PieGeometry.h"
 
 #include <QAccessible>

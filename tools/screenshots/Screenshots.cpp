@@ -5,8 +5,8 @@
 #include "app/Unit1.h"
 #include "app/Unit2.h"
 #include "app/Unit3.h"
+#include "base/Win1251.h"
 #include "toolkit/TApplication.h"
-#include "toolkit/Win1251.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Unit2.h"
+#include "app/Unit2.h"
 
 #include <QString>
 #include <QStringList>

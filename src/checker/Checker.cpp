@@ -1,8 +1,8 @@
-#include "Checker.h"
+#include "checker/Checker.h"
 
-#include "toolkit/Exception.h"
-#include "toolkit/Mnemonic.h"
-#include "toolkit/Win1251.h"
+#include "base/Exception.h"
+#include "base/Mnemonic.h"
+#include "base/Win1251.h"
 
 #include <algorithm>
 #include <cerrno>

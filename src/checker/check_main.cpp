@@ -1,5 +1,5 @@
-#include "app/Checker.h"
 #include "app/Unit2.h"
+#include "checker/Checker.h"
 #include "toolkit/TApplication.h"
 
 #include <QApplication>

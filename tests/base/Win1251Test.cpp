@@ -1,4 +1,4 @@
-#include "toolkit/Win1251.h"
+#include "base/Win1251.h"
 
 #include <QString>
 #include <QStringDecoder>

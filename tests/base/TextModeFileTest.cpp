@@ -1,4 +1,4 @@
-#include "toolkit/TextModeFile.h"
+#include "base/TextModeFile.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "TextModeFile.h"
+#include "base/TextModeFile.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,6 +1,6 @@
 #include "AppFixture.h"
 
-#include "app/Checker.h"
+#include "checker/Checker.h"
 
 #include <QProcess>
 #include <QProcessEnvironment>

@@ -1,4 +1,4 @@
-#include "AnsiString.h"
+#include "base/AnsiString.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "toolkit/AnsiString.h"
+#include "base/AnsiString.h"
 
 #include <gtest/gtest.h>
 

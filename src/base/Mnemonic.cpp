@@ -1,4 +1,4 @@
-#include "Mnemonic.h"
+#include "base/Mnemonic.h"
 
 namespace Mnemonic {
 
