@@ -19,6 +19,7 @@
 #include <QUuid>
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <vector>
 
 namespace {
@@ -88,8 +89,18 @@ protected:
     }
 };
 
-double OpenOnceMs(const QString &path, int *rows)
+double CpuMs()
 {
+    timespec now {};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+// The wall time to the first screen; the process's CPU time over the same span goes to *cpu, which a
+// machine busy with other work changes far less.
+double OpenOnceMs(const QString &path, int *rows, double *cpu)
+{
+    const double cpuStart = CpuMs();
     QElapsedTimer timer;
     timer.start();
     JournalWindow window({QStringLiteral("--journal"), QStringLiteral("sqlite:") + path}, nullptr);
@@ -101,6 +112,7 @@ double OpenOnceMs(const QString &path, int *rows)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     QCoreApplication::processEvents(); // the paint itself
     const double ms = static_cast<double>(timer.nsecsElapsed()) / 1e6;
+    *cpu = CpuMs() - cpuStart;
     *rows = window.Model()->rowCount();
     return ms;
 }
@@ -132,13 +144,16 @@ int main(int argc, char *argv[])
     Fill(small, 100);
     std::printf("journals written in %.1f s\n", filling.elapsed() / 1000.0);
 
-    std::vector<double> bigTimes, smallTimes;
+    std::vector<double> bigTimes, smallTimes, bigCpu, smallCpu;
     int bigRows = 0, smallRows = 0;
-    OpenOnceMs(small, &smallRows); // warm-up: fonts, plugins, the file cache
-    OpenOnceMs(big, &bigRows);
+    double cpu = 0;
+    OpenOnceMs(small, &smallRows, &cpu); // warm-up: fonts, plugins, the file cache
+    OpenOnceMs(big, &bigRows, &cpu);
     for (int i = 0; i < runs; ++i) {
-        bigTimes.push_back(OpenOnceMs(big, &bigRows));
-        smallTimes.push_back(OpenOnceMs(small, &smallRows));
+        bigTimes.push_back(OpenOnceMs(big, &bigRows, &cpu));
+        bigCpu.push_back(cpu);
+        smallTimes.push_back(OpenOnceMs(small, &smallRows, &cpu));
+        smallCpu.push_back(cpu);
     }
     const auto [bigMin, bigMax] = std::minmax_element(bigTimes.begin(), bigTimes.end());
     const auto [smallMin, smallMax] = std::minmax_element(smallTimes.begin(), smallTimes.end());
