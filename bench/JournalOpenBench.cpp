@@ -161,6 +161,8 @@ int main(int argc, char *argv[])
         Median(bigTimes), *bigMin, *bigMax, bigRows);
     std::printf("100 attempts: first screen in %.1f ms median (%.1f to %.1f), %d rows read\n",
         Median(smallTimes), *smallMin, *smallMax, smallRows);
+    std::printf("CPU time of the process: %.1f ms median for %d attempts, %.1f ms for 100\n", Median(bigCpu),
+        large, Median(smallCpu));
     std::printf(
         "ratio %.2f; target: under 1000 ms for %d attempts\n", Median(bigTimes) / Median(smallTimes), large);
     return 0;
