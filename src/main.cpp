@@ -1,18 +1,22 @@
+#include "app/JournalHook.h"
 #include "app/Testmark.h"
 #include "toolkit/TApplication.h"
 
 #include <QApplication>
 
-int main(int, char *argv[])
+int main(int argc, char *argv[])
 {
-    // The program takes no command line: Qt sees only the program's own name.
+    // Qt sees only the program's own name; of the command line only the journal's option counts.
     static int qtArgc = 1;
     static char *qtArgv[] = {argv[0], nullptr};
     QApplication qt(qtArgc, qtArgv);
     int exitCode = 0;
     {
         TApplication application;
+        StartJournal(argc, argv);
         exitCode = RunTestmark();
+        StopJournal();
     }
+    CloseJournal();
     return exitCode;
 }

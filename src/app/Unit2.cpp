@@ -1,5 +1,6 @@
 #include "Unit2.h"
 
+#include "JournalHook.h"
 #include "Unit3.h"
 #include "base/Exception.h"
 #include "base/Win1251.h"
@@ -196,7 +197,9 @@ TForm2::TForm2(TComponent *Owner)
 // Every showing starts a new test; when the file yields no question the results window comes at once.
 void TForm2::FormShow(TObject *)
 {
-    if (!StartTest())
+    const bool question = StartTest();
+    JournalTestStarted(question);
+    if (!question)
         Form3->Show();
 }
 
@@ -204,8 +207,10 @@ void TForm2::FormShow(TObject *)
 void TForm2::Button1Click(TObject *)
 {
     JudgeAnswer();
+    JournalAnswerJudged();
     if (LoadQuestion())
         return;
+    JournalTestEnded();
     Form3->Show();
     FillResults();
 }

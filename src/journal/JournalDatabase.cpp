@@ -106,9 +106,12 @@ QSqlDatabase OpenJournalDatabase(const JournalUri &uri, const QString &connectio
         db.setHostName(uri.socketDir.isEmpty() ? uri.host : uri.socketDir);
         if (uri.port > 0)
             db.setPort(uri.port);
-        // A server that does not answer must not hold the journal's thread (or the end of the program) for
-        // long.
-        db.setConnectOptions(QStringLiteral("connect_timeout=5;application_name=testmark"));
+        // A server or network that stops answering must not hold the journal's thread (or the end of the
+        // program) for long: a bounded connect, keepalives while waiting for a reply, and a bound on data
+        // the server does not acknowledge.
+        db.setConnectOptions(
+            QStringLiteral("connect_timeout=5;keepalives_idle=10;keepalives_interval=5;"
+                           "keepalives_count=3;tcp_user_timeout=15000;application_name=testmark"));
     }
     if (!db.open()) {
         if (error)

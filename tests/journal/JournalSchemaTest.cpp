@@ -127,3 +127,24 @@ TEST(JournalPostgresql, UnreachableServerIsAnErrorNotAHang)
 }
 
 } // namespace
+
+namespace {
+
+// The journal as a class PC reaches a school server: by name or address and port over TCP.
+TEST(JournalPostgresqlTcp, ReachesTheServerOverTcpWithItsTimeOuts)
+{
+    const QString database = SharedPostgres::freshDatabase();
+    QString error;
+    const std::optional<JournalUri> uri
+        = JournalUri::parse(SharedPostgres::server().tcpUriText(database), &error);
+    ASSERT_TRUE(uri) << error.toStdString();
+    EXPECT_TRUE(uri->socketDir.isEmpty());
+    {
+        QSqlDatabase db = OpenJournalDatabase(*uri, QStringLiteral("tcp"), &error);
+        ASSERT_TRUE(db.isOpen()) << error.toStdString();
+        EXPECT_TRUE(CreateJournalSchema(db, &error)) << error.toStdString();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("tcp"));
+}
+
+} // namespace

@@ -251,10 +251,9 @@ QString PostgresServer::uriText(const QString &database, const QString &user, co
 QString PostgresServer::tcpUriText(
     const QString &database, const QString &user, const QString &password) const
 {
-    return QStringLiteral("postgresql://%1127.0.0.1:%2/%3")
-        .arg(UserInfo(user, password))
-        .arg(m_port)
-        .arg(QString::fromUtf8(QUrl::toPercentEncoding(database)));
+    // Put together by hand: "%1" followed by the address's digits would read as a placeholder "%11".
+    return QStringLiteral("postgresql://") + UserInfo(user, password) + QStringLiteral("127.0.0.1:")
+        + QString::number(m_port) + QLatin1Char('/') + QString::fromUtf8(QUrl::toPercentEncoding(database));
 }
 
 bool PostgresServer::psql(

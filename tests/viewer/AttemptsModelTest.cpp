@@ -204,13 +204,11 @@ TEST(AttemptsModel, ReadsALargeJournalAPageAtATimeNumberingRetakesAsAWholePassDo
 {
     TestJournal journal;
     journal.CreateSchema();
-    journal.Exec("BEGIN");
     const int attempts = AttemptsModel::PageSize * 2 + 7;
     for (int i = 0; i < attempts; ++i)
         journal.Add({.startedAt = QStringLiteral("2026-03-10T09:%1:00Z").arg(i % 60, 2, 10, QLatin1Char('0')),
             .student = QStringLiteral("Ученик %1").arg(i % 150),
             .className = i % 7 ? "7Б" : "7А"});
-    journal.Exec("COMMIT");
     AttemptsModel model;
     model.SetDatabase(journal.Database());
     ASSERT_TRUE(model.Refresh());

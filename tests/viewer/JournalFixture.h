@@ -1,6 +1,7 @@
 #pragma once
 
 #include "JournalBackend.h"
+#include "journal/JournalSpool.h"
 
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -62,36 +63,32 @@ public:
         ASSERT_TRUE(CreateJournalSchema(db, &error)) << error.toStdString();
     }
 
-    void Add(const FixtureAttempt &attempt)
+    // Written by the journal layer's own writer, as a PC writes it.
+    void Add(const FixtureAttempt &fixture)
     {
-        QSqlQuery query(Database());
-        query.prepare(QStringLiteral(
-            "INSERT INTO attempts (id, started_at, finished_at, student, \"class\", question_count, "
-            "correct_count, percent, mark, finished, test_sha256, host, os_user, program_version) "
-            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
-        const QString id
-            = attempt.id.isEmpty() ? QUuid::createUuid().toString(QUuid::WithoutBraces) : attempt.id;
-        for (const QVariant &value : {QVariant(id), QVariant(attempt.startedAt), QVariant(attempt.startedAt),
-                 QVariant(attempt.student), QVariant(attempt.className), QVariant(attempt.questionCount),
-                 QVariant(attempt.correctCount),
-                 attempt.percent ? QVariant(*attempt.percent) : QVariant(QMetaType(QMetaType::Int)),
-                 attempt.mark ? QVariant(*attempt.mark) : QVariant(QMetaType(QMetaType::Int)),
-                 QVariant(attempt.finished), QVariant(attempt.test), QVariant(attempt.host),
-                 QVariant("teacher"), QVariant("1.0")})
-            query.addBindValue(value);
-        ASSERT_TRUE(query.exec()) << query.lastError().text().toStdString();
-        for (std::size_t i = 0; i < attempt.chosen.size(); ++i) {
-            QSqlQuery answer(Database());
-            answer.prepare(QStringLiteral("INSERT INTO answers (attempt_id, number, chosen, correct, "
-                                          "\"right\") VALUES (?, ?, ?, ?, ?)"));
-            const int correct = attempt.correct.at(i);
-            answer.addBindValue(id);
-            answer.addBindValue(static_cast<int>(i) + 1);
-            answer.addBindValue(attempt.chosen[i]);
-            answer.addBindValue(correct);
-            answer.addBindValue(attempt.chosen[i] == correct ? 1 : 0);
-            ASSERT_TRUE(answer.exec()) << answer.lastError().text().toStdString();
+        JournalAttempt attempt;
+        attempt.id = fixture.id.isEmpty() ? QUuid::createUuid().toString(QUuid::WithoutBraces) : fixture.id;
+        attempt.startedAt = fixture.startedAt;
+        attempt.finishedAt = fixture.startedAt;
+        attempt.student = fixture.student;
+        attempt.className = fixture.className;
+        attempt.questionCount = fixture.questionCount;
+        attempt.correctCount = fixture.correctCount;
+        attempt.percent = fixture.percent;
+        attempt.mark = fixture.mark;
+        attempt.finished = fixture.finished != 0;
+        attempt.testSha256 = fixture.test;
+        attempt.host = fixture.host;
+        attempt.osUser = QStringLiteral("ученик");
+        attempt.programVersion = QStringLiteral("1.0");
+        for (std::size_t i = 0; i < fixture.chosen.size(); ++i) {
+            const int correct = fixture.correct.at(i);
+            attempt.answers.append(
+                {static_cast<int>(i) + 1, fixture.chosen[i], correct, fixture.chosen[i] == correct});
         }
+        QSqlDatabase db = Database();
+        QString error;
+        ASSERT_TRUE(JournalRows::Insert(db, attempt, &error)) << error.toStdString();
     }
 
     void Exec(const char *sql)

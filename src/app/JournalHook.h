@@ -1,0 +1,21 @@
+#pragma once
+
+// The program's side of the results journal. Without a journal setting StartJournal finds none and every
+// other call returns at once: nothing is written, nothing changes.
+
+// At start-up, with the program's command line: finds the journal setting; a bad one is shown in the
+// error box and the program runs without a journal.
+void StartJournal(int argc, char **argv);
+// At the end of the run, while the forms still exist: a test still running is written as broken off.
+void StopJournal();
+// After the windows are gone: the journal finishes writing its spool and stops. A delivery under way
+// may hold the end of the process for the server's time-outs, never a window.
+void CloseJournal();
+
+// The test window's calls. After StartTest: a test began (question: StartTest's result; false means the
+// reader already reported the end).
+void JournalTestStarted(bool question);
+// After JudgeAnswer: the answer just judged.
+void JournalAnswerJudged();
+// When LoadQuestion reported the end, before the results are written.
+void JournalTestEnded();

@@ -1,0 +1,257 @@
+#include "AppFixture.h"
+#include "JournalReader.h"
+
+#include "app/JournalHook.h"
+
+#include <QCryptographicHash>
+#include <QDirIterator>
+
+namespace {
+
+const char *const threeQuestions
+    = "&2 + 2 = ?\r\n#1 3\r\n#5 4\r\n#1 5\r\n$\r\n"
+      "&Столица России?\r\n#5 Москва\r\n#1 Казань\r\n$\r\n"
+      "&Какое слово пишется с мягким знаком?\r\n#1 мяч\r\n#1 ключ\r\n#5 ночь\r\n$\r\n";
+
+QByteArray Bytes(const char *utf8)
+{
+    const AnsiString text = Win1251::FromDisplay(QString::fromUtf8(utf8));
+    return QByteArray(text.View().data(), text.Length());
+}
+
+// The program's windows with the journal's hook, in a home of its own: every place the journal could
+// read a setting from or write to lies in a temporary folder, and nothing is set unless a case sets it.
+class JournalHookTest : public AppTest {
+protected:
+    void SetUp() override
+    {
+        for (const char *name : kVariables)
+            m_saved.push_back(qgetenv(name));
+        for (const char *name : kVariables)
+            qunsetenv(name);
+        qputenv("HOME", QFile::encodeName(m_home.path()));
+        qputenv("XDG_CONFIG_DIRS", QFile::encodeName(m_home.path() + QStringLiteral("/etc-xdg")));
+        AppTest::SetUp();
+    }
+    void TearDown() override
+    {
+        CloseJournal();
+        AppTest::TearDown();
+        for (std::size_t i = 0; i < std::size(kVariables); ++i) {
+            if (m_saved[i].isNull())
+                qunsetenv(kVariables[i]);
+            else
+                qputenv(kVariables[i], m_saved[i]);
+        }
+    }
+
+    void start(std::vector<const char *> arguments = {})
+    {
+        arguments.insert(arguments.begin(), "testmark");
+        StartJournal(static_cast<int>(arguments.size()), const_cast<char **>(arguments.data()));
+    }
+    QString journalPath() const { return m_home.path() + QStringLiteral("/journal.sqlite"); }
+    void useSqliteJournal() { qputenv("TESTMARK_JOURNAL", QFile::encodeName("sqlite:" + journalPath())); }
+    QList<JournalAttempt> rows()
+    {
+        JournalUri uri;
+        uri.path = journalPath();
+        JournalReader reader(uri);
+        return reader.all();
+    }
+    void typeName()
+    {
+        Form1->Show();
+        Form1->Edit1->Text = Ansi("Д'Артаньян \"Шарль\"");
+        Form1->Edit2->Text = Ansi("7Б");
+    }
+    QStringList filesUnder(const QString &folder)
+    {
+        QStringList files;
+        QDirIterator it(
+            folder, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            files << it.next();
+        return files;
+    }
+
+    static constexpr const char *kVariables[] = {"HOME", "TESTMARK_JOURNAL", "XDG_DATA_HOME",
+        "XDG_CONFIG_HOME", "XDG_CONFIG_DIRS", "XDG_CACHE_HOME", "XDG_STATE_HOME"};
+    QTemporaryDir m_home;
+    std::vector<QByteArray> m_saved;
+};
+
+TEST_F(JournalHookTest, WithoutASettingNothingIsWrittenAnywhere)
+{
+    WriteTestFile(Bytes(threeQuestions));
+    start();
+    typeName();
+    Click(Form1->Button2);
+    Answer(1);
+    Form2->close();
+    Click(Form1->Button2);
+    Answer(1);
+    Answer(1);
+    Answer(2);
+    CloseJournal();
+    EXPECT_EQ(filesUnder(m_home.path()), QStringList());
+    EXPECT_EQ(filesUnder(m_folder.Path()).size(), 1) << "only the test file";
+    EXPECT_TRUE(m_boxes.Texts.empty());
+}
+
+TEST_F(JournalHookTest, AWholeTestLandsAsTheResultsWindowShowsIt)
+{
+    WriteTestFile(Bytes(threeQuestions));
+    start({"--journal", QFile::encodeName("sqlite:" + journalPath()).constData()});
+    typeName();
+    Click(Form1->Button2);
+    Answer(1); // right
+    Answer(0); // right
+    Answer(1); // wrong: the last ">>>"
+    Click(Form2->Button1); // after the end: nothing more is written
+    CloseJournal();
+
+    const QList<JournalAttempt> all = rows();
+    ASSERT_EQ(all.size(), 1);
+    const JournalAttempt &a = all.at(0);
+    EXPECT_EQ(a.student, QStringLiteral("Д'Артаньян \"Шарль\""));
+    EXPECT_EQ(a.className, QStringLiteral("7Б"));
+    EXPECT_EQ(a.questionCount, 3);
+    EXPECT_EQ(a.correctCount, 2);
+    EXPECT_EQ(a.percent, 66);
+    EXPECT_EQ(a.mark, 3);
+    EXPECT_TRUE(a.finished);
+    EXPECT_EQ(a.answers, (QList<JournalAnswer> {{1, 1, 1, true}, {2, 0, 0, true}, {3, 1, 2, false}}));
+    EXPECT_EQ(a.testSha256,
+        QString::fromLatin1(
+            QCryptographicHash::hash(Bytes(threeQuestions), QCryptographicHash::Sha256).toHex()));
+    EXPECT_EQ(a.programVersion, QStringLiteral("1.0"));
+    EXPECT_FALSE(a.host.isEmpty());
+    EXPECT_FALSE(a.osUser.isEmpty());
+    EXPECT_TRUE(m_boxes.Texts.empty());
+}
+
+TEST_F(JournalHookTest, ClosingTheTestWindowBreaksTheAttemptOffAndOkStartsANewOne)
+{
+    WriteTestFile(Bytes(threeQuestions));
+    useSqliteJournal();
+    start();
+    typeName();
+    Click(Form1->Button2);
+    Answer(1);
+    Form2->close();
+    Click(Form1->Button2);
+    Answer(0);
+    Answer(0);
+    Answer(2);
+    CloseJournal();
+
+    QList<JournalAttempt> all = rows();
+    ASSERT_EQ(all.size(), 2);
+    std::sort(all.begin(), all.end(), [](const auto &a, const auto &b) { return a.finished < b.finished; });
+    EXPECT_FALSE(all.at(0).finished);
+    EXPECT_EQ(all.at(0).answers, (QList<JournalAnswer> {{1, 1, 1, true}}));
+    EXPECT_EQ(all.at(0).questionCount, 2) << "the question on display when the window closed counts, as read";
+    EXPECT_EQ(all.at(0).correctCount, 1);
+    EXPECT_TRUE(all.at(1).finished);
+    EXPECT_EQ(all.at(1).correctCount, 2);
+    EXPECT_EQ(all.at(1).answers.size(), 3);
+}
+
+TEST_F(JournalHookTest, CancelMidTestBreaksTheAttemptOff)
+{
+    WriteTestFile(Bytes(threeQuestions));
+    useSqliteJournal();
+    start();
+    typeName();
+    Click(Form1->Button2);
+    Answer(1);
+    Click(Form1->Button1); // "Отмена"
+    CloseJournal();
+
+    const QList<JournalAttempt> all = rows();
+    ASSERT_EQ(all.size(), 1);
+    EXPECT_FALSE(all.at(0).finished);
+    EXPECT_EQ(all.at(0).answers.size(), 1);
+}
+
+TEST_F(JournalHookTest, ATestFileWithoutQuestionsIsAFinishedAttemptWithoutPercentage)
+{
+    WriteTestFile("");
+    useSqliteJournal();
+    start();
+    typeName();
+    Click(Form1->Button2);
+    Click(Form2->Button1); // the results window's division by zero, as without a journal
+    CloseJournal();
+
+    const QList<JournalAttempt> all = rows();
+    ASSERT_EQ(all.size(), 1);
+    EXPECT_TRUE(all.at(0).finished);
+    EXPECT_EQ(all.at(0).questionCount, 0);
+    EXPECT_FALSE(all.at(0).percent);
+    EXPECT_FALSE(all.at(0).mark);
+    EXPECT_TRUE(all.at(0).answers.isEmpty());
+    ASSERT_EQ(m_boxes.Texts.size(), 1u);
+}
+
+TEST_F(JournalHookTest, ATestFileThatCannotBeOpenedStartsNoAttempt)
+{
+    useSqliteJournal();
+    start();
+    typeName();
+    Click(Form1->Button2);
+    ASSERT_EQ(m_boxes.Texts.size(), 1u);
+    EXPECT_TRUE(m_boxes.Texts.at(0).startsWith(QStringLiteral("Не удалось открыть файл теста")));
+    CloseJournal();
+    EXPECT_TRUE(rows().isEmpty());
+}
+
+TEST_F(JournalHookTest, ABadSettingIsShownOnceAndTheProgramRunsWithoutAJournal)
+{
+    qputenv("TESTMARK_JOURNAL", "mysql://pc:secret@server/journal");
+    start();
+    ASSERT_EQ(m_boxes.Texts.size(), 1u);
+    EXPECT_TRUE(m_boxes.Texts.at(0).startsWith(QStringLiteral("Журнал результатов не ведётся")))
+        << m_boxes.Texts.at(0).toStdString();
+    EXPECT_TRUE(m_boxes.Texts.at(0).endsWith(QLatin1Char('.')));
+    EXPECT_FALSE(m_boxes.Texts.at(0).contains(QStringLiteral("secret")));
+    EXPECT_EQ(m_boxes.Icons.at(0), QMessageBox::Critical);
+
+    WriteTestFile(Bytes(threeQuestions));
+    typeName();
+    Click(Form1->Button2);
+    Answer(1);
+    Answer(0);
+    Answer(2);
+    EXPECT_TRUE(Form3->isVisible());
+    CloseJournal();
+    EXPECT_EQ(filesUnder(m_home.path()), QStringList());
+}
+
+TEST_F(JournalHookTest, ACorruptJournalFileIsShownOnceAndTheTestGoesOn)
+{
+    QFile garbage(journalPath());
+    ASSERT_TRUE(garbage.open(QIODevice::WriteOnly));
+    garbage.write(QByteArray(8192, '\x5a'));
+    garbage.close();
+    useSqliteJournal();
+    WriteTestFile(Bytes(threeQuestions));
+    start();
+    typeName();
+    for (int round = 0; round < 2; ++round) {
+        Click(Form1->Button2);
+        Answer(1);
+        Answer(0);
+        Answer(2);
+        Form2->close();
+        // The journal's message comes from its thread through the event loop.
+        EXPECT_TRUE(QTest::qWaitFor([this] { return !m_boxes.Texts.empty(); }, 20000));
+    }
+    QTest::qWait(100);
+    ASSERT_EQ(m_boxes.Texts.size(), 1u);
+    EXPECT_TRUE(m_boxes.Texts.at(0).startsWith(QStringLiteral("Журнал результатов не удаётся записать")));
+    EXPECT_TRUE(Form3->isVisible());
+}
+
+} // namespace

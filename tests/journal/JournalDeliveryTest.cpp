@@ -1,0 +1,207 @@
+#include "JournalBackend.h"
+#include "JournalReader.h"
+#include "journal/AttemptRecorder.h"
+#include "journal/Journal.h"
+
+#include <QElapsedTimer>
+#include <QThread>
+
+namespace {
+
+const AttemptRecorder::Identity kPc {
+    QStringLiteral("pc-12"), QStringLiteral("student"), QStringLiteral("1.0")};
+
+AttemptRecorder::Outcome Outcome(const QString &student, int questions, int correct)
+{
+    return {student, QStringLiteral("10А"), questions, correct, correct * 100 / questions, 2};
+}
+
+// Delivery to a PostgreSQL journal while the server goes away and comes back. Each case has its own
+// database on the shared server and its own spool; the server runs again when a case ends.
+class JournalDeliveryTest : public testing::Test {
+protected:
+    void TearDown() override
+    {
+        if (!server().isRunning()) {
+            QString error;
+            EXPECT_TRUE(server().start(&error)) << error.toStdString();
+        }
+    }
+    static PostgresServer &server() { return SharedPostgres::server(); }
+    void startServer()
+    {
+        QString error;
+        ASSERT_TRUE(server().start(&error)) << error.toStdString();
+    }
+    std::unique_ptr<Journal> journal()
+    {
+        auto journal = std::make_unique<Journal>(m_target.uri(), spoolPath());
+        journal->start();
+        return journal;
+    }
+    QString spoolPath() const { return m_spoolDir.path() + QStringLiteral("/spool.sqlite"); }
+    QList<JournalAttempt> onServer()
+    {
+        JournalReader reader(m_target.uri());
+        EXPECT_TRUE(reader.isOpen()) << reader.error().toStdString();
+        return reader.all();
+    }
+    int answersOnServer()
+    {
+        JournalReader reader(m_target.uri());
+        return reader.count(QStringLiteral("answers"));
+    }
+    QList<JournalAttempt> inSpool()
+    {
+        JournalUri spool;
+        spool.path = spoolPath();
+        JournalReader reader(spool);
+        return reader.all();
+    }
+    static void takeTest(AttemptRecorder &recorder, const QString &student, int answers)
+    {
+        recorder.started(nullptr);
+        for (int i = 1; i <= answers; ++i)
+            recorder.answered(i % 3 - 1, 0, i % 3 == 1, Outcome(student, i, (i + 2) / 3));
+        recorder.ended(Outcome(student, answers, (answers + 2) / 3));
+    }
+
+    BackendFixture m_target {Backend::Postgresql};
+    QTemporaryDir m_spoolDir;
+};
+
+TEST_F(JournalDeliveryTest, ServerStoppedBeforeTheLastPressThenStartedAgainDeliversOnce)
+{
+    auto j = journal();
+    AttemptRecorder recorder(*j, kPc);
+    takeTest(recorder, QStringLiteral("Первый"), 3);
+    ASSERT_TRUE(j->waitUntilIdle(30000));
+    ASSERT_EQ(onServer().size(), 1);
+
+    recorder.started(nullptr);
+    recorder.answered(0, 0, true, Outcome(QStringLiteral("Второй"), 1, 1));
+    ASSERT_TRUE(server().stop());
+    recorder.ended(Outcome(QStringLiteral("Второй"), 1, 1)); // the last ">>>"
+    ASSERT_TRUE(j->waitUntilIdle(30000));
+    const QList<JournalAttempt> waiting = inSpool();
+    ASSERT_EQ(waiting.size(), 1) << "the attempt waits in the spool";
+    EXPECT_EQ(waiting.at(0).student, QStringLiteral("Второй"));
+
+    startServer();
+    recorder.started(nullptr); // the next attempt starts: delivery is tried again
+    ASSERT_TRUE(j->waitUntilIdle(30000));
+    ASSERT_TRUE(j->waitUntilIdle(30000));
+    QList<JournalAttempt> delivered = onServer();
+    ASSERT_EQ(delivered.size(), 2);
+    EXPECT_TRUE(delivered.at(0).student == QStringLiteral("Второй")
+        || delivered.at(1).student == QStringLiteral("Второй"));
+    EXPECT_EQ(answersOnServer(), 4);
+    EXPECT_TRUE(inSpool().isEmpty());
+}
+
+TEST_F(JournalDeliveryTest, AttemptsOfARunWithTheServerDownAreDeliveredAtTheNextStart)
+{
+    ASSERT_TRUE(server().stop());
+    {
+        auto j = journal();
+        AttemptRecorder recorder(*j, kPc);
+        for (int i = 0; i < 3; ++i)
+            takeTest(recorder, QStringLiteral("Ученик %1").arg(i), 2);
+        ASSERT_TRUE(j->waitUntilIdle(30000));
+    } // the program ends with the server still down
+    ASSERT_EQ(inSpool().size(), 3);
+
+    startServer();
+    auto j = journal(); // the next start
+    ASSERT_TRUE(j->waitUntilIdle(30000));
+    EXPECT_EQ(onServer().size(), 3);
+    EXPECT_EQ(answersOnServer(), 6);
+    EXPECT_TRUE(inSpool().isEmpty());
+}
+
+TEST_F(JournalDeliveryTest, ServerKilledDuringDeliveryLosesNothingAndRepeatsNothing)
+{
+    constexpr int kAttempts = 300;
+    constexpr int kAnswers = 40;
+    ASSERT_TRUE(server().stop());
+    auto j = journal();
+    AttemptRecorder recorder(*j, kPc);
+    for (int i = 0; i < kAttempts; ++i)
+        takeTest(recorder, QStringLiteral("Ученик %1").arg(i), kAnswers);
+    ASSERT_TRUE(j->waitUntilIdle(120000));
+    ASSERT_EQ(inSpool().size(), kAttempts);
+
+    // Started again, the server is killed as soon as the first attempts have arrived.
+    startServer();
+    j->deliverPending();
+    QElapsedTimer waited;
+    waited.start();
+    int arrived = 0;
+    while (arrived == 0 && waited.elapsed() < 60000) {
+        QString output;
+        if (server().psql(
+                QStringLiteral("SELECT count(*) FROM attempts"), nullptr, &output, m_target.database()))
+            arrived = output.trimmed().toInt();
+        if (arrived == 0)
+            QThread::msleep(5);
+    }
+    ASSERT_TRUE(server().crash());
+    if (arrived >= kAttempts)
+        GTEST_LOG_(INFO) << "delivery ended before the server was killed";
+
+    startServer();
+    ASSERT_TRUE(j->waitUntilIdle(120000));
+    ASSERT_TRUE(j->waitUntilIdle(120000));
+    const QList<JournalAttempt> delivered = onServer();
+    EXPECT_EQ(delivered.size(), kAttempts);
+    QSet<QString> students;
+    for (const JournalAttempt &a : delivered) {
+        students.insert(a.student);
+        EXPECT_EQ(a.answers.size(), kAnswers) << a.student.toStdString();
+    }
+    EXPECT_EQ(students.size(), kAttempts);
+    EXPECT_EQ(answersOnServer(), kAttempts * kAnswers);
+    EXPECT_TRUE(inSpool().isEmpty());
+}
+
+TEST_F(JournalDeliveryTest, AnAttemptTheServerAlreadyHasIsNotChangedByARepeat)
+{
+    // As when the server committed but the PC did not hear of it: the attempt is on the server and
+    // still in the spool.
+    JournalAttempt attempt;
+    attempt.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    attempt.startedAt = attempt.finishedAt = JournalTimestamp();
+    attempt.student = QStringLiteral("Как доставлено");
+    attempt.className = QStringLiteral("6А");
+    attempt.questionCount = 1;
+    attempt.correctCount = 1;
+    attempt.percent = 100;
+    attempt.mark = 5;
+    attempt.finished = true;
+    attempt.answers = {{1, 0, 0, true}};
+    {
+        JournalReader server(m_target.uri());
+        QString error;
+        ASSERT_TRUE(CreateJournalSchema(server.db(), &error)) << error.toStdString();
+        ASSERT_TRUE(JournalRows::Insert(server.db(), attempt, &error)) << error.toStdString();
+    }
+    JournalAttempt repeat = attempt;
+    repeat.student = QStringLiteral("Повтор");
+    repeat.answers = {{1, 1, 0, false}, {2, 0, 0, true}};
+    {
+        JournalUri spool;
+        spool.path = spoolPath();
+        JournalReader reader(spool);
+        QString error;
+        ASSERT_TRUE(CreateJournalSchema(reader.db(), &error)) << error.toStdString();
+        ASSERT_TRUE(JournalRows::Insert(reader.db(), repeat, &error)) << error.toStdString();
+    }
+    auto j = journal();
+    ASSERT_TRUE(j->waitUntilIdle(30000));
+    const QList<JournalAttempt> delivered = onServer();
+    ASSERT_EQ(delivered.size(), 1);
+    EXPECT_EQ(delivered.at(0), attempt);
+    EXPECT_TRUE(inSpool().isEmpty());
+}
+
+} // namespace
