@@ -1,6 +1,7 @@
 #include "AttemptsModel.h"
 #include "AttemptColumns.h"
 #include "AttemptsQuery.h"
+#include "JournalAccess.h"
 
 #include "JournalFixture.h"
 
@@ -167,6 +168,37 @@ TEST(AttemptsModelOnPostgresql, GivesTheRowsOfEveryCaseAsSqliteDoes)
     Fill(journal);
     for (const FilterCase &c : FilterCases)
         ExpectRows(journal, c);
+}
+
+// The school's server set up as the administrator does it: the teacher's role reads the journal, the class
+// PCs' role is told in Russian that it may not.
+TEST(AttemptsModelOnPostgresql, TheTeachersRoleReadsAndThePcsRoleMayNot)
+{
+    TestJournal journal(Backend::Postgresql);
+    QString error;
+    ASSERT_TRUE(
+        SharedPostgres::server().psqlFile(QStringLiteral(TESTMARK_SETUP_SQL), &error, journal.DatabaseName()))
+        << error.toStdString();
+    Fill(journal);
+
+    const JournalUri teacher
+        = SharedPostgres::server().uri(journal.DatabaseName(), QStringLiteral("testmark_teacher"));
+    {
+        const JournalState state = JournalAccess::OpenUri(teacher, QStringLiteral("teacher"));
+        EXPECT_EQ(state.kind, JournalState::Ready) << state.message.toStdString();
+        AttemptsModel model;
+        model.SetDatabase(QSqlDatabase::database(QStringLiteral("teacher"), false));
+        ASSERT_TRUE(model.Refresh()) << model.Error().toStdString();
+        EXPECT_EQ(model.rowCount(), static_cast<int>(Attempts.size()));
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("teacher"));
+
+    const JournalUri pc = SharedPostgres::server().uri(journal.DatabaseName(), QStringLiteral("testmark_pc"));
+    const JournalState state = JournalAccess::OpenUri(pc, QStringLiteral("pc"));
+    EXPECT_EQ(state.kind, JournalState::MissingTable);
+    EXPECT_TRUE(state.message.contains(QStringLiteral("нельзя читать с этими правами")))
+        << state.message.toStdString();
+    QSqlDatabase::removeDatabase(QStringLiteral("pc"));
 }
 
 TEST(AttemptsModel, ShowsLocalTimesAndTheWordsOfEachColumn)

@@ -55,6 +55,7 @@ public:
     QSqlDatabase Database() const { return QSqlDatabase::database(m_connection, false); }
     const JournalUri &Uri() const { return m_backend.uri(); }
     QString UriText() const { return m_backend.uriText(); }
+    QString DatabaseName() const { return m_backend.database(); } // PostgreSQL only
 
     void CreateSchema()
     {
