@@ -1,0 +1,39 @@
+#pragma once
+
+#include "journal/JournalUri.h"
+
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+
+// Whether the journal can be shown, and if not, why, in words for the teacher.
+struct JournalState {
+    enum Kind {
+        Ready, // attempts to show
+        Empty, // a journal without a single attempt yet
+        NotSet, // no journal setting anywhere
+        BadSetting, // a setting that is no journal URI
+        CannotOpen, // no such file, server unreachable, login refused
+        NoJournal, // a database without the journal's tables
+        MissingTable, // one of the two tables (or a column of it) is missing or cannot be read
+        Newer, // written by a version of the program newer than this viewer
+    };
+    Kind kind = NotSet;
+    QString message; // Russian; empty when Ready
+    QString where; // the journal as the teacher named it, without a password
+
+    // The attempts list can be shown (it may still be empty).
+    bool Readable() const { return kind == Ready || kind == Empty; }
+};
+
+// Opens the journal for reading: the journal named by the same settings as the program, the teacher's role on
+// PostgreSQL. Reading never creates anything: an SQLite file that does not exist is reported, not made.
+namespace JournalAccess {
+
+// arguments: the command line without the program's name (its "--journal URI" is looked at).
+JournalState Open(const QStringList &arguments, const QString &connectionName);
+JournalState OpenUri(const JournalUri &uri, const QString &connectionName);
+// Tells a readable journal from one that is empty, lacks a table or is newer than this viewer.
+JournalState Probe(const QSqlDatabase &db, const QString &where);
+
+} // namespace JournalAccess

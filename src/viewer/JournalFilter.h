@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+#include <QVariant>
+#include <optional>
+
+class QSqlQuery;
+
+// What the teacher narrowed the journal down to. Every part left empty lets every attempt through.
+struct JournalFilter {
+    std::optional<QString> className; // exactly as typed into the first window, the empty text included
+    QString testSha256; // empty: every test
+    QDate from; // local dates, both inclusive; a null date leaves that end open
+    QDate to;
+    QString nameSearch; // a part of the student's name, in any case
+
+    // The condition on the table `attempts` under the alias `a`, starting with " WHERE" (or empty), and
+    // the values for its "?" placeholders in order. Every value is bound, never pasted into the text.
+    struct Clause {
+        QString sql;
+        QVariantList values;
+    };
+    Clause Where(const QString &driverName) const;
+};
+
+// Binds the clause's values to a prepared query, in order, after any values already bound.
+void BindAll(QSqlQuery &query, const QVariantList &values);
+
+// The pattern that finds `part` anywhere in a text, letters in either case: each letter becomes the class
+// of its two cases, everything else stands for itself. SQLite's GLOB and PostgreSQL's regular expressions
+// both take such classes whatever the letters' alphabet, which LIKE and ILIKE do not promise.
+QString CaseBlindPattern(const QString &part, const QString &driverName);
+
+// The bound of a local date as the journal's UTC text compares: its local midnight in UTC, to the second,
+// without zone; every stored time of that second or later sorts at or after it.
+QString UtcBound(QDate localDate);

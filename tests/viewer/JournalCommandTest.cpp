@@ -1,0 +1,136 @@
+#include "JournalFixture.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <functional>
+
+namespace {
+
+enum class Journal { Lesson, Empty, Newer, NoTables };
+
+struct CommandCase {
+    const char *name;
+    Journal journal;
+    QStringList arguments; // "JOURNAL" stands for the journal's URI, "OUT" for a file in a temporary folder
+    int exitCode;
+    int rows; // printed or written rows after the header; -1 when nothing is printed
+    const char *stderrHas;
+    bool byVariable = false; // the journal named by TESTMARK_JOURNAL instead of --journal
+};
+
+void PrintTo(const CommandCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+class JournalCommandCase : public testing::TestWithParam<CommandCase> { };
+
+void Prepare(TestJournal &journal, Journal kind)
+{
+    if (kind == Journal::NoTables) {
+        journal.Exec("CREATE TABLE other (x INTEGER)");
+        return;
+    }
+    journal.CreateSchema();
+    if (kind == Journal::Newer)
+        journal.Exec("UPDATE journal_meta SET schema_version = 2");
+    if (kind != Journal::Lesson)
+        return;
+    journal.Add({.startedAt = "2026-03-10T09:00:00Z", .student = "Иванов\tПётр", .className = "7Б"});
+    journal.Add({.startedAt = "2026-03-10T09:30:00Z", .student = "Иванов\tПётр", .className = "7Б"});
+    journal.Add({.startedAt = "2026-03-11T10:00:00Z", .student = "Сидоров Олег", .className = "7А"});
+}
+
+TEST_P(JournalCommandCase, EndsWithItsCodeAndSaysWhy)
+{
+    const CommandCase &c = GetParam();
+    TestJournal journal;
+    Prepare(journal, c.journal);
+    QTemporaryDir folder;
+    const QString out = folder.filePath(QStringLiteral("попытки.csv"));
+    QStringList arguments;
+    for (const QString &argument : c.arguments)
+        arguments << (argument == QLatin1String("JOURNAL") ? journal.UriText()
+                : argument == QLatin1String("OUT")         ? out
+                                                           : argument);
+
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("TESTMARK_JOURNAL"));
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), folder.path());
+    environment.insert(QStringLiteral("XDG_CONFIG_DIRS"), folder.path());
+    environment.insert(QStringLiteral("TZ"), QStringLiteral("Europe/Moscow"));
+    environment.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
+    if (c.byVariable)
+        environment.insert(QStringLiteral("TESTMARK_JOURNAL"), journal.UriText());
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.start(QStringLiteral(TESTMARK_JOURNAL_PATH), arguments);
+    ASSERT_TRUE(process.waitForFinished(30000));
+    const QString output = QString::fromUtf8(process.readAllStandardOutput());
+    const QString errors = QString::fromUtf8(process.readAllStandardError());
+    EXPECT_EQ(process.exitCode(), c.exitCode) << errors.toStdString();
+    EXPECT_TRUE(errors.contains(QString::fromUtf8(c.stderrHas))) << errors.toStdString();
+
+    if (c.rows < 0)
+        return;
+    QStringList lines;
+    if (arguments.contains(out)) {
+        QFile file(out);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        ASSERT_TRUE(bytes.startsWith("\xEF\xBB\xBF"));
+        lines = QString::fromUtf8(bytes.mid(3)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+        EXPECT_TRUE(output.contains(QStringLiteral("Записано попыток: %1").arg(c.rows)))
+            << output.toStdString();
+    } else {
+        lines = output.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        ASSERT_FALSE(lines.isEmpty());
+        EXPECT_EQ(lines.front(),
+            QStringLiteral("Дата и время\tУченик\tКласс\tВерно\tПроцент\tОценка\tТест\tКомпьютер\tПопытка"));
+        for (const QString &line : lines)
+            EXPECT_EQ(line.count(QLatin1Char('\t')), 8) << line.toStdString(); // a tab in a name is a space
+    }
+    EXPECT_EQ(lines.size(), c.rows + 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, JournalCommandCase,
+    testing::Values(CommandCase {"Everything", Journal::Lesson, {"--list", "--journal", "JOURNAL"}, 0, 3, ""},
+        CommandCase {"ByVariable", Journal::Lesson, {"--list"}, 0, 3, "", true},
+        CommandCase {
+            "OneClass", Journal::Lesson, {"--list", "--class", "7Б", "--journal", "JOURNAL"}, 0, 2, ""},
+        CommandCase {"SinceRussianDate", Journal::Lesson,
+            {"--list", "--since", "11.03.2026", "--journal", "JOURNAL"}, 0, 1, ""},
+        CommandCase {"SinceIsoDate", Journal::Lesson,
+            {"--list", "--since", "2026-03-10", "--journal", "JOURNAL"}, 0, 3, ""},
+        CommandCase {"Csv", Journal::Lesson,
+            {"--list", "--class", "7Б", "--csv", "OUT", "--journal", "JOURNAL"}, 0, 2, ""},
+        CommandCase {"NoSuchClass", Journal::Lesson, {"--list", "--class", "7В", "--journal", "JOURNAL"}, 1,
+            0, "попыток не найдено"},
+        CommandCase {"NothingSince", Journal::Lesson,
+            {"--list", "--since", "2030-01-01", "--journal", "JOURNAL"}, 1, 0, "попыток не найдено"},
+        CommandCase {
+            "EmptyJournal", Journal::Empty, {"--list", "--journal", "JOURNAL"}, 1, 0, "попыток не найдено"},
+        CommandCase {"EmptyJournalToCsv", Journal::Empty, {"--list", "--csv", "OUT", "--journal", "JOURNAL"},
+            1, 0, "попыток не найдено"},
+        CommandCase {"NoJournalSet", Journal::Lesson, {"--list"}, 2, -1, "Журнал не задан"},
+        CommandCase {"NoSuchFile", Journal::Lesson,
+            {"--list", "--journal", "sqlite:/nonexistent/journal.sqlite"}, 2, -1, "не найден"},
+        CommandCase {"ServerUnreachable", Journal::Lesson,
+            {"--list", "--journal", "postgresql://teacher@127.0.0.1:1/journal"}, 2, -1,
+            "Не удалось подключиться к серверу журнала"},
+        CommandCase {"NoTables", Journal::NoTables, {"--list", "--journal", "JOURNAL"}, 2, -1, "нет журнала"},
+        CommandCase {
+            "NewerJournal", Journal::Newer, {"--list", "--journal", "JOURNAL"}, 2, -1, "более новой версией"},
+        CommandCase {"CsvNotWritable", Journal::Lesson,
+            {"--list", "--csv", "/nonexistent/попытки.csv", "--journal", "JOURNAL"}, 2, -1,
+            "не удалось записать файл"},
+        CommandCase {"BadDate", Journal::Lesson, {"--list", "--since", "вчера", "--journal", "JOURNAL"}, 2,
+            -1, "дата «вчера» не понята"},
+        CommandCase {"UnknownArgument", Journal::Lesson, {"--list", "--all", "--journal", "JOURNAL"}, 2, -1,
+            "неизвестный аргумент «--all»"},
+        CommandCase {
+            "ValueMissing", Journal::Lesson, {"--list", "--class"}, 2, -1, "после --class нужно значение"}),
+    [](const testing::TestParamInfo<CommandCase> &info) { return std::string(info.param.name); });
+
+} // namespace
