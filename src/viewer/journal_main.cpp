@@ -4,6 +4,7 @@
 #include "JournalWindow.h"
 #include "TestCatalog.h"
 #include "app/Unit2.h"
+#include "base/StandardDescriptors.h"
 #include "toolkit/TApplication.h"
 
 #include <QApplication>
@@ -13,6 +14,7 @@
 
 int main(int argc, char *argv[])
 {
+    OpenStandardDescriptors();
     std::setlocale(LC_ALL, "");
     QStringList arguments;
     for (int i = 1; i < argc; ++i)
