@@ -12,32 +12,44 @@ TextModeFile::~TextModeFile()
     Close();
 }
 
-int TextModeFile::Open(const std::string &path)
+int TextModeFile::OpenRegular(const std::string &path, int &fd)
 {
-    Close();
+    fd = -1;
     // O_NONBLOCK keeps the open of a FIFO without writer from waiting; the type is then checked on the
     // descriptor itself, so the path cannot be swapped between the check and the open.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0)
+    const int opened = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (opened < 0)
         return errno;
     struct stat status { };
     int error = 0;
-    if (::fstat(fd, &status) != 0)
+    if (::fstat(opened, &status) != 0)
         error = errno;
     else if (S_ISDIR(status.st_mode))
         error = EISDIR;
     else if (!S_ISREG(status.st_mode))
         error = EINVAL;
-    else if (const int flags = ::fcntl(fd, F_GETFL);
-             flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) < 0)
+    else if (const int flags = ::fcntl(opened, F_GETFL);
+             flags < 0 || ::fcntl(opened, F_SETFL, flags & ~O_NONBLOCK) < 0)
         error = errno;
-    if (error == 0) {
-        if (std::FILE *stream = ::fdopen(fd, "r")) {
-            Attach(stream);
-            return 0;
-        }
-        error = errno;
+    if (error != 0) {
+        ::close(opened);
+        return error;
     }
+    fd = opened;
+    return 0;
+}
+
+int TextModeFile::Open(const std::string &path)
+{
+    Close();
+    int fd = -1;
+    if (const int error = OpenRegular(path, fd))
+        return error;
+    if (std::FILE *stream = ::fdopen(fd, "r")) {
+        Attach(stream);
+        return 0;
+    }
+    const int error = errno;
     ::close(fd);
     return error;
 }

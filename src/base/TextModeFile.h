@@ -29,6 +29,10 @@ public:
     // errno code of the failure; on failure nothing stays open.
     int Open(const std::string &path);
 
+    // The opening rules of Open for a caller that reads the descriptor itself: on success `fd` is open for
+    // blocking reads of a regular file; on failure it is -1 and the errno code is returned.
+    static int OpenRegular(const std::string &path, int &fd);
+
     // Takes over a stream that is already open for reading, such as one with a custom read function.
     // Closes what was open; a null stream leaves the file closed.
     void Attach(std::FILE *stream);

@@ -16,8 +16,6 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -455,26 +453,7 @@ void Checker::Warn(Warning kind)
 int Checker::Open()
 {
     // As the program opens it: without waiting on a FIFO, and only a regular file, judged on the descriptor.
-    const int fd = ::open(m_path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0)
-        return errno;
-    struct stat status { };
-    int error = 0;
-    if (::fstat(fd, &status) != 0)
-        error = errno;
-    else if (S_ISDIR(status.st_mode))
-        error = EISDIR;
-    else if (!S_ISREG(status.st_mode))
-        error = EINVAL;
-    else if (const int flags = ::fcntl(fd, F_GETFL);
-             flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) < 0)
-        error = errno;
-    if (error != 0) {
-        ::close(fd);
-        return error;
-    }
-    m_fd = fd;
-    return 0;
+    return TextModeFile::OpenRegular(m_path, m_fd);
 }
 
 // The room a line of text has in the test window, taken from the window's own widgets laid out at the
