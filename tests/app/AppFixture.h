@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <gtest/gtest.h>
 #include <memory>
+#include <string>
 
 inline void PrintTo(const QString &text, std::ostream *out)
 {
@@ -40,6 +41,20 @@ private:
     QTemporaryDir m_folder;
     QString m_previous;
 };
+
+// A test file's bytes in Windows-1251, from text written here as UTF-8.
+inline QByteArray Bytes(const std::string &utf8)
+{
+    const AnsiString text
+        = Win1251::FromDisplay(QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())));
+    return QByteArray(text.View().data(), text.Length());
+}
+
+// Three short questions, each with one correct option.
+inline constexpr const char *threeQuestions
+    = "&2 + 2 = ?\r\n#1 3\r\n#5 4\r\n#1 5\r\n$\r\n"
+      "&Столица России?\r\n#5 Москва\r\n#1 Казань\r\n$\r\n"
+      "&Какое слово пишется с мягким знаком?\r\n#1 мяч\r\n#1 ключ\r\n#5 ночь\r\n$\r\n";
 
 // Writes "Тест.txt" (by default under its UTF-8 name) into the current folder.
 inline void WriteTestFile(const QByteArray &bytes, const char *name = TestFileNames[0])

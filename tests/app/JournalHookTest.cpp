@@ -8,17 +8,6 @@
 
 namespace {
 
-const char *const threeQuestions
-    = "&2 + 2 = ?\r\n#1 3\r\n#5 4\r\n#1 5\r\n$\r\n"
-      "&Столица России?\r\n#5 Москва\r\n#1 Казань\r\n$\r\n"
-      "&Какое слово пишется с мягким знаком?\r\n#1 мяч\r\n#1 ключ\r\n#5 ночь\r\n$\r\n";
-
-QByteArray Bytes(const char *utf8)
-{
-    const AnsiString text = Win1251::FromDisplay(QString::fromUtf8(utf8));
-    return QByteArray(text.View().data(), text.Length());
-}
-
 // The program's windows with the journal's hook, in a home of its own: every place the journal could
 // read a setting from or write to lies in a temporary folder, and nothing is set unless a case sets it.
 class JournalHookTest : public AppTest {

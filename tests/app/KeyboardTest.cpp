@@ -4,12 +4,6 @@
 
 namespace {
 
-QByteArray Bytes(const char *utf8)
-{
-    const AnsiString text = Win1251::FromDisplay(QString::fromUtf8(utf8));
-    return QByteArray(text.View().data(), text.Length());
-}
-
 // A key as the user types it: to whatever has the keyboard focus.
 void Type(Qt::Key key)
 {

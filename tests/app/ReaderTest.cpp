@@ -32,13 +32,6 @@ void PrintTo(const ReaderCase &c, std::ostream *out)
     *out << c.name;
 }
 
-QByteArray Bytes(const std::string &utf8)
-{
-    const AnsiString text
-        = Win1251::FromDisplay(QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())));
-    return QByteArray(text.View().data(), text.Length());
-}
-
 QString Shown(const AnsiString &text)
 {
     return Win1251::ToDisplay(text);

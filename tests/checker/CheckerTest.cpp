@@ -94,13 +94,6 @@ void PrintTo(const CheckCase &c, std::ostream *out)
     *out << c.name;
 }
 
-QByteArray Bytes(const std::string &utf8)
-{
-    const AnsiString text
-        = Win1251::FromDisplay(QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())));
-    return QByteArray(text.View().data(), text.Length());
-}
-
 const std::string q198(198, 'q');
 
 const CheckCase checkCases[] = {
