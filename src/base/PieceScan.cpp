@@ -91,152 +91,161 @@ std::size_t DropPlain(char *to, const char *from, std::size_t size)
 // Bit i of each mask stands for byte i of a 64-byte window.
 struct Masks {
     std::uint64_t lf, zero, ampersand, hash, dollar, trimmed;
-};
-
-// The piece logic over the masks of consecutive 64-byte windows, shared by the vector paths. Plain code,
-// so that it inlines into the functions compiled for a wider instruction set.
-class Cutter {
-public:
-    Cutter(const char *data, std::size_t available)
-        : m_data(data)
-        , m_limit(std::min(available, PieceLimit))
-    { }
-
-    bool Wants(std::size_t base) const { return base < m_limit; }
-
-    // Takes the window at `base`; true when the piece ends in it.
-    bool Take(std::size_t base, const Masks &m)
-    {
-        const std::size_t n = std::min<std::size_t>(64, m_limit - base);
-        std::uint64_t inPiece = n == 64 ? ~std::uint64_t {0} : (std::uint64_t {1} << n) - 1;
-        const std::uint64_t lf = m.lf & inPiece;
-        if (lf)
-            inPiece &= lf ^ (lf - 1); // up to and including the first LF
-        std::uint64_t use = 0;
-        if (!m_zeroSeen) {
-            if (const std::uint64_t zero = m.zero & inPiece) {
-                use = (zero & (0 - zero)) - 1;
-                m_zeroSeen = true;
-                m_piece.usable = static_cast<std::uint8_t>(base + std::countr_zero(zero));
-            } else {
-                use = inPiece;
-            }
-        }
-        if (use) {
-            Mark(m_piece.ampersand, m.ampersand & use, base);
-            Mark(m_piece.hash, m.hash & use, base);
-            Mark(m_piece.dollar, m.dollar & use, base);
-            // A "#" followed by a usable "5"; the "5" may lie in the next window.
-            const std::uint64_t next = m_zeroSeen ? use >> 1 : ~std::uint64_t {0};
-            for (std::uint64_t h = m.hash & use & next; h && !m_piece.hashFive; h &= h - 1) {
-                const std::size_t at = base + static_cast<std::size_t>(std::countr_zero(h)) + 1;
-                m_piece.hashFive = at < m_limit && m_data[at] == '5';
-            }
-            if (const std::uint64_t solid = ~m.trimmed & use) {
-                if (!m_solidSeen)
-                    m_piece.trimBegin = static_cast<std::uint8_t>(base + std::countr_zero(solid));
-                m_solidSeen = true;
-                m_piece.trimEnd = static_cast<std::uint8_t>(base + 64 - std::countl_zero(solid));
-            }
-        }
-        if (lf) {
-            m_length = base + static_cast<std::size_t>(std::countr_zero(lf)) + 1;
-            m_piece.endsWithLf = true;
-            return true;
-        }
-        m_length = base + n;
-        return false;
-    }
-
-    Piece Finish()
-    {
-        m_piece.length = static_cast<std::uint8_t>(m_length);
-        if (!m_zeroSeen)
-            m_piece.usable = m_piece.length;
-        return m_piece;
-    }
-
-private:
-    static void Mark(std::int16_t &first, std::uint64_t bits, std::size_t base)
-    {
-        if (first < 0 && bits)
-            first = static_cast<std::int16_t>(base + std::countr_zero(bits));
-    }
-
-    Piece m_piece;
-    const char *m_data;
-    std::size_t m_limit;
-    std::size_t m_length = 0;
-    bool m_zeroSeen = false;
-    bool m_solidSeen = false;
+    std::uint64_t hashFive; // a "#" whose next byte is a "5"; for bit 63 that byte is the next window's first
 };
 
 // The masks of `windows` consecutive 64-byte windows from `data`.
 using MaskFunction = void (*)(const char *data, std::size_t windows, Masks *out);
 
-// Pieces cut from the masks of aligned windows, each window's masks built once; a piece of more than 64
-// bytes is left to `single`.
-template <MaskFunction MaskWindows, ScanFunction Single>
-std::size_t ScanManyWith(const char *data, std::size_t available, Piece *out, std::size_t max)
+// The bits from `from` up to but excluding `to`, for from < to <= 64.
+inline std::uint64_t Span(std::size_t from, std::size_t to)
 {
-    constexpr std::size_t Block = 32; // windows whose masks are built at a time
-    Masks masks[Block + 1];
+    const std::uint64_t below = to == 64 ? ~std::uint64_t {0} : (std::uint64_t {1} << to) - 1;
+    return below & (~std::uint64_t {0} << from);
+}
+
+// The piece that the bits of `range` hold in `m`, from bit `from` to its LF, when it has no zero byte. Built
+// without branches on its bytes, which the processor could not foresee.
+inline Piece Whole(const Masks &m, std::uint64_t range, int from)
+{
+    const auto first = [from](std::uint64_t bits) {
+        return bits ? static_cast<std::int16_t>(std::countr_zero(bits) - from) : std::int16_t {-1};
+    };
+    Piece piece;
+    piece.length = static_cast<std::uint8_t>(64 - std::countl_zero(range) - from);
+    piece.usable = piece.length;
+    piece.ampersand = first(m.ampersand & range);
+    piece.hash = first(m.hash & range);
+    piece.dollar = first(m.dollar & range);
+    piece.hashFive = (m.hashFive & range) != 0; // the top bit of the range is the LF, never a "#"
+    piece.endsWithLf = true;
+    const std::uint64_t solid = ~m.trimmed & range;
+    const int solidBegin = std::countr_zero(solid) - from;
+    const int solidEnd = 64 - std::countl_zero(solid) - from;
+    piece.trimBegin = solid ? static_cast<std::uint8_t>(solidBegin) : 0;
+    piece.trimEnd = solid ? static_cast<std::uint8_t>(solidEnd) : 0;
+    return piece;
+}
+
+// Cuts pieces from the masks of consecutive windows, each window's masks built once and walked once: a
+// piece that a window holds whole costs a few bit operations, without shifting any mask. Plain code, inlined
+// into the functions compiled for each instruction set. With `takeShort` a piece that the end of the bytes
+// cuts short is handed out too (the single-piece scan), else cutting stops before it.
+template <MaskFunction MaskWindows>
+[[gnu::always_inline]] inline std::size_t Cut(
+    const char *data, std::size_t available, Piece *out, std::size_t max, bool takeShort)
+{
+    constexpr std::size_t Block = 16; // windows whose masks are built at a time
+    Masks masks[Block];
     std::size_t count = 0;
-    std::size_t base = 0; // offset of masks[0]
-    std::size_t built = 0; // windows in masks
-    for (std::size_t at = 0; count < max && at < available;) {
-        // A piece's first 64 bytes lie in the window of its start and the one after it.
-        if (at < base || at + 64 >= base + 64 * built) {
-            base = at - at % 64;
-            const std::size_t windows = std::min(Block + 1, (available - base + 63) / 64);
-            MaskWindows(data + base, windows, masks);
-            for (std::size_t i = windows; i <= Block; ++i)
-                masks[i] = {};
-            built = Block + 1;
+    std::size_t start = 0; // first byte of the piece being cut
+    Piece piece;
+    bool zeroSeen = false;
+    bool solidSeen = false;
+    std::size_t base = 0; // first byte of the window
+    while (count < max && base < available) {
+        // Enough windows for the pieces still wanted, however long they are.
+        const std::size_t wanted = std::min(available, start + (max - count) * PieceLimit) - base;
+        const std::size_t windows = std::min(Block, (wanted + 63) / 64);
+        MaskWindows(data + base, windows, masks);
+        for (std::size_t w = 0; w < windows && count < max; ++w, base += 64) {
+            const Masks &m = masks[w];
+            const std::size_t inWindow = std::min<std::size_t>(64, available - base);
+            while (count < max) {
+                if (start >= base && start - base < inWindow) {
+                    // The common pieces: whole in this window, without a zero byte. One LF bit after the
+                    // other, each built without branches on its bytes, which the processor could not foresee.
+                    std::size_t from = start - base;
+                    std::uint64_t lfs = m.lf & Span(from, inWindow);
+                    for (; lfs && count < max; lfs &= lfs - 1) {
+                        const std::uint64_t range = (lfs ^ (lfs - 1)) & ~std::uint64_t {0} << from;
+                        if (m.zero & range)
+                            break;
+                        out[count++] = Whole(m, range, static_cast<int>(from));
+                        from = static_cast<std::size_t>(std::countr_zero(lfs)) + 1;
+                    }
+                    // A piece that goes on into the next window and ends there: the same on the masks of both
+                    // windows joined at its start.
+                    if (from > 0 && from < 64 && count < max && w + 1 < windows && !(m.lf >> from)) {
+                        const Masks &n = masks[w + 1];
+                        const auto join = [from](std::uint64_t low, std::uint64_t high) {
+                            return low >> from | high << (64 - from);
+                        };
+                        const Masks joined {join(m.lf, n.lf), join(m.zero, n.zero),
+                            join(m.ampersand, n.ampersand), join(m.hash, n.hash), join(m.dollar, n.dollar),
+                            join(m.trimmed, n.trimmed), join(m.hashFive, n.hashFive)};
+                        const std::size_t valid = std::min<std::size_t>(64, available - base - from);
+                        const std::uint64_t lf = joined.lf & Span(0, valid);
+                        const std::uint64_t range = lf ^ (lf - 1);
+                        if (lf && !(joined.zero & range)) {
+                            out[count++] = Whole(joined, range, 0);
+                            from += static_cast<std::size_t>(std::countr_zero(lf)) + 1;
+                        }
+                    }
+                    start = base + from;
+                }
+                // The rest, byte work on the masks: a piece with a zero byte, one that began in an earlier
+                // window or goes on past the next, the end of the bytes.
+                const std::size_t from = start > base ? start - base : 0;
+                if (from >= inWindow || count == max)
+                    break;
+                const std::size_t limit = start + PieceLimit - base; // one past the piece's last byte
+                const std::size_t to = std::min(inWindow, limit);
+                std::uint64_t range = Span(from, to);
+                const std::uint64_t lf = m.lf & range;
+                if (lf)
+                    range &= lf ^ (lf - 1); // up to and including the first LF
+                const auto offset = [&](std::uint64_t bits) {
+                    return base + static_cast<std::size_t>(std::countr_zero(bits)) - start;
+                };
+                if (!zeroSeen) {
+                    std::uint64_t use = range;
+                    if (const std::uint64_t zero = m.zero & range) {
+                        use &= (zero & (0 - zero)) - 1;
+                        zeroSeen = true;
+                        piece.usable = static_cast<std::uint8_t>(offset(zero));
+                    }
+                    if (use) {
+                        if (piece.ampersand < 0 && (m.ampersand & use))
+                            piece.ampersand = static_cast<std::int16_t>(offset(m.ampersand & use));
+                        if (piece.hash < 0 && (m.hash & use))
+                            piece.hash = static_cast<std::int16_t>(offset(m.hash & use));
+                        if (piece.dollar < 0 && (m.dollar & use))
+                            piece.dollar = static_cast<std::int16_t>(offset(m.dollar & use));
+                        // The "5" must belong to the piece as well: the next bit of the range, or the next
+                        // window's first byte when the piece goes on there.
+                        const bool goesOn = !lf && to == 64 && limit > 64 && available > base + 64;
+                        const std::uint64_t fiveIn = range >> 1 | (goesOn ? std::uint64_t {1} << 63 : 0);
+                        piece.hashFive |= (m.hashFive & use & fiveIn) != 0;
+                        if (const std::uint64_t solid = ~m.trimmed & use) {
+                            if (!solidSeen)
+                                piece.trimBegin = static_cast<std::uint8_t>(offset(solid));
+                            solidSeen = true;
+                            piece.trimEnd
+                                = static_cast<std::uint8_t>(base + 64 - std::countl_zero(solid) - start);
+                        }
+                    }
+                }
+                if (!lf && to != limit)
+                    break; // the piece goes on in the next window, or the bytes end
+                const std::size_t end
+                    = lf ? base + static_cast<std::size_t>(std::countr_zero(lf)) + 1 : base + to;
+                piece.length = static_cast<std::uint8_t>(end - start);
+                piece.endsWithLf = lf != 0;
+                if (!zeroSeen)
+                    piece.usable = piece.length;
+                out[count++] = piece;
+                piece = {};
+                zeroSeen = solidSeen = false;
+                start = end;
+            }
         }
-        const std::size_t shift = (at - base) % 64;
-        const Masks &first = masks[(at - base) / 64];
-        const Masks &second = masks[(at - base) / 64 + 1];
-        auto from = [shift](std::uint64_t a, std::uint64_t b) {
-            return shift ? a >> shift | b << (64 - shift) : a;
-        };
-        const std::size_t limit = std::min(available - at, PieceLimit);
-        const std::size_t n = std::min<std::size_t>(64, limit);
-        const std::uint64_t inPiece = n == 64 ? ~std::uint64_t {0} : (std::uint64_t {1} << n) - 1;
-        const std::uint64_t lf = from(first.lf, second.lf) & inPiece;
-        if (!lf) {
-            if (limit <= 64)
-                break; // cut short by the end of the bytes
-            const Piece piece = Single(data + at, available - at);
-            if (CutShort(piece))
-                break;
-            out[count++] = piece;
-            at += piece.length;
-            continue;
-        }
-        Piece piece;
-        piece.length = static_cast<std::uint8_t>(std::countr_zero(lf) + 1);
-        piece.endsWithLf = true;
-        const std::uint64_t inLine = lf ^ (lf - 1);
-        const std::uint64_t zero = from(first.zero, second.zero) & inLine;
-        const std::uint64_t use = zero ? (zero & (0 - zero)) - 1 : inLine;
-        piece.usable = zero ? static_cast<std::uint8_t>(std::countr_zero(zero)) : piece.length;
-        auto mark = [use](std::uint64_t bits) {
-            bits &= use;
-            return bits ? static_cast<std::int16_t>(std::countr_zero(bits)) : std::int16_t {-1};
-        };
-        piece.ampersand = mark(from(first.ampersand, second.ampersand));
-        const std::uint64_t hashes = from(first.hash, second.hash) & use & (use >> 1);
-        piece.hash = mark(from(first.hash, second.hash));
-        piece.dollar = mark(from(first.dollar, second.dollar));
-        for (std::uint64_t h = hashes; h && !piece.hashFive; h &= h - 1)
-            piece.hashFive = data[at + static_cast<std::size_t>(std::countr_zero(h)) + 1] == '5';
-        if (const std::uint64_t solid = ~from(first.trimmed, second.trimmed) & use) {
-            piece.trimBegin = static_cast<std::uint8_t>(std::countr_zero(solid));
-            piece.trimEnd = static_cast<std::uint8_t>(64 - std::countl_zero(solid));
-        }
+    }
+    if (takeShort && count < max && start < available) {
+        piece.length = static_cast<std::uint8_t>(available - start);
+        if (!zeroSeen)
+            piece.usable = piece.length;
         out[count++] = piece;
-        at += piece.length;
     }
     return count;
 }
@@ -246,25 +255,32 @@ std::size_t ScanManyWith(const char *data, std::size_t available, Piece *out, st
 inline Masks LoadSse2(const char *data)
 {
     __m128i v[4];
-    for (int i = 0; i < 4; ++i)
+    __m128i next[4]; // the same bytes one further on, for the byte after each "#"
+    for (int i = 0; i < 4; ++i) {
         v[i] = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + 16 * i));
-    auto equal = [&](char c) {
+        next[i] = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + 16 * i + 1));
+    }
+    const auto bits = [](int lane, __m128i found) {
+        return std::uint64_t {static_cast<std::uint16_t>(_mm_movemask_epi8(found))} << (16 * lane);
+    };
+    const auto equal = [&](char c) {
         const __m128i wanted = _mm_set1_epi8(c);
-        std::uint64_t bits = 0;
-        for (int i = 0; i < 4; ++i) {
-            const auto lane = static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v[i], wanted)));
-            bits |= std::uint64_t {lane} << (16 * i);
-        }
-        return bits;
+        std::uint64_t found = 0;
+        for (int i = 0; i < 4; ++i)
+            found |= bits(i, _mm_cmpeq_epi8(v[i], wanted));
+        return found;
     };
     const __m128i space = _mm_set1_epi8(0x20);
+    const __m128i hash = _mm_set1_epi8('#');
+    const __m128i five = _mm_set1_epi8('5');
     std::uint64_t trimmed = 0;
+    std::uint64_t hashFive = 0;
     for (int i = 0; i < 4; ++i) {
         // Unsigned "at most 0x20": the minimum with 0x20 is the byte itself.
-        const __m128i low = _mm_cmpeq_epi8(_mm_min_epu8(v[i], space), v[i]);
-        trimmed |= std::uint64_t {static_cast<std::uint16_t>(_mm_movemask_epi8(low))} << (16 * i);
+        trimmed |= bits(i, _mm_cmpeq_epi8(_mm_min_epu8(v[i], space), v[i]));
+        hashFive |= bits(i, _mm_and_si128(_mm_cmpeq_epi8(v[i], hash), _mm_cmpeq_epi8(next[i], five)));
     }
-    return {equal('\n'), equal('\0'), equal('&'), equal('#'), equal('$'), trimmed};
+    return {equal('\n'), equal('\0'), equal('&'), equal('#'), equal('$'), trimmed, hashFive};
 }
 
 void MaskSse2(const char *data, std::size_t windows, Masks *out)
@@ -275,52 +291,69 @@ void MaskSse2(const char *data, std::size_t windows, Masks *out)
 
 Piece ScanSse2(const char *data, std::size_t available)
 {
-    Cutter cutter(data, available);
-    for (std::size_t base = 0; cutter.Wants(base); base += 64) {
-        if (cutter.Take(base, LoadSse2(data + base)))
-            break;
-    }
-    return cutter.Finish();
+    Piece piece;
+    Cut<MaskSse2>(data, available, &piece, 1, true);
+    return piece;
 }
 
-// Lambdas do not take the target of the function around them, hence small functions.
-__attribute__((target("avx2"))) inline std::uint64_t Bits(__m256i low, __m256i high)
+std::size_t ManySse2(const char *data, std::size_t available, Piece *out, std::size_t max)
+{
+    return Cut<MaskSse2>(data, available, out, max, false);
+}
+
+// Lambdas do not take the target of the function around them, hence small functions. Every processor with
+// AVX2 has BMI1 and BMI2 as well, which the bit work of the cutting uses.
+#define TESTMARK_AVX2 __attribute__((target("avx2,bmi,bmi2")))
+
+TESTMARK_AVX2 inline std::uint64_t Bits(__m256i low, __m256i high)
 {
     return std::uint64_t {static_cast<std::uint32_t>(_mm256_movemask_epi8(low))}
     | std::uint64_t {static_cast<std::uint32_t>(_mm256_movemask_epi8(high))} << 32;
 }
 
-__attribute__((target("avx2"))) inline std::uint64_t Equal(__m256i low, __m256i high, char c)
+TESTMARK_AVX2 inline std::uint64_t Equal(__m256i low, __m256i high, char c)
 {
     const __m256i wanted = _mm256_set1_epi8(c);
     return Bits(_mm256_cmpeq_epi8(low, wanted), _mm256_cmpeq_epi8(high, wanted));
 }
 
-__attribute__((target("avx2"))) inline Masks LoadAvx2(const char *data)
+TESTMARK_AVX2 inline __m256i Load(const char *at)
 {
-    const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(data));
-    const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(data + 32));
-    const __m256i space = _mm256_set1_epi8(0x20);
-    const std::uint64_t trimmed = Bits(_mm256_cmpeq_epi8(_mm256_min_epu8(low, space), low),
-        _mm256_cmpeq_epi8(_mm256_min_epu8(high, space), high));
-    return {Equal(low, high, '\n'), Equal(low, high, '\0'), Equal(low, high, '&'), Equal(low, high, '#'),
-        Equal(low, high, '$'), trimmed};
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i *>(at));
 }
 
-__attribute__((target("avx2"))) void MaskAvx2(const char *data, std::size_t windows, Masks *out)
+TESTMARK_AVX2 inline Masks LoadAvx2(const char *data)
+{
+    const __m256i low = Load(data);
+    const __m256i high = Load(data + 32);
+    const __m256i space = _mm256_set1_epi8(0x20);
+    const __m256i hash = _mm256_set1_epi8('#');
+    const __m256i five = _mm256_set1_epi8('5');
+    const std::uint64_t trimmed = Bits(_mm256_cmpeq_epi8(_mm256_min_epu8(low, space), low),
+        _mm256_cmpeq_epi8(_mm256_min_epu8(high, space), high));
+    const std::uint64_t hashFive
+        = Bits(_mm256_and_si256(_mm256_cmpeq_epi8(low, hash), _mm256_cmpeq_epi8(Load(data + 1), five)),
+            _mm256_and_si256(_mm256_cmpeq_epi8(high, hash), _mm256_cmpeq_epi8(Load(data + 33), five)));
+    return {Equal(low, high, '\n'), Equal(low, high, '\0'), Equal(low, high, '&'), Equal(low, high, '#'),
+        Equal(low, high, '$'), trimmed, hashFive};
+}
+
+TESTMARK_AVX2 void MaskAvx2(const char *data, std::size_t windows, Masks *out)
 {
     for (std::size_t i = 0; i < windows; ++i)
         out[i] = LoadAvx2(data + 64 * i);
 }
 
-__attribute__((target("avx2"))) Piece ScanAvx2(const char *data, std::size_t available)
+TESTMARK_AVX2 Piece ScanAvx2(const char *data, std::size_t available)
 {
-    Cutter cutter(data, available);
-    for (std::size_t base = 0; cutter.Wants(base); base += 64) {
-        if (cutter.Take(base, LoadAvx2(data + base)))
-            break;
-    }
-    return cutter.Finish();
+    Piece piece;
+    Cut<MaskAvx2>(data, available, &piece, 1, true);
+    return piece;
+}
+
+TESTMARK_AVX2 std::size_t ManyAvx2(const char *data, std::size_t available, Piece *out, std::size_t max)
+{
+    return Cut<MaskAvx2>(data, available, out, max, false);
 }
 
 // Each run between two CR bytes is copied with one full-width store; the next run's store overwrites
@@ -355,7 +388,7 @@ std::size_t DropSse2(char *to, const char *from, std::size_t size)
     return static_cast<std::size_t>(out - to);
 }
 
-__attribute__((target("avx2"))) std::size_t DropAvx2(char *to, const char *from, std::size_t size)
+TESTMARK_AVX2 std::size_t DropAvx2(char *to, const char *from, std::size_t size)
 {
     char *out = to;
     const __m256i cr = _mm256_set1_epi8('\r');
@@ -399,7 +432,8 @@ bool Available(Path path)
     case Path::Sse2:
         return __builtin_cpu_supports("sse2");
     case Path::Avx2:
-        return __builtin_cpu_supports("avx2");
+        return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi")
+            && __builtin_cpu_supports("bmi2");
 #else
     case Path::Sse2:
     case Path::Avx2:
@@ -413,9 +447,9 @@ Functions For(Path path)
 {
 #ifdef TESTMARK_X86
     if (path == Path::Avx2 && Available(path))
-        return {Path::Avx2, ScanAvx2, ScanManyWith<MaskAvx2, ScanAvx2>, DropAvx2};
+        return {Path::Avx2, ScanAvx2, ManyAvx2, DropAvx2};
     if (path == Path::Sse2 && Available(path))
-        return {Path::Sse2, ScanSse2, ScanManyWith<MaskSse2, ScanSse2>, DropSse2};
+        return {Path::Sse2, ScanSse2, ManySse2, DropSse2};
 #endif
     return {Path::Plain, ScanPlain, ScanManyPlain, DropPlain};
 }

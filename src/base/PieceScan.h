@@ -14,9 +14,9 @@
 //
 // There are several implementations of the same functions, chosen once at run time: a plain byte loop
 // that runs everywhere, SSE2 (the x86-64 baseline) and AVX2 where the processor has it. The vector ones
-// build bit masks of the interesting bytes over 64-byte windows and cut the pieces from the masks with
-// portable code; all of them must give identical results, which the tests and the fuzz target check
-// against the plain loop.
+// build bit masks of the interesting bytes over 64-byte windows and walk the windows once, cutting the
+// pieces from the masks with portable code; all of them must give identical results, which the tests and
+// the fuzz target check against the plain loop.
 namespace PieceScan {
 
 // Bytes a piece holds at most: the reader's 200-byte line buffer less its terminating zero byte.

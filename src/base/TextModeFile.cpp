@@ -63,6 +63,7 @@ void TextModeFile::Attach(std::FILE *stream)
         if (!buffer)
             buffer = std::make_unique<char[]>(BufferSize);
     }
+    m_data = m_buffers[m_current].get();
     m_file = stream;
 }
 
@@ -103,6 +104,7 @@ bool TextModeFile::Refill()
         } else {
             std::memcpy(other + Carry - keep, current + m_begin, keep);
             m_current = 1 - m_current;
+            m_data = m_buffers[m_current].get();
         }
         m_begin = Carry - keep;
         m_end = Carry + length;
@@ -140,9 +142,9 @@ int TextModeFile::Gets(char *buffer, int size)
     return stored > 0 ? static_cast<int>(stored) : -1;
 }
 
-bool TextModeFile::Next(Piece &piece)
+bool TextModeFile::NextCut(Piece &piece)
 {
-    if (m_taken == m_queued && m_begin < m_end) {
+    if (m_begin < m_end) {
         m_queued = m_scan.many(Data() + m_begin, m_end - m_begin, m_queue, QueueSize);
         m_taken = 0;
     }

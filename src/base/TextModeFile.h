@@ -53,7 +53,18 @@ public:
         std::string_view bytes;
         PieceScan::Piece scan;
     };
-    bool Next(Piece &piece);
+    bool Next(Piece &piece)
+    {
+        // Inline, since it runs once for every line: a piece already cut costs a few moves.
+        if (m_taken < m_queued) [[likely]] {
+            const PieceScan::Piece &scan = m_queue[m_taken++];
+            piece.bytes = std::string_view(m_data + m_begin, scan.length);
+            piece.scan = scan;
+            m_begin += scan.length;
+            return true;
+        }
+        return NextCut(piece);
+    }
 
     // The scanning functions to use instead of the fastest available ones (the benchmarks and the tests
     // compare the paths).
@@ -71,7 +82,9 @@ private:
     // [m_begin, m_end), which stay in front of it. False when no byte was added (the end, a Ctrl-Z
     // already seen, or an error, which sets m_error).
     bool Refill();
-    char *Data() const { return m_buffers[m_current].get(); }
+    // Next once the queue is used up: cuts the next pieces, or one across the end of the chunk.
+    bool NextCut(Piece &piece);
+    char *Data() const { return m_data; }
 
     static constexpr std::size_t ChunkSize = 256 * 1024;
     // Room in front of a chunk for the unread start of a piece.
@@ -84,6 +97,7 @@ private:
     // Data() is the one that holds the translated bytes.
     std::unique_ptr<char[]> m_buffers[2];
     int m_current = 0;
+    char *m_data = nullptr; // m_buffers[m_current]
     // Pieces already cut from Data() at m_begin on, handed out by Next in order.
     static constexpr std::size_t QueueSize = 256;
     PieceScan::Piece m_queue[QueueSize];

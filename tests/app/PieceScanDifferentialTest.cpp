@@ -94,6 +94,10 @@ std::vector<Input> GeneratedInputs()
             60'000, "")});
     inputs.push_back({"HashFiveAtWindowEdges",
         GeneratedStream("", std::string(63, ' ') + "#5\n" + std::string(127, 'y') + "#5\r\n", 5'000, "")});
+    // A "#" as the last byte a piece may hold and its "5" as the first of the next piece, with the limit
+    // at every place of a window as the offsets move (small enough to be scanned at every offset).
+    inputs.push_back({"HashFiveAcrossTheLimit",
+        GeneratedStream("", "\n" + std::string(197, 'x') + "#5y\n" + std::string(198, ' ') + "#5\n", 6, "")});
     inputs.push_back({"CrOnlyLineBreaks", GeneratedStream("", "&question\r#5 answer\r$\r", 30'000, "")});
     inputs.push_back({"CtrlZLate", GeneratedStream("", "#1 a\n", 100'000, "\x1A$\n")});
     inputs.push_back({"NoLfAtTheEnd", GeneratedStream("", "#1 a\r\n", 70'000, "  $  ")});
@@ -102,7 +106,9 @@ std::vector<Input> GeneratedInputs()
 
 class ScanPathsAgree : public testing::TestWithParam<Path> {
 protected:
-    // The scan of every path at every offset of the translated bytes, whatever is available there.
+    // The scan of every path at every offset of the translated bytes, whatever is available there; and the
+    // pieces cut in a row from there, up to a count that varies with the offset, so that the cutting stops
+    // at every place of a window.
     static void ExpectSameAtEveryOffset(const std::string &name, const std::string &bytes, Path path)
     {
         std::string text;
@@ -112,14 +118,30 @@ protected:
             if (byte != '\r')
                 text += byte;
         }
+        // Past the end lie bytes that would change a piece if a path read them as its own.
         std::vector<char> buffer(text.begin(), text.end());
-        buffer.resize(text.size() + PieceScan::Padding, '#');
+        const std::string_view trap("5\n&\0$ #5#", 10);
+        for (std::size_t i = 0; i < PieceScan::Padding; ++i)
+            buffer.push_back(trap[i % trap.size()]);
         const auto plain = PieceScan::For(Path::Plain).scan;
         const auto other = PieceScan::For(path).scan;
+        const auto plainMany = PieceScan::For(Path::Plain).many;
+        const auto otherMany = PieceScan::For(path).many;
+        PieceScan::Piece expected[64], got[64];
         for (std::size_t at = 0; at <= text.size(); ++at) {
             ASSERT_EQ(
                 other(buffer.data() + at, text.size() - at), plain(buffer.data() + at, text.size() - at))
                 << name << " at offset " << at;
+            // Cut anywhere: the bytes after the end, which no path may use, are the rest of the text.
+            const std::size_t cut = (at * 7919) % (text.size() - at + 1);
+            ASSERT_EQ(other(buffer.data() + at, cut), plain(buffer.data() + at, cut))
+                << name << " at offset " << at << " with " << cut << " bytes";
+            const std::size_t max = 1 + at % std::size(expected);
+            const std::size_t count = plainMany(buffer.data() + at, text.size() - at, expected, max);
+            ASSERT_EQ(otherMany(buffer.data() + at, text.size() - at, got, max), count)
+                << name << " at offset " << at;
+            for (std::size_t i = 0; i < count; ++i)
+                ASSERT_EQ(got[i], expected[i]) << name << " at offset " << at << ", piece " << i;
         }
     }
 

@@ -44,7 +44,7 @@ std::vector<char> Padded(const std::string &bytes)
     std::vector<char> buffer(bytes.begin(), bytes.end());
     buffer.resize(bytes.size() + PieceScan::Padding, '\n');
     for (std::size_t i = bytes.size(); i < buffer.size(); ++i)
-        buffer[i] = "&#$5\n\0"[i % 6];
+        buffer[i] = "5&#$\n\0"[(i - bytes.size()) % 6];
     return buffer;
 }
 
@@ -119,6 +119,8 @@ const ScanCase scanCases[] = {
         {67, 64, 0, 64, -1, 63, -1, false, true}},
     {"MarkersInTheFourthWindow", std::string(150, ' ') + "x&" + std::string(40, ' ') + "\n",
         {193, 193, 150, 152, 151, -1, -1, false, true}},
+    {"DataEndsAfterAHashAtAWindowEdge", std::string(63, 'x') + "#",
+        {64, 64, 0, 64, -1, 63, -1, false, false}},
     {"LfInTheSecondWindow", std::string(70, 'y') + "\n$\n", {71, 71, 0, 70, -1, -1, -1, false, true}},
     {"ZeroInAnEarlierWindowHidesLaterMarkers", "a\0"s + std::string(100, '#') + "\n",
         {103, 1, 0, 1, -1, -1, -1, false, true}},
