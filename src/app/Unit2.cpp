@@ -100,7 +100,8 @@ void Report(const TextModeFile::Piece &piece, ReaderPiece::Kind kind, std::strin
 {
     const std::string_view trimmed
         = piece.bytes.substr(piece.scan.trimBegin, piece.scan.trimEnd - piece.scan.trimBegin);
-    ReaderObserver(ReaderPiece {piece.bytes, trimmed, kind, text});
+    ReaderObserver(ReaderPiece {
+        piece.bytes, trimmed, kind, text, piece.scan.usable < piece.scan.length, piece.scan.blank});
 }
 
 } // namespace

@@ -62,6 +62,8 @@ struct ReaderPiece {
     std::string_view trimmed; // the piece up to its first zero byte, trimmed
     Kind kind;
     std::string_view text; // the question or option text cut from it; empty for the other kinds
+    bool zeroByte = false; // raw holds a zero byte
+    bool blank = false; // no byte of raw is above 0x20
 };
 // Told of every piece LoadQuestion reads; null (the program's case) costs nothing.
 extern std::function<void(const ReaderPiece &)> ReaderObserver;

@@ -44,6 +44,7 @@ Piece ScanPlain(const char *data, std::size_t available)
         piece.trimBegin = static_cast<std::uint8_t>(begin);
         piece.trimEnd = static_cast<std::uint8_t>(end);
     }
+    piece.blank = std::all_of(data, data + length, IsTrimmed);
     auto first = [&](char marker) {
         for (std::size_t i = 0; i < usable; ++i) {
             if (data[i] == marker)
@@ -124,6 +125,7 @@ inline Piece Whole(const Masks &m, std::uint64_t range, int from)
     const int solidEnd = 64 - std::countl_zero(solid) - from;
     piece.trimBegin = solid ? static_cast<std::uint8_t>(solidBegin) : 0;
     piece.trimEnd = solid ? static_cast<std::uint8_t>(solidEnd) : 0;
+    piece.blank = solid == 0;
     return piece;
 }
 
@@ -198,6 +200,8 @@ template <MaskFunction MaskWindows>
                 const auto offset = [&](std::uint64_t bits) {
                     return base + static_cast<std::size_t>(std::countr_zero(bits)) - start;
                 };
+                if (~m.trimmed & range)
+                    piece.blank = false;
                 if (!zeroSeen) {
                     std::uint64_t use = range;
                     if (const std::uint64_t zero = m.zero & range) {

@@ -10,7 +10,8 @@
 // A piece is the bytes up to and including the next LF, at most PieceLimit of them. Its usable text ends
 // at its first zero byte. The scan reports where the first "&", "#" and "$" of the usable text stand,
 // whether it holds "#5", and where its text starts and ends once the bytes 0x00 to 0x20 are trimmed from
-// both ends; the reader needs nothing else to classify the piece and cut its question or option text.
+// both ends; the reader needs nothing else to classify the piece and cut its question or option text. The
+// checker also asks whether the whole piece is blank.
 //
 // There are several implementations of the same functions, chosen once at run time: a plain byte loop
 // that runs everywhere, SSE2 (the x86-64 baseline) and AVX2 where the processor has it. The vector ones
@@ -26,7 +27,9 @@ static_assert(PieceLimit < 256);
 // DropCarriageReturns must be that much longer than their data.
 inline constexpr std::size_t Padding = 64;
 
-// Small, since the reader queues many of them: every offset fits in a byte.
+// Small, since the reader queues many of them: every offset fits in a byte. Sixteen bytes, all of them
+// members: a copy is then two whole words, and reading a field of the copy back never takes bytes from two
+// overlapping stores (which stalls the processor, once for every piece).
 struct Piece {
     std::uint8_t length = 0; // bytes of the piece, its LF included
     std::uint8_t usable = 0; // bytes before its first zero byte (length when it has none)
@@ -35,11 +38,14 @@ struct Piece {
     std::int16_t ampersand = -1; // offset of the first "&" in the usable bytes; -1 when there is none
     std::int16_t hash = -1; // the same for "#"
     std::int16_t dollar = -1; // the same for "$"
-    bool hashFive = false; // "#5" stands somewhere in the usable bytes
-    bool endsWithLf = false; // the piece ends with an LF (else at the limit or at the end of the data)
+    bool hashFive : 1 = false; // "#5" stands somewhere in the usable bytes
+    bool endsWithLf : 1 = false; // the piece ends with an LF (else at the limit or at the end of the data)
+    bool blank : 1 = true; // no byte of the whole piece is above 0x20, what follows a zero byte included
+    std::uint8_t unused = 0;
 
     friend bool operator==(const Piece &, const Piece &) = default;
 };
+static_assert(sizeof(Piece) == 12);
 
 // The piece that starts at `data`, among the `available` bytes there (more may follow later). With
 // `available` 0 the piece is empty. `data` must be readable for `available` + Padding bytes.

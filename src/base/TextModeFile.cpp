@@ -89,9 +89,16 @@ bool TextModeFile::Refill()
         char *const other = m_buffers[1 - m_current].get();
         const std::size_t keep = m_end - m_begin;
         std::size_t length = std::fread(other + Carry, 1, ChunkSize, m_file);
+        const int readError = errno;
         if (length < ChunkSize) {
             m_finished = true;
             m_error = std::ferror(m_file) != 0;
+        }
+        if (m_readObserver) {
+            if (length > 0)
+                m_readObserver(std::string_view(other + Carry, length), 0);
+            if (m_error)
+                m_readObserver(std::string_view(), readError != 0 ? readError : EIO);
         }
         if (const void *ctrlZ = std::memchr(other + Carry, 0x1A, length)) {
             length = static_cast<std::size_t>(static_cast<const char *>(ctrlZ) - (other + Carry));

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -66,6 +67,12 @@ public:
         return NextCut(piece);
     }
 
+    // Told of the bytes of every read from the file as they came, before any translation or cut at a
+    // Ctrl-Z, or of the errno code of a read that failed (then `bytes` is empty): for a caller that looks at
+    // what the reader never sees. Empty (the program's case) costs nothing.
+    using ReadObserver = std::function<void(std::string_view bytes, int error)>;
+    void ObserveReads(ReadObserver observer) { m_readObserver = std::move(observer); }
+
     // The scanning functions to use instead of the fastest available ones (the benchmarks and the tests
     // compare the paths).
     void UseScan(const PieceScan::Functions &functions) { m_scan = functions; }
@@ -92,6 +99,7 @@ private:
     static constexpr std::size_t BufferSize = Carry + ChunkSize + PieceScan::Padding;
 
     std::FILE *m_file = nullptr;
+    ReadObserver m_readObserver;
     PieceScan::Functions m_scan = PieceScan::Best();
     // A chunk is read into one buffer; when it holds CR bytes it is copied without them into the other.
     // Data() is the one that holds the translated bytes.

@@ -59,7 +59,7 @@ void PrintTo(const Piece &p, std::ostream *out)
 {
     *out << "{length " << +p.length << ", usable " << +p.usable << ", trimmed [" << +p.trimBegin << ", "
          << +p.trimEnd << "), & " << p.ampersand << ", # " << p.hash << ", $ " << p.dollar << ", #5 "
-         << p.hashFive << ", LF " << p.endsWithLf << "}";
+         << p.hashFive << ", LF " << p.endsWithLf << ", blank " << p.blank << "}";
 }
 } // namespace PieceScan
 
@@ -87,45 +87,50 @@ TEST_P(PieceScanCases, CutAndClassifyThePiece)
 
 using namespace std::string_literals;
 
-// {length, usable, trimBegin, trimEnd, &, #, $, #5, LF}
+// {length, usable, trimBegin, trimEnd, &, #, $, #5, LF, blank}
 const ScanCase scanCases[] = {
-    {"Empty", "", {0, 0, 0, 0, -1, -1, -1, false, false}},
-    {"QuestionLine", "&Q?\n", {4, 4, 0, 3, 0, -1, -1, false, true}},
-    {"StopsAfterTheFirstLf", "#1 a\n$\n", {5, 5, 0, 4, -1, 0, -1, false, true}},
-    {"IndentedAndTrailingSpace", " \t#5 Paris \n", {12, 12, 2, 10, -1, 2, -1, true, true}},
-    {"FirstOfEachMarker", "a$b#c#5&d&\n", {11, 11, 0, 10, 7, 3, 1, true, true}},
-    {"HashFiveLaterInTheLine", "#1 Room #5\n", {11, 11, 0, 10, -1, 0, -1, true, true}},
-    {"HashAtTheEndIsNoHashFive", "#1 a#\n", {6, 6, 0, 5, -1, 0, -1, false, true}},
-    {"ZeroByteEndsTheUsableText", "#1 a\0&#5$\n"s, {10, 4, 0, 4, -1, 0, -1, false, true}},
+    {"Empty", "", {0, 0, 0, 0, -1, -1, -1, false, false, true}},
+    {"QuestionLine", "&Q?\n", {4, 4, 0, 3, 0, -1, -1, false, true, false}},
+    {"StopsAfterTheFirstLf", "#1 a\n$\n", {5, 5, 0, 4, -1, 0, -1, false, true, false}},
+    {"IndentedAndTrailingSpace", " \t#5 Paris \n", {12, 12, 2, 10, -1, 2, -1, true, true, false}},
+    {"FirstOfEachMarker", "a$b#c#5&d&\n", {11, 11, 0, 10, 7, 3, 1, true, true, false}},
+    {"HashFiveLaterInTheLine", "#1 Room #5\n", {11, 11, 0, 10, -1, 0, -1, true, true, false}},
+    {"HashAtTheEndIsNoHashFive", "#1 a#\n", {6, 6, 0, 5, -1, 0, -1, false, true, false}},
+    {"ZeroByteEndsTheUsableText", "#1 a\0&#5$\n"s, {10, 4, 0, 4, -1, 0, -1, false, true, false}},
     {"ZeroByteSplitsHashFive",
         "#\0"
         "5\n"s,
-        {4, 1, 0, 1, -1, 0, -1, false, true}},
-    {"ZeroByteFirst", "\0&Q\n"s, {4, 0, 0, 0, -1, -1, -1, false, true}},
-    {"OnlyTrimmedBytes", " \t\x01\x20\n", {5, 5, 0, 0, -1, -1, -1, false, true}},
-    {"HighBytesAreNotTrimmed", "\xA0&\xFF\x80\n", {5, 5, 0, 4, 1, -1, -1, false, true}},
-    {"NoLfAtTheEndOfTheData", "$ end", {5, 5, 0, 5, -1, -1, 0, false, false}},
+        {4, 1, 0, 1, -1, 0, -1, false, true, false}},
+    {"ZeroByteFirst", "\0&Q\n"s, {4, 0, 0, 0, -1, -1, -1, false, true, false}},
+    {"ZeroBytesAndBlanksAreBlank", "\0 \0\t\n"s, {5, 0, 0, 0, -1, -1, -1, false, true, true}},
+    {"SolidByteAfterAZeroInALaterWindow", std::string(10, ' ') + "\0"s + std::string(80, ' ') + "x\n",
+        {93, 10, 0, 0, -1, -1, -1, false, true, false}},
+    {"OnlyTrimmedBytes", " \t\x01\x20\n", {5, 5, 0, 0, -1, -1, -1, false, true, true}},
+    {"HighBytesAreNotTrimmed", "\xA0&\xFF\x80\n", {5, 5, 0, 4, 1, -1, -1, false, true, false}},
+    {"NoLfAtTheEndOfTheData", "$ end", {5, 5, 0, 5, -1, -1, 0, false, false, false}},
     {"LfAtByte199StartsTheNextPiece", std::string(199, 'x') + "\n",
-        {199, 199, 0, 199, -1, -1, -1, false, false}},
-    {"LfAtByte198EndsThePiece", std::string(198, 'x') + "\n", {199, 199, 0, 198, -1, -1, -1, false, true}},
+        {199, 199, 0, 199, -1, -1, -1, false, false, false}},
+    {"LfAtByte198EndsThePiece", std::string(198, 'x') + "\n",
+        {199, 199, 0, 198, -1, -1, -1, false, true, false}},
     {"MarkersPastTheLimitDoNotCount", std::string(199, ' ') + "&#$\n",
-        {199, 199, 0, 0, -1, -1, -1, false, false}},
+        {199, 199, 0, 0, -1, -1, -1, false, false, true}},
     // Bytes 63 and 64 lie in two different 64-byte windows of the vector code.
-    {"HashFiveAcrossTwoWindows", std::string(63, 'x') + "#5\n", {66, 66, 0, 65, -1, 63, -1, true, true}},
+    {"HashFiveAcrossTwoWindows", std::string(63, 'x') + "#5\n",
+        {66, 66, 0, 65, -1, 63, -1, true, true, false}},
     {"ZeroByteRightAfterAWindowEdgeHash",
         std::string(63, 'x')
             + "#\0"
               "5\n"s,
-        {67, 64, 0, 64, -1, 63, -1, false, true}},
+        {67, 64, 0, 64, -1, 63, -1, false, true, false}},
     {"MarkersInTheFourthWindow", std::string(150, ' ') + "x&" + std::string(40, ' ') + "\n",
-        {193, 193, 150, 152, 151, -1, -1, false, true}},
+        {193, 193, 150, 152, 151, -1, -1, false, true, false}},
     {"DataEndsAfterAHashAtAWindowEdge", std::string(63, 'x') + "#",
-        {64, 64, 0, 64, -1, 63, -1, false, false}},
-    {"LfInTheSecondWindow", std::string(70, 'y') + "\n$\n", {71, 71, 0, 70, -1, -1, -1, false, true}},
+        {64, 64, 0, 64, -1, 63, -1, false, false, false}},
+    {"LfInTheSecondWindow", std::string(70, 'y') + "\n$\n", {71, 71, 0, 70, -1, -1, -1, false, true, false}},
     {"ZeroInAnEarlierWindowHidesLaterMarkers", "a\0"s + std::string(100, '#') + "\n",
-        {103, 1, 0, 1, -1, -1, -1, false, true}},
+        {103, 1, 0, 1, -1, -1, -1, false, true, false}},
     {"TrimEndInAnEarlierWindow", "&q" + std::string(120, ' ') + "\n",
-        {123, 123, 0, 2, 0, -1, -1, false, true}},
+        {123, 123, 0, 2, 0, -1, -1, false, true, false}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, PieceScanCases,

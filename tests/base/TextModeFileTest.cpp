@@ -415,3 +415,41 @@ INSTANTIATE_TEST_SUITE_P(Cases, TextModeFileReadError,
     [](const auto &info) { return info.param.name; });
 
 } // namespace
+
+namespace {
+
+// The observer sees the bytes as they came, CR bytes and what follows a Ctrl-Z in the same read included,
+// across chunks, and then the failed read's code.
+TEST(TextModeFile, TellsTheObserverTheRawBytesAndTheReadError)
+{
+    std::string data;
+    for (int i = 0; data.size() < 600'000; ++i)
+        data += "#" + std::to_string(i) + " a\r\n";
+    FailingSource source {data};
+    TextModeFile file;
+    file.Attach(FailingStream(source));
+    std::string seen;
+    int error = 0;
+    file.ObserveReads([&](std::string_view bytes, int code) {
+        EXPECT_EQ(error, 0) << "bytes after the error";
+        seen.append(bytes);
+        error = code;
+    });
+    TextModeFile::Piece piece;
+    while (file.Next(piece)) { }
+    EXPECT_EQ(seen, data);
+    EXPECT_EQ(error, EIO);
+
+    FailingSource cut {"a\r\n\x1A"
+                       "after"};
+    TextModeFile stopped;
+    stopped.Attach(FailingStream(cut));
+    seen.clear();
+    stopped.ObserveReads([&](std::string_view bytes, int) { seen.append(bytes); });
+    while (stopped.Next(piece)) { }
+    EXPECT_EQ(seen,
+        "a\r\n\x1A"
+        "after");
+}
+
+} // namespace
