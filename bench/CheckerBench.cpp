@@ -1,6 +1,7 @@
 // testmark-check on a 1 GB file against a 1 KB one, as whole processes: peak memory must stay within 50 MB
 // of the small file's, and its time is set against the program's reader alone over the same gigabyte,
-// timed here in the same run.
+// timed here in the same run. The gigabyte is sparse, zero bytes only (the case that once took 2.37 GB);
+// a file of 32 MB of well-formed questions, where the checker has every text to check, is timed the same way.
 //
 //   checker_bench [ROUNDS]       (from an optimised build; writes its files into a temporary folder)
 
@@ -17,6 +18,7 @@
 #include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -25,8 +27,21 @@ namespace {
 
 struct Run {
     double seconds;
+    double cpu; // processor time, user and system, which other load on the machine hardly changes
     long peakKb;
 };
+
+double Seconds(const timeval &t)
+{
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
+}
+
+double ProcessCpu()
+{
+    timespec now {};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
 
 // One run of the checker as its own process; its peak resident memory from the kernel.
 Run Check(const std::string &checker, const std::string &file)
@@ -46,17 +61,23 @@ Run Check(const std::string &checker, const std::string &file)
         std::fprintf(stderr, "checker_bench: %s ended with %d\n", checker.c_str(), status);
         std::exit(1);
     }
-    return {elapsed.count(), usage.ru_maxrss};
+    return {elapsed.count(), Seconds(usage.ru_utime) + Seconds(usage.ru_stime), usage.ru_maxrss};
 }
 
 // The program's reader alone over the same file, in this process: what the checker's speed is held to.
-double ReadOnly(const std::string &file)
+struct Read {
+    double seconds;
+    double cpu;
+};
+
+Read ReadOnly(const std::string &file)
 {
     const auto start = std::chrono::steady_clock::now();
+    const double startCpu = ProcessCpu();
     for (bool more = StartTestFrom(file); more; more = LoadQuestion())
         JudgeAnswer();
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-    return elapsed.count();
+    return {elapsed.count(), ProcessCpu() - startCpu};
 }
 
 void Summary(const char *what, std::vector<double> values, const char *unit)
@@ -98,19 +119,42 @@ int main(int argc, char *argv[])
             return 1;
     }
 
-    std::vector<double> smallPeak, largePeak, growth, startTime, checkTime, readTime, ratio;
+    // Questions as a teacher writes them, each block different from the last.
+    const std::string questions = folder.filePath(QStringLiteral("questions.txt")).toStdString();
+    if (std::FILE *f = std::fopen(questions.c_str(), "wb")) {
+        for (long n = 1; std::ftell(f) < 32L << 20; ++n) {
+            std::fprintf(f,
+                "%ld. &\xD1\xEA\xEE\xEB\xFC\xEA\xEE \xE1\xF3\xE4\xE5\xF2 %ld + %ld?\r\n"
+                "#1 %ld\r\n#5 %ld\r\n#1 %ld\r\n#1 %ld\r\n$\r\n\r\n",
+                n, n, n % 97, n + 1, n + n % 97, n * 2, n + 10);
+        }
+        std::fclose(f);
+    }
+    // Into the page cache before anything is timed.
+    ReadOnly(large);
+    ReadOnly(questions);
+
+    std::vector<double> smallPeak, largePeak, growth, startTime, checkTime, readTime, ratio, cpuRatio;
+    std::vector<double> questionsCheck, questionsRead, questionsRatio, questionsCpuRatio;
     for (int round = 0; round < rounds; ++round) {
         const Run s = Check(checker, small);
         const Run l = Check(checker, large);
-        const double reader = ReadOnly(large);
+        const Read reader = ReadOnly(large);
+        const Run q = Check(checker, questions);
+        const Read questionsReader = ReadOnly(questions);
         smallPeak.push_back(static_cast<double>(s.peakKb) / 1024);
         largePeak.push_back(static_cast<double>(l.peakKb) / 1024);
         growth.push_back(static_cast<double>(l.peakKb - s.peakKb) / 1024);
         startTime.push_back(s.seconds);
         checkTime.push_back(l.seconds);
-        readTime.push_back(reader);
+        readTime.push_back(reader.seconds);
         // The process's start-up (Qt, the test window) is paid once whatever the file: the 1 KB run's time.
-        ratio.push_back((l.seconds - s.seconds) / reader);
+        ratio.push_back((l.seconds - s.seconds) / reader.seconds);
+        cpuRatio.push_back((l.cpu - s.cpu) / reader.cpu);
+        questionsCheck.push_back(q.seconds);
+        questionsRead.push_back(questionsReader.seconds);
+        questionsRatio.push_back((q.seconds - s.seconds) / questionsReader.seconds);
+        questionsCpuRatio.push_back((q.cpu - s.cpu) / questionsReader.cpu);
     }
     Summary("peak memory, 1 KB file", smallPeak, "MB");
     Summary("peak memory, 1 GB file", largePeak, "MB");
@@ -119,5 +163,10 @@ int main(int argc, char *argv[])
     Summary("checker on 1 GB, whole process", checkTime, "s");
     Summary("reader alone on 1 GB, in this process", readTime, "s");
     Summary("(checker 1 GB - checker 1 KB) / reader", ratio, "x");
+    Summary("the same in processor time", cpuRatio, "x");
+    Summary("checker on 32 MB of questions", questionsCheck, "s");
+    Summary("reader alone on 32 MB of questions", questionsRead, "s");
+    Summary("(checker 32 MB - checker 1 KB) / reader", questionsRatio, "x");
+    Summary("the same in processor time", questionsCpuRatio, "x");
     return 0;
 }

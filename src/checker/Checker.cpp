@@ -16,7 +16,12 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <fcntl.h>
 #include <unistd.h>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -26,19 +31,8 @@ constexpr int PieceLimit = static_cast<int>(sizeof LineBuffer) - 1;
 constexpr QSize SchoolScreens[] = {{1024, 768}, {1280, 1024}};
 // The raw pass reads the file in pieces of this size, so its memory stays the same whatever the file's size.
 constexpr std::size_t RawChunk = 1 << 20;
-constexpr std::size_t StreamBuffer = 1 << 16;
 // Texts quoted in a warning are cut to this many characters.
 constexpr qsizetype QuotedLength = 40;
-
-// Nothing but blanks and control bytes (0x00 to 0x20). A maximum rather than a search with an early exit:
-// the compiler turns it into vector code, and pieces of zero bytes are what a huge file is made of.
-bool Blank(std::string_view bytes)
-{
-    unsigned char highest = 0;
-    for (const char c : bytes)
-        highest = std::max(highest, static_cast<unsigned char>(c));
-    return highest <= 0x20;
-}
 
 // Control characters would act on the terminal; they are shown as their pictures instead.
 QString Printable(QString text)
@@ -100,6 +94,24 @@ QString Range(qint64 first, qint64 last)
 
 // Valid UTF-8 with at least one character beyond ASCII; Russian text in Windows-1251 practically never is.
 // Fed piece by piece, so that a sequence may straddle two pieces.
+// Whether none of the 64 bytes at `data` has its high bit set.
+bool Ascii64(const char *data)
+{
+#ifdef __SSE2__
+    const auto *at = reinterpret_cast<const __m128i *>(data);
+    const __m128i any = _mm_or_si128(_mm_or_si128(_mm_loadu_si128(at), _mm_loadu_si128(at + 1)),
+        _mm_or_si128(_mm_loadu_si128(at + 2), _mm_loadu_si128(at + 3)));
+    return _mm_movemask_epi8(any) == 0;
+#else
+    std::uint64_t words[8];
+    std::memcpy(words, data, sizeof words);
+    std::uint64_t any = 0;
+    for (std::uint64_t word : words)
+        any |= word;
+    return (any & 0x8080808080808080u) == 0;
+#endif
+}
+
 class Utf8Scan {
 public:
     void Feed(std::string_view bytes)
@@ -116,7 +128,9 @@ public:
             }
             if (byte < 0x80) {
                 ++i;
-                // ASCII runs, eight bytes at a time.
+                // ASCII runs, 64 and then eight bytes at a time.
+                while (i + 64 <= size && Ascii64(bytes.data() + i))
+                    i += 64;
                 while (i + 8 <= size) {
                     std::uint64_t word;
                     std::memcpy(&word, bytes.data() + i, 8);
@@ -494,21 +508,47 @@ void Checker::MeasureRooms()
     }
     group->Items->Clear();
     group->setGeometry(saved);
-    m_captionFont = group->font();
-    if (QRadioButton *button = group->Button(0))
-        m_optionFont = button->font();
-    else
-        m_optionFont = group->font();
+    m_caption.emplace(group->font());
+    QRadioButton *button = group->Button(0);
+    m_option.emplace(button ? button->font() : group->font());
+}
+
+Checker::Measure::Measure(const QFont &font)
+    : metrics(font)
+    , advances(0x10000, -1)
+{ }
+
+bool Checker::Measure::SurelyFits(const QString &text, int room)
+{
+    // A pixel a character on top, for rounding and kerning.
+    qint64 bound = text.size();
+    for (const QChar c : text) {
+        if (c.isSurrogate())
+            return false;
+        int &advance = advances[c.unicode()];
+        if (advance < 0)
+            advance = metrics.horizontalAdvance(c);
+        bound += advance;
+        if (bound > room)
+            return false;
+    }
+    return true;
 }
 
 void Checker::CheckWidth(const QString &shown, bool caption, qint64 line)
 {
     if (shown.isEmpty() || m_screens.empty())
         return;
-    const QFontMetrics metrics(caption ? m_captionFont : m_optionFont);
-    const int width = metrics.horizontalAdvance(shown);
     const auto room
         = [caption](const Screen &screen) { return caption ? screen.captionRoom : screen.optionRoom; };
+    Measure &measure = caption ? *m_caption : *m_option;
+    int narrowest = room(m_screens.front());
+    for (const Screen &screen : m_screens)
+        narrowest = std::min(narrowest, room(screen));
+    if (measure.SurelyFits(shown, narrowest))
+        return;
+    const QFontMetrics &metrics = measure.metrics;
+    const int width = metrics.horizontalAdvance(shown);
     if (std::none_of(m_screens.begin(), m_screens.end(), [&](const Screen &s) { return width > room(s); }))
         return;
     Warn(Warning::TooWide, [&] {
@@ -536,10 +576,18 @@ void Checker::Run(const std::function<void()> &betweenReads)
                   .arg(QString::fromLocal8Bit(m_path.c_str()), Win1251::ToDisplay(OpenFailureReason(error)));
         return;
     }
-    // The reader reads through a stream whose bytes the raw scan sees on the way: one open, one pass.
+    // The reader reads a duplicate of the one descriptor, and the raw scan sees its bytes on the way: one
+    // open, one pass. The duplicate shares the file's position; the raw scan's own reads name their offset.
     m_raw = std::make_unique<RawScan>();
-    std::FILE *stream
-        = ::fopencookie(this, "r", cookie_io_functions_t {ReadThrough, nullptr, nullptr, nullptr});
+    std::FILE *stream = nullptr;
+    if (const int copy = ::fcntl(m_fd, F_DUPFD_CLOEXEC, 0); copy >= 0) {
+        stream = ::fdopen(copy, "r");
+        if (!stream) {
+            const int error = errno;
+            ::close(copy);
+            errno = error;
+        }
+    }
     if (!stream) {
         m_unreadable = true;
         m_failure
@@ -547,12 +595,14 @@ void Checker::Run(const std::function<void()> &betweenReads)
                   .arg(QString::fromLocal8Bit(m_path.c_str()), Win1251::ToDisplay(OpenFailureReason(errno)));
         return;
     }
-    // The reader asks for pieces of 64 KiB; with a buffer as large, each goes to the descriptor in one call
-    // (the default buffer would cut them into calls of 8 KiB). The C library takes a size only with a buffer.
-    m_streamBuffer = std::make_unique<char[]>(StreamBuffer);
-    std::setvbuf(stream, m_streamBuffer.get(), _IOFBF, StreamBuffer);
     auto file = std::make_unique<TextModeFile>();
     file->Attach(stream);
+    file->ObserveReads([this](std::string_view bytes, int error) {
+        if (error != 0)
+            m_readError = error;
+        else
+            m_raw->Feed(bytes);
+    });
 
     MeasureRooms();
     ReaderObserver = [this](const ReaderPiece &piece) { Observe(piece); };
@@ -601,11 +651,14 @@ void Checker::Run(const std::function<void()> &betweenReads)
 void Checker::Observe(const ReaderPiece &piece)
 {
     const qint64 line = m_line;
-    ObservePiece(piece, line);
-    if (m_part > 0 && !m_lineSpills && !Blank(piece.raw))
+    // A blank piece that no marker classifies needs nothing but the line's count below; a huge file is made
+    // of those.
+    if (piece.kind != ReaderPiece::Ignored || !piece.trimmed.empty())
+        ObservePiece(piece, line);
+    if (m_part > 0 && !piece.blank)
         m_lineSpills = true;
     // One place per line, however many pieces of it hold zero bytes.
-    if (m_zeroByteLine != line && std::memchr(piece.raw.data(), 0, piece.raw.size())) {
+    if (piece.zeroByte && m_zeroByteLine != line) {
         Warn(Warning::ZeroByte, [&] { return LineWord(line); });
         m_zeroByteLine = line;
     }
@@ -814,22 +867,6 @@ void Checker::ListCutOff()
             .arg(Range(block.first, block.last), caption)
             .arg(block.questions.count);
     });
-}
-
-// The reader's stream: the bytes come from the one descriptor, and the raw scan sees each of them on the way.
-ssize_t Checker::ReadThrough(void *cookie, char *buffer, std::size_t size)
-{
-    auto *checker = static_cast<Checker *>(cookie);
-    ssize_t got = 0;
-    do
-        got = ::pread(checker->m_fd, buffer, size, checker->m_raw->offset);
-    while (got < 0 && errno == EINTR);
-    if (got < 0) {
-        checker->m_readError = errno;
-        return -1;
-    }
-    checker->m_raw->Feed(std::string_view(buffer, static_cast<std::size_t>(got)));
-    return got;
 }
 
 // The bytes the reader left unread (after a Ctrl-Z), then what the raw scan found.

@@ -3,12 +3,14 @@
 #include "app/Unit2.h"
 
 #include <QFont>
+#include <QFontMetrics>
 #include <QSize>
 #include <QString>
 #include <QStringList>
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -117,7 +119,6 @@ private:
     void ListCutOff();
     void CheckBlock(qint64 number);
     class RawScan;
-    static ssize_t ReadThrough(void *cookie, char *buffer, std::size_t size);
     bool FinishRawScan();
     // Counts a place of `kind`; `detail` is worded only while places of that kind are still listed.
     template <class Detail> void Warn(Warning kind, Detail &&detail);
@@ -128,13 +129,20 @@ private:
     std::string m_path;
     int m_fd = -1; // the one descriptor of the file
     std::unique_ptr<RawScan> m_raw;
-    std::unique_ptr<char[]> m_streamBuffer; // the reader's stream buffer; outlives the stream
     int m_readError = 0;
     QStringList m_listing;
     std::map<Warning, Places> m_warnings;
     std::vector<Screen> m_screens;
-    QFont m_captionFont;
-    QFont m_optionFont;
+    // The metrics of the captions' or the options' font, with the advance of each character met so far: the
+    // sum of those bounds a text's width without laying it out, which most texts fit by far.
+    struct Measure {
+        explicit Measure(const QFont &font);
+        bool SurelyFits(const QString &text, int room);
+        QFontMetrics metrics;
+        std::vector<int> advances; // by UTF-16 code unit; -1 until measured
+    };
+    std::optional<Measure> m_caption;
+    std::optional<Measure> m_option;
     Block m_block;
     qint64 m_line = 1;
     qint64 m_part = 0; // pieces of the current line read so far
