@@ -61,7 +61,7 @@ void TextModeFile::Attach(std::FILE *stream)
         return;
     for (auto &buffer : m_buffers) {
         if (!buffer)
-            buffer = std::make_unique<char[]>(BufferSize);
+            buffer = std::make_unique_for_overwrite<char[]>(BufferSize); // untouched pages cost no memory
     }
     m_data = m_buffers[m_current].get();
     m_file = stream;
