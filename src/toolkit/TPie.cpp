@@ -13,11 +13,27 @@
 
 namespace {
 
-// Screen readers announce the pie as a chart rather than as a bare pane.
+// Screen readers announce the pie as a chart rather than as a bare pane. Its description, the filled share,
+// is worked out when asked for: the window with the pie is made at start-up, long before it shows.
+class PieAccessibleWidget : public QAccessibleWidget {
+public:
+    explicit PieAccessibleWidget(TPie *pie)
+        : QAccessibleWidget(pie, QAccessible::Chart)
+    { }
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Description)
+            return QString::fromUtf8("Закрашено %1% круга")
+                .arg(static_cast<const TPie *>(widget())->FilledPercent());
+        return QAccessibleWidget::text(t);
+    }
+};
+
 QAccessibleInterface *PieAccessible(const QString &, QObject *object)
 {
     if (auto *pie = dynamic_cast<TPie *>(object))
-        return new QAccessibleWidget(pie, QAccessible::Chart);
+        return new PieAccessibleWidget(pie);
     return nullptr;
 }
 
@@ -93,8 +109,11 @@ int TPie::FilledPercent() const
 
 void TPie::AnglesChanged()
 {
-    setAccessibleDescription(QString::fromUtf8("Закрашено %1% круга").arg(FilledPercent()));
     update();
+    if (isVisible() && QAccessible::isActive()) {
+        QAccessibleEvent event(this, QAccessible::DescriptionChanged);
+        QAccessible::updateAccessibility(&event);
+    }
 }
 
 void TPie::paintEvent(QPaintEvent *)
