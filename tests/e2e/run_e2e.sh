@@ -39,7 +39,9 @@ trap 'exit 130' INT TERM
 
 # Xvfb picks a free display number itself and writes it to the descriptor given.
 mkfifo "$work/display"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" </dev/null >"$work/xvfb.log" 2>&1 &
+# -noreset: the server would otherwise reset when its last client leaves (dbus-launch connects and leaves
+# first), and drop the connections that arrive meanwhile.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$work/display" </dev/null >"$work/xvfb.log" 2>&1 &
 xvfb_pid=$!
 if ! read -r -t 30 display <"$work/display"; then
     echo "e2e: Xvfb did not start:" >&2
