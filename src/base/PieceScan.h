@@ -27,9 +27,9 @@ static_assert(PieceLimit < 256);
 // DropCarriageReturns must be that much longer than their data.
 inline constexpr std::size_t Padding = 64;
 
-// Small, since the reader queues many of them: every offset fits in a byte. Sixteen bytes, all of them
-// members: a copy is then two whole words, and reading a field of the copy back never takes bytes from two
-// overlapping stores (which stalls the processor, once for every piece).
+// Small, since the reader queues many of them: every offset fits in a byte, the flags share one. Twelve
+// bytes, all of them members: a copy is then a word and a half-word, and reading a field of the copy back
+// never takes bytes from two overlapping stores (which stalls the processor, once for every piece).
 struct Piece {
     std::uint8_t length = 0; // bytes of the piece, its LF included
     std::uint8_t usable = 0; // bytes before its first zero byte (length when it has none)
