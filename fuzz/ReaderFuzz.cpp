@@ -4,6 +4,7 @@
 // with the plain byte loop.
 
 #include "ReaderModel.h"
+#include "TextBytes.h"
 #include "app/Unit1.h"
 #include "app/Unit2.h"
 #include "app/Unit3.h"
@@ -52,11 +53,7 @@ std::vector<std::string> Shown(std::vector<std::string> options)
 // file read piece by piece.
 void CompareScanPaths(const std::uint8_t *data, std::size_t size)
 {
-    std::string text;
-    for (std::size_t i = 0; i < size && data[i] != 0x1A; ++i) {
-        if (data[i] != '\r')
-            text += static_cast<char>(data[i]);
-    }
+    const std::string text = TextModeBytes(std::string_view(reinterpret_cast<const char *>(data), size));
     std::vector<char> buffer(text.begin(), text.end());
     buffer.resize(text.size() + PieceScan::Padding, '#');
     const PieceScan::Functions plain = PieceScan::For(PieceScan::Path::Plain);

@@ -92,8 +92,6 @@ QString Range(qint64 first, qint64 last)
                          : QStringLiteral("строки %1–%2").arg(first).arg(last);
 }
 
-// Valid UTF-8 with at least one character beyond ASCII; Russian text in Windows-1251 practically never is.
-// Fed piece by piece, so that a sequence may straddle two pieces.
 // Whether none of the 64 bytes at `data` has its high bit set.
 bool Ascii64(const char *data)
 {
@@ -112,6 +110,8 @@ bool Ascii64(const char *data)
 #endif
 }
 
+// Valid UTF-8 with at least one character beyond ASCII; Russian text in Windows-1251 practically never is.
+// Fed piece by piece, so that a sequence may straddle two pieces.
 class Utf8Scan {
 public:
     void Feed(std::string_view bytes)
@@ -508,17 +508,24 @@ void Checker::MeasureRooms()
     }
     group->Items->Clear();
     group->setGeometry(saved);
-    m_caption.emplace(group->font());
+    const auto narrowest = [this](int Screen::*room) {
+        int least = m_screens.front().*room;
+        for (const Screen &screen : m_screens)
+            least = std::min(least, screen.*room);
+        return least;
+    };
+    m_caption.emplace(group->font(), narrowest(&Screen::captionRoom));
     QRadioButton *button = group->Button(0);
-    m_option.emplace(button ? button->font() : group->font());
+    m_option.emplace(button ? button->font() : group->font(), narrowest(&Screen::optionRoom));
 }
 
-Checker::Measure::Measure(const QFont &font)
+Checker::Measure::Measure(const QFont &font, int narrowestRoom)
     : metrics(font)
+    , room(narrowestRoom)
     , advances(0x10000, -1)
 { }
 
-bool Checker::Measure::SurelyFits(const QString &text, int room)
+bool Checker::Measure::SurelyFits(const QString &text)
 {
     // A pixel a character on top, for rounding and kerning.
     qint64 bound = text.size();
@@ -542,10 +549,7 @@ void Checker::CheckWidth(const QString &shown, bool caption, qint64 line)
     const auto room
         = [caption](const Screen &screen) { return caption ? screen.captionRoom : screen.optionRoom; };
     Measure &measure = caption ? *m_caption : *m_option;
-    int narrowest = room(m_screens.front());
-    for (const Screen &screen : m_screens)
-        narrowest = std::min(narrowest, room(screen));
-    if (measure.SurelyFits(shown, narrowest))
+    if (measure.SurelyFits(shown))
         return;
     const QFontMetrics &metrics = measure.metrics;
     const int width = metrics.horizontalAdvance(shown);

@@ -136,9 +136,11 @@ private:
     // The metrics of the captions' or the options' font, with the advance of each character met so far: the
     // sum of those bounds a text's width without laying it out, which most texts fit by far.
     struct Measure {
-        explicit Measure(const QFont &font);
-        bool SurelyFits(const QString &text, int room);
+        Measure(const QFont &font, int narrowestRoom);
+        // The text fits the room on every screen; false when that takes measuring it whole.
+        bool SurelyFits(const QString &text);
         QFontMetrics metrics;
+        int room; // the least room of all screens, in pixels
         std::vector<int> advances; // by UTF-16 code unit; -1 until measured
     };
     std::optional<Measure> m_caption;

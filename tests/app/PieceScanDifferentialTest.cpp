@@ -2,6 +2,7 @@
 // hostile files: the same pieces, the same classification, the same end flag.
 
 #include "GeneratedStream.h"
+#include "TextBytes.h"
 #include "base/PieceScan.h"
 #include "base/TextModeFile.h"
 
@@ -111,13 +112,7 @@ protected:
     // at every place of a window.
     static void ExpectSameAtEveryOffset(const std::string &name, const std::string &bytes, Path path)
     {
-        std::string text;
-        for (char byte : bytes) {
-            if (byte == '\x1A')
-                break;
-            if (byte != '\r')
-                text += byte;
-        }
+        const std::string text = TextModeBytes(bytes);
         // Past the end lie bytes that would change a piece if a path read them as its own.
         std::vector<char> buffer(text.begin(), text.end());
         const std::string_view trap("5\n&\0$ #5#", 10);
@@ -174,15 +169,21 @@ protected:
     }
 };
 
+// The whole of an input's stream.
+std::string AllBytes(const Input &input)
+{
+    std::FILE *stream = input.stream.Open();
+    std::string bytes;
+    for (int c; (c = std::fgetc(stream)) != EOF;)
+        bytes += static_cast<char>(c);
+    std::fclose(stream);
+    return bytes;
+}
+
 TEST_P(ScanPathsAgree, OnTheFuzzCorpus)
 {
     for (const Input &input : CorpusInputs()) {
-        std::FILE *stream = input.stream.Open();
-        std::string bytes;
-        for (int c; (c = std::fgetc(stream)) != EOF;)
-            bytes += static_cast<char>(c);
-        std::fclose(stream);
-        ExpectSameAtEveryOffset(input.name, bytes, GetParam());
+        ExpectSameAtEveryOffset(input.name, AllBytes(input), GetParam());
         ExpectSamePieces(input, GetParam());
     }
 }
@@ -190,14 +191,8 @@ TEST_P(ScanPathsAgree, OnTheFuzzCorpus)
 TEST_P(ScanPathsAgree, OnGeneratedHostileFiles)
 {
     for (const Input &input : GeneratedInputs()) {
-        if (input.stream.Size() <= 8192) {
-            std::FILE *stream = input.stream.Open();
-            std::string bytes;
-            for (int c; (c = std::fgetc(stream)) != EOF;)
-                bytes += static_cast<char>(c);
-            std::fclose(stream);
-            ExpectSameAtEveryOffset(input.name, bytes, GetParam());
-        }
+        if (input.stream.Size() <= 8192)
+            ExpectSameAtEveryOffset(input.name, AllBytes(input), GetParam());
         ExpectSamePieces(input, GetParam());
     }
 }

@@ -1,4 +1,5 @@
 #include "base/PieceScan.h"
+#include "TextBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -20,21 +21,6 @@ std::vector<Path> AvailablePaths()
             paths.push_back(path);
     }
     return paths;
-}
-
-std::string Printable(const std::string &bytes)
-{
-    std::string out;
-    for (unsigned char byte : bytes) {
-        if (byte >= 0x20 && byte < 0x7F) {
-            out += static_cast<char>(byte);
-        } else {
-            char hex[8];
-            std::snprintf(hex, sizeof hex, "\\x%02X", byte);
-            out += hex;
-        }
-    }
-    return out;
 }
 
 // The bytes in a buffer with the padding the vector code may read, filled with bytes that would change

@@ -1,4 +1,5 @@
 #include "base/TextModeFile.h"
+#include "TextBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -47,21 +48,6 @@ public:
 private:
     fs::path m_path;
 };
-
-std::string Printable(const std::string &bytes)
-{
-    std::string out;
-    for (unsigned char byte : bytes) {
-        if (byte >= 0x20 && byte < 0x7F) {
-            out += static_cast<char>(byte);
-        } else {
-            char hex[8];
-            std::snprintf(hex, sizeof hex, "\\x%02X", byte);
-            out += hex;
-        }
-    }
-    return out;
-}
 
 // One Gets call: the bytes it must deliver (none: -1) and the end flag right after it.
 struct Read {
@@ -148,13 +134,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, TextModeFileReads,
 // The translation done the slow, obvious way, for comparison.
 std::vector<std::string> ReferencePieces(const std::string &bytes, std::size_t size)
 {
-    std::string text;
-    for (char byte : bytes) {
-        if (byte == '\x1A')
-            break;
-        if (byte != '\r')
-            text += byte;
-    }
+    const std::string text = TextModeBytes(bytes);
     std::vector<std::string> pieces;
     std::string piece;
     for (char byte : text) {
