@@ -6,7 +6,7 @@
 // Usage: journal_open_bench [RUNS] [ATTEMPTS]   (defaults 9 and 100000)
 // Without DISPLAY or WAYLAND_DISPLAY the window opens on Qt's offscreen platform.
 
-#include "JournalWindow.h"
+#include "viewer/window/JournalWindow.h"
 #include "journal/JournalDatabase.h"
 
 #include <QApplication>

@@ -1,9 +1,9 @@
 #include "Journal.h"
 
 #include "JournalDatabase.h"
-#include "JournalSpool.h"
+#include "JournalRows.h"
+#include "TestFileHash.h"
 
-#include <QCryptographicHash>
 #include <QFile>
 #include <QSqlQuery>
 #include <QUuid>
@@ -19,14 +19,6 @@ QString UniqueConnectionName(const char *what)
 {
     return QStringLiteral("testmark-journal-%1-%2")
         .arg(QLatin1String(what), QUuid::createUuid().toString(QUuid::WithoutBraces));
-}
-
-QString Sha256Hex(QFile &file)
-{
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    if (!file.seek(0) || !hash.addData(&file))
-        return {};
-    return QString::fromLatin1(hash.result().toHex());
 }
 
 } // namespace
@@ -159,7 +151,7 @@ void Journal::spool(std::deque<Item> &items)
 {
     for (Item &item : items) {
         if (item.testFile) {
-            item.attempt.testSha256 = Sha256Hex(*item.testFile);
+            item.attempt.testSha256 = TestFileSha256(*item.testFile);
             item.testFile.reset();
         }
         m_unspooled.push_back(std::move(item));

@@ -3,7 +3,7 @@
 // a fixed pattern: most students know most answers, and one question draws many to the same wrong option.
 // Usage: testmark-journal-screenshots SAMPLE_TEST OUTPUT_FOLDER
 
-#include "JournalWindow.h"
+#include "viewer/window/JournalWindow.h"
 #include "app/Unit2.h"
 #include "engine/Scoring.h"
 #include "journal/JournalDatabase.h"

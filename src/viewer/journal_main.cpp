@@ -1,8 +1,8 @@
 // testmark-journal: the teacher's window on the results journal, or with --list the same rows for scripts.
 
-#include "JournalCommand.h"
-#include "JournalWindow.h"
-#include "TestCatalog.h"
+#include "viewer/core/JournalCommand.h"
+#include "viewer/window/JournalWindow.h"
+#include "viewer/window/TestCatalog.h"
 #include "app/Unit2.h"
 #include "base/StandardDescriptors.h"
 #include "toolkit/TApplication.h"

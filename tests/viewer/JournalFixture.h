@@ -1,7 +1,7 @@
 #pragma once
 
 #include "JournalBackend.h"
-#include "journal/JournalSpool.h"
+#include "journal/JournalRows.h"
 
 #include <QSqlDatabase>
 #include <QSqlError>

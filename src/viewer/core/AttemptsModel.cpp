@@ -1,0 +1,158 @@
+#include "viewer/core/AttemptsModel.h"
+
+#include "viewer/core/AttemptColumns.h"
+#include "viewer/core/AttemptsQuery.h"
+
+#include <QSqlError>
+#include <iterator>
+
+AttemptsModel::AttemptsModel(QObject *parent)
+    : QAbstractTableModel(parent)
+    , m_sortColumn(AttemptColumns::Time)
+{ }
+
+void AttemptsModel::SetDatabase(const QSqlDatabase &db)
+{
+    m_db = db;
+}
+
+bool AttemptsModel::SetFilter(const JournalFilter &filter)
+{
+    m_filter = filter;
+    return Refresh();
+}
+
+bool AttemptsModel::Refresh()
+{
+    if (!m_db.isOpen()) {
+        Clear();
+        m_error = QStringLiteral("Журнал не открыт.");
+        return false;
+    }
+    beginResetModel();
+    m_rows.clear();
+    m_more = false;
+    m_error.clear();
+    m_query = QSqlQuery();
+    m_total = AttemptsQuery::Count(m_db, m_filter);
+    m_query = AttemptsQuery::Run(m_db, m_filter, m_sortColumn, m_order, AttemptsQuery::Numbering::ByPage);
+    if (m_query.isActive()) {
+        m_more = true;
+        m_rows = ReadPage();
+    } else {
+        m_error = AttemptsQuery::Failure(m_query);
+        m_query = QSqlQuery();
+        m_total.reset();
+    }
+    endResetModel();
+    return m_error.isEmpty();
+}
+
+std::vector<AttemptRow> AttemptsModel::ReadPage()
+{
+    std::vector<AttemptRow> page;
+    while (static_cast<int>(page.size()) < PageSize) {
+        if (!m_query.next()) {
+            if (m_query.lastError().isValid())
+                m_error = AttemptsQuery::Failure(m_query);
+            m_more = false;
+            m_query = QSqlQuery(); // no statement stays open on a journal that the program writes
+            break;
+        }
+        page.push_back(AttemptsQuery::Read(m_query));
+    }
+    // Sorted by the attempt column the query numbered the rows itself.
+    if (m_sortColumn != AttemptColumns::Attempt && !AttemptsQuery::NumberRetakes(m_db, page, &m_error)) {
+        m_more = false;
+        m_query = QSqlQuery();
+    }
+    return page;
+}
+
+void AttemptsModel::Clear()
+{
+    beginResetModel();
+    m_rows.clear();
+    m_more = false;
+    m_query = QSqlQuery();
+    m_total.reset();
+    m_error.clear();
+    m_db = QSqlDatabase();
+    endResetModel();
+}
+
+int AttemptsModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : static_cast<int>(m_rows.size());
+}
+
+int AttemptsModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : AttemptColumns::Count;
+}
+
+QVariant AttemptsModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= rowCount())
+        return {};
+    const AttemptRow &row = Row(index.row());
+    switch (role) {
+    case Qt::DisplayRole:
+        return AttemptColumns::Text(row, index.column());
+    case Qt::ToolTipRole:
+        if (index.column() == AttemptColumns::Attempt && row.IsRetake())
+            return QStringLiteral("Попытка %1 из %2 этого ученика по этому тесту")
+                .arg(row.attemptNumber)
+                .arg(row.attemptTotal);
+        return {};
+    case Qt::TextAlignmentRole:
+        switch (index.column()) {
+        case AttemptColumns::Correct:
+        case AttemptColumns::Percent:
+        case AttemptColumns::Mark:
+        case AttemptColumns::Attempt:
+            return QVariant::fromValue(Qt::Alignment(Qt::AlignCenter));
+        }
+        return {};
+    case RetakeRole:
+        return row.IsRetake();
+    case TestRole:
+        return row.testSha256;
+    }
+    return {};
+}
+
+QVariant AttemptsModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole)
+        return AttemptColumns::Header(section);
+    return QAbstractTableModel::headerData(section, orientation, role);
+}
+
+bool AttemptsModel::canFetchMore(const QModelIndex &parent) const
+{
+    return !parent.isValid() && m_more;
+}
+
+void AttemptsModel::fetchMore(const QModelIndex &parent)
+{
+    if (parent.isValid() || !m_more)
+        return;
+    std::vector<AttemptRow> page = ReadPage();
+    if (page.empty())
+        return;
+    const int first = rowCount();
+    beginInsertRows({}, first, first + static_cast<int>(page.size()) - 1);
+    m_rows.insert(m_rows.end(), std::make_move_iterator(page.begin()), std::make_move_iterator(page.end()));
+    endInsertRows();
+}
+
+void AttemptsModel::sort(int column, Qt::SortOrder order)
+{
+    if (column < 0 || column >= AttemptColumns::Count)
+        return;
+    m_sortColumn = column;
+    m_order = order;
+    if (m_db.isOpen()) // a view sorts its model once as soon as it gets it, before any journal is open
+        Refresh();
+}

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "viewer/core/AttemptRow.h"
+#include "viewer/core/JournalFilter.h"
+
+#include <QAbstractTableModel>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <optional>
+#include <vector>
+
+// The attempts list over the journal database. Rows are read a page at a time as the view scrolls to them
+// (fetchMore), so a journal of any size opens with one page read; sorting and filtering run the query anew.
+class AttemptsModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    enum Role {
+        RetakeRole = Qt::UserRole + 1, // true for every attempt of a student who took the test more than once
+        TestRole, // the attempt's test_sha256
+    };
+    static constexpr int PageSize = 200;
+
+    explicit AttemptsModel(QObject *parent = nullptr);
+
+    // Reads from this connection from the next Refresh on.
+    void SetDatabase(const QSqlDatabase &db);
+    // Runs the query anew with this filter; false when the journal cannot be read (see Error).
+    bool SetFilter(const JournalFilter &filter);
+    const JournalFilter &Filter() const { return m_filter; }
+    bool Refresh();
+    // Forgets the rows and lets go of the connection, so that it can be closed.
+    void Clear();
+    // Why the last query failed, in Russian; empty when it did not.
+    QString Error() const { return m_error; }
+    // How many attempts pass the filter; none when the journal cannot be read.
+    std::optional<qint64> Total() const { return m_total; }
+    const AttemptRow &Row(int row) const { return m_rows.at(static_cast<std::size_t>(row)); }
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    bool canFetchMore(const QModelIndex &parent) const override;
+    void fetchMore(const QModelIndex &parent) override;
+    void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
+
+private:
+    std::vector<AttemptRow> ReadPage();
+
+    QSqlDatabase m_db;
+    JournalFilter m_filter;
+    int m_sortColumn;
+    Qt::SortOrder m_order = Qt::DescendingOrder;
+    QSqlQuery m_query;
+    bool m_more = false;
+    std::vector<AttemptRow> m_rows;
+    std::optional<qint64> m_total;
+    QString m_error;
+};

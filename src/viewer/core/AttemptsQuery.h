@@ -1,0 +1,42 @@
+#pragma once
+
+#include "viewer/core/AttemptColumns.h"
+#include "viewer/core/AttemptRow.h"
+#include "viewer/core/JournalFilter.h"
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <functional>
+#include <optional>
+#include <vector>
+
+// The attempts of the journal through the filter, each with its place among the attempts of the same
+// student, class and test. Retakes are counted over the whole journal, so that a filter by date still shows
+// that an attempt was a second one.
+namespace AttemptsQuery {
+
+// Where the places of retakes come from: the query itself (one pass over the whole journal, for reading
+// every row), or NumberRetakes on each page read (for a window that shows its first page at once). Sorting by
+// the attempt column always numbers in the query.
+enum class Numbering { InQuery, ByPage };
+
+// A forward-only query, already run, over the filtered attempts: newest first unless another column is
+// asked for (then newest first among equal values). Check isActive() and lastError() on it.
+QSqlQuery Run(const QSqlDatabase &db, const JournalFilter &filter, int sortColumn = AttemptColumns::Time,
+    Qt::SortOrder order = Qt::DescendingOrder, Numbering numbering = Numbering::InQuery);
+// Fills in the place of each row among the attempts of its student, class and test in the whole journal,
+// with one query for all the rows. False, with the reason in Russian, when the journal cannot be read.
+bool NumberRetakes(const QSqlDatabase &db, std::vector<AttemptRow> &rows, QString *error);
+// The row the query stands on.
+AttemptRow Read(const QSqlQuery &query);
+// How many attempts pass the filter; none when the journal cannot be read.
+std::optional<qint64> Count(const QSqlDatabase &db, const JournalFilter &filter);
+// Visits every attempt through the filter, newest first. False, with the reason in Russian, when the journal
+// cannot be read.
+bool ForEach(const QSqlDatabase &db, const JournalFilter &filter,
+    const std::function<void(const AttemptRow &)> &visit, QString *error);
+
+// The reason a query failed, in Russian, with the database's own words.
+QString Failure(const QSqlQuery &query);
+
+} // namespace AttemptsQuery

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "viewer/core/AttemptRow.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+// Attempts as a CSV file that LibreOffice Calc and Excel with a Russian locale open as a table without an
+// import dialog: UTF-8 with a byte-order mark, a header row, ";" between fields, a decimal comma, CR LF.
+class CsvWriter {
+public:
+    CsvWriter();
+    void Add(const AttemptRow &row);
+    const QByteArray &Bytes() const { return m_bytes; }
+
+    static QStringList Header();
+    static QStringList Fields(const AttemptRow &row);
+    // One field, quoted when it holds a separator, a quote or a line break. A text that a spreadsheet would
+    // take for a formula (it starts with "=", "+", "-", "@" or a control character) gets a leading
+    // apostrophe, so that opening the file never runs what a student typed as a name.
+    static QString Field(const QString &text, bool isText = true);
+    // A number with a decimal comma.
+    static QString Number(double value, int decimals);
+
+private:
+    void AddLine(const QStringList &fields);
+
+    QByteArray m_bytes;
+};

@@ -1,0 +1,94 @@
+#include "viewer/core/QuestionStats.h"
+
+#include "viewer/core/AttemptsQuery.h"
+
+#include <QSqlQuery>
+#include <algorithm>
+#include <cmath>
+
+bool QuestionStat::IsMostChosenWrong(int option) const
+{
+    return std::find(mostChosenWrong.begin(), mostChosenWrong.end(), option) != mostChosenWrong.end();
+}
+
+namespace QuestionStats {
+
+namespace {
+
+void FindMostChosenWrong(QuestionStat &stat)
+{
+    int most = 0;
+    for (const auto &[option, count] : stat.chosen) {
+        if (option >= 0 && option != stat.correctOption)
+            most = std::max(most, count);
+    }
+    if (most == 0)
+        return;
+    for (const auto &[option, count] : stat.chosen) {
+        if (option >= 0 && option != stat.correctOption && count == most)
+            stat.mostChosenWrong.push_back(option);
+    }
+}
+
+} // namespace
+
+std::optional<std::vector<QuestionStat>> Load(
+    const QSqlDatabase &db, const JournalFilter &filter, QString *error)
+{
+    const JournalFilter::Clause where = filter.Where(db.driverName());
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    query.prepare(QStringLiteral("SELECT n.number, n.chosen, MAX(n.\"correct\"), COUNT(*), SUM(n.\"right\") "
+                                 "FROM answers n JOIN attempts a ON a.id = n.attempt_id")
+        + where.sql + QStringLiteral(" GROUP BY n.number, n.chosen ORDER BY n.number, n.chosen"));
+    BindAll(query, where.values);
+    if (!query.exec()) {
+        if (error)
+            *error = AttemptsQuery::Failure(query);
+        return std::nullopt;
+    }
+    std::vector<QuestionStat> stats;
+    while (query.next()) {
+        const int number = query.value(0).toInt();
+        if (stats.empty() || stats.back().number != number) {
+            stats.emplace_back();
+            stats.back().number = number;
+        }
+        QuestionStat &stat = stats.back();
+        const int count = query.value(3).toInt();
+        stat.correctOption = query.value(2).toInt();
+        stat.chosen[query.value(1).toInt()] += count;
+        stat.answered += count;
+        stat.right += query.value(4).toInt();
+    }
+    for (QuestionStat &stat : stats)
+        FindMostChosenWrong(stat);
+    return stats;
+}
+
+std::optional<MarkCounts> LoadMarks(const QSqlDatabase &db, const JournalFilter &filter, QString *error)
+{
+    const JournalFilter::Clause where = filter.Where(db.driverName());
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    query.prepare(QStringLiteral("SELECT a.mark, COUNT(*) FROM attempts a") + where.sql
+        + (where.sql.isEmpty() ? QStringLiteral(" WHERE") : QStringLiteral(" AND"))
+        + QStringLiteral(" a.finished = 1 AND a.mark BETWEEN 2 AND 5 GROUP BY a.mark"));
+    BindAll(query, where.values);
+    if (!query.exec()) {
+        if (error)
+            *error = AttemptsQuery::Failure(query);
+        return std::nullopt;
+    }
+    MarkCounts marks;
+    while (query.next())
+        marks.counts[static_cast<std::size_t>(query.value(0).toInt() - 2)] = query.value(1).toInt();
+    return marks;
+}
+
+QString ShareText(double share)
+{
+    return QStringLiteral("%1 %").arg(static_cast<int>(std::lround(share * 100)));
+}
+
+} // namespace QuestionStats

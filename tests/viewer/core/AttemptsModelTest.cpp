@@ -1,0 +1,271 @@
+#include "viewer/core/AttemptsModel.h"
+#include "viewer/core/AttemptColumns.h"
+#include "viewer/core/AttemptsQuery.h"
+#include "viewer/core/JournalAccess.h"
+
+#include "JournalFixture.h"
+
+#include <QStringList>
+
+namespace {
+
+// Eight attempts of two classes at two tests. Иванов Пётр of 7Б took test aaaa twice; the same name in 7А
+// and the same student at another test are no retakes. Times are UTC; 22:30 UTC is already the next day
+// in the tests' zone (UTC+3).
+const std::vector<FixtureAttempt> Attempts = {
+    {.id = "a1", .startedAt = "2026-03-10T09:00:00Z", .student = "Иванов Пётр", .className = "7Б", .mark = 4},
+    {.id = "a2",
+        .startedAt = "2026-03-10T09:20:00.250Z",
+        .student = "Иванов Пётр",
+        .className = "7Б",
+        .mark = 5},
+    {.id = "a3",
+        .startedAt = "2026-03-10T09:05:00Z",
+        .student = "Петрова Анна",
+        .className = "7Б",
+        .mark = 3},
+    {.id = "a4",
+        .startedAt = "2026-03-10T22:30:00Z",
+        .student = "Сидоров Олег",
+        .className = "7А",
+        .percent = std::nullopt,
+        .mark = std::nullopt,
+        .finished = 0},
+    {.id = "a5",
+        .startedAt = "2026-03-12T08:00:00Z",
+        .student = "иванов пётр",
+        .className = "7А",
+        .test = "bbbb"},
+    {.id = "a6",
+        .startedAt = "2026-03-12T08:10:00Z",
+        .student = "Петрова Анна",
+        .className = "7Б",
+        .test = "bbbb"},
+    {.id = "a7", .startedAt = "2026-03-12T08:20:00Z", .student = "Иванов Пётр", .className = "7А"},
+    {.id = "a8", .startedAt = "2026-03-13T08:00:00Z", .student = "50%_*[x]? ; \"Ё\"", .className = ""},
+};
+
+struct FilterCase {
+    const char *name;
+    JournalFilter filter;
+    int sortColumn = AttemptColumns::Time;
+    Qt::SortOrder order = Qt::DescendingOrder;
+    QStringList expected; // "id" or "id:retake mark"
+};
+
+void PrintTo(const FilterCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+class AttemptsModelFilter : public testing::TestWithParam<FilterCase> { };
+
+void Fill(TestJournal &journal)
+{
+    journal.CreateSchema();
+    for (const FixtureAttempt &attempt : Attempts)
+        journal.Add(attempt);
+}
+
+void ExpectRows(const TestJournal &journal, const FilterCase &c)
+{
+    SCOPED_TRACE(c.name);
+    AttemptsModel model;
+    model.SetDatabase(journal.Database());
+    model.sort(c.sortColumn, c.order);
+    ASSERT_TRUE(model.SetFilter(c.filter)) << model.Error().toStdString();
+
+    QStringList shown;
+    for (int row = 0; row < model.rowCount(); ++row) {
+        const QString mark = model.index(row, AttemptColumns::Attempt).data().toString();
+        EXPECT_EQ(model.index(row, 0).data(AttemptsModel::RetakeRole).toBool(), !mark.isEmpty());
+        shown << model.Row(row).id + (mark.isEmpty() ? QString() : QLatin1Char(':') + mark);
+    }
+    EXPECT_EQ(shown, c.expected);
+    EXPECT_EQ(model.Total(), c.expected.size());
+}
+
+JournalFilter ClassFilter(const char *name)
+{
+    JournalFilter filter;
+    filter.className = QString::fromUtf8(name);
+    return filter;
+}
+JournalFilter TestFilter(const char *test)
+{
+    JournalFilter filter;
+    filter.testSha256 = QString::fromUtf8(test);
+    return filter;
+}
+JournalFilter DateFilter(QDate from, QDate to)
+{
+    JournalFilter filter;
+    filter.from = from;
+    filter.to = to;
+    return filter;
+}
+JournalFilter NameFilter(const char *part)
+{
+    JournalFilter filter;
+    filter.nameSearch = QString::fromUtf8(part);
+    return filter;
+}
+
+const std::vector<FilterCase> FilterCases
+    = {FilterCase {"NoFilterNewestFirst", {}, AttemptColumns::Time, Qt::DescendingOrder,
+           {"a8", "a7", "a6", "a5", "a4", "a2:2 из 2", "a3", "a1:1 из 2"}},
+        FilterCase {"OldestFirst", {}, AttemptColumns::Time, Qt::AscendingOrder,
+            {"a1:1 из 2", "a3", "a2:2 из 2", "a4", "a5", "a6", "a7", "a8"}},
+        FilterCase {"OneClass", ClassFilter("7Б"), AttemptColumns::Time, Qt::DescendingOrder,
+            {"a6", "a2:2 из 2", "a3", "a1:1 из 2"}},
+        FilterCase {"EmptyClassIsAClass", ClassFilter(""), AttemptColumns::Time, Qt::DescendingOrder, {"a8"}},
+        FilterCase {"UnknownClass", ClassFilter("7В"), AttemptColumns::Time, Qt::DescendingOrder, {}},
+        FilterCase {"OneTest", TestFilter("bbbb"), AttemptColumns::Time, Qt::DescendingOrder, {"a6", "a5"}},
+        // The retake stays marked when the first attempt lies outside the dates.
+        FilterCase {"RetakeBeforeTheRange", DateFilter({2026, 3, 10}, {2026, 3, 10}), AttemptColumns::Time,
+            Qt::DescendingOrder, {"a2:2 из 2", "a3", "a1:1 из 2"}},
+        FilterCase {"LocalDateOfALateAttempt", DateFilter({2026, 3, 11}, {2026, 3, 11}), AttemptColumns::Time,
+            Qt::DescendingOrder, {"a4"}},
+        FilterCase {"OpenEndedFrom", DateFilter({2026, 3, 12}, {}), AttemptColumns::Time, Qt::DescendingOrder,
+            {"a8", "a7", "a6", "a5"}},
+        FilterCase {"NameInAnyCase", NameFilter("ИВАНОВ п"), AttemptColumns::Time, Qt::DescendingOrder,
+            {"a7", "a5", "a2:2 из 2", "a1:1 из 2"}},
+        FilterCase {"NameWithPatternCharacters", NameFilter("%_*[x]?"), AttemptColumns::Time,
+            Qt::DescendingOrder, {"a8"}},
+        FilterCase {"NameWithQuotesAndSemicolon", NameFilter("; \"ё\""), AttemptColumns::Time,
+            Qt::DescendingOrder, {"a8"}},
+        FilterCase {"AStarIsNoWildcard", NameFilter("*"), AttemptColumns::Time, Qt::DescendingOrder, {"a8"}},
+        FilterCase {"ClassAndName",
+            [] {
+                JournalFilter filter = ClassFilter("7А");
+                filter.nameSearch = QStringLiteral("иван");
+                return filter;
+            }(),
+            AttemptColumns::Time, Qt::DescendingOrder, {"a7", "a5"}},
+        // Equal marks newest first; an attempt without a mark last in either direction.
+        FilterCase {"ByMarkAscending", {}, AttemptColumns::Mark, Qt::AscendingOrder,
+            {"a8", "a7", "a6", "a5", "a3", "a1:1 из 2", "a2:2 из 2", "a4"}},
+        FilterCase {"ByMarkDescending", {}, AttemptColumns::Mark, Qt::DescendingOrder,
+            {"a2:2 из 2", "a1:1 из 2", "a3", "a8", "a7", "a6", "a5", "a4"}},
+        FilterCase {"ByRetakes", ClassFilter("7Б"), AttemptColumns::Attempt, Qt::DescendingOrder,
+            {"a2:2 из 2", "a1:1 из 2", "a6", "a3"}}};
+
+TEST_P(AttemptsModelFilter, ShowsTheAttemptsInOrderWithTheirRetakeMarks)
+{
+    TestJournal journal;
+    Fill(journal);
+    ExpectRows(journal, GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, AttemptsModelFilter, testing::ValuesIn(FilterCases),
+    [](const testing::TestParamInfo<FilterCase> &info) { return std::string(info.param.name); });
+
+// The same journal on the school's server: the same rows in the same order for every case. The name search
+// takes PostgreSQL's own regular expressions there.
+TEST(AttemptsModelOnPostgresql, GivesTheRowsOfEveryCaseAsSqliteDoes)
+{
+    TestJournal journal(Backend::Postgresql);
+    Fill(journal);
+    for (const FilterCase &c : FilterCases)
+        ExpectRows(journal, c);
+}
+
+// The school's server set up as the administrator does it: the teacher's role reads the journal, the class
+// PCs' role is told in Russian that it may not.
+TEST(AttemptsModelOnPostgresql, TheTeachersRoleReadsAndThePcsRoleMayNot)
+{
+    TestJournal journal(Backend::Postgresql);
+    QString error;
+    ASSERT_TRUE(
+        SharedPostgres::server().psqlFile(QStringLiteral(TESTMARK_SETUP_SQL), &error, journal.DatabaseName()))
+        << error.toStdString();
+    Fill(journal);
+
+    const JournalUri teacher
+        = SharedPostgres::server().uri(journal.DatabaseName(), QStringLiteral("testmark_teacher"));
+    {
+        const JournalState state = JournalAccess::OpenUri(teacher, QStringLiteral("teacher"));
+        EXPECT_EQ(state.kind, JournalState::Ready) << state.message.toStdString();
+        AttemptsModel model;
+        model.SetDatabase(QSqlDatabase::database(QStringLiteral("teacher"), false));
+        ASSERT_TRUE(model.Refresh()) << model.Error().toStdString();
+        EXPECT_EQ(model.rowCount(), static_cast<int>(Attempts.size()));
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("teacher"));
+
+    const JournalUri pc = SharedPostgres::server().uri(journal.DatabaseName(), QStringLiteral("testmark_pc"));
+    const JournalState state = JournalAccess::OpenUri(pc, QStringLiteral("pc"));
+    EXPECT_EQ(state.kind, JournalState::MissingTable);
+    EXPECT_TRUE(state.message.contains(QStringLiteral("нельзя читать с этими правами")))
+        << state.message.toStdString();
+    QSqlDatabase::removeDatabase(QStringLiteral("pc"));
+}
+
+TEST(AttemptsModel, ShowsLocalTimesAndTheWordsOfEachColumn)
+{
+    TestJournal journal;
+    journal.CreateSchema();
+    journal.Add(Attempts[3]); // broken off late in the evening, no mark
+    journal.Add({.id = "b",
+        .startedAt = "2026-03-12T08:00:00Z",
+        .student = "Ли",
+        .className = "5А",
+        .questionCount = 12,
+        .correctCount = 11,
+        .percent = 91,
+        .mark = 4,
+        .host = "PC-07"});
+    AttemptsModel model;
+    model.SetDatabase(journal.Database());
+    ASSERT_TRUE(model.Refresh());
+    ASSERT_EQ(model.rowCount(), 2);
+    QStringList first, second;
+    for (int column = 0; column < model.columnCount(); ++column) {
+        first << model.index(0, column).data().toString();
+        second << model.index(1, column).data().toString();
+    }
+    EXPECT_EQ(first,
+        (QStringList {"12.03.2026 11:00", "Ли", "5А", "11 из 12", "91", "4", "завершён", "PC-07", ""}));
+    EXPECT_EQ(second,
+        (QStringList {"11.03.2026 01:30", "Сидоров Олег", "7А", "2 из 4", "", "", "прерван", "PC-01", ""}));
+}
+
+// Pages number the retakes of their rows one query each; a whole pass (CSV, printout) numbers them in its
+// query. Both must agree, also where a student's attempts fall on different pages or at the same second.
+TEST(AttemptsModel, ReadsALargeJournalAPageAtATimeNumberingRetakesAsAWholePassDoes)
+{
+    TestJournal journal;
+    journal.CreateSchema();
+    const int attempts = AttemptsModel::PageSize * 2 + 7;
+    for (int i = 0; i < attempts; ++i)
+        journal.Add({.startedAt = QStringLiteral("2026-03-10T09:%1:00Z").arg(i % 60, 2, 10, QLatin1Char('0')),
+            .student = QStringLiteral("Ученик %1").arg(i % 150),
+            .className = i % 7 ? "7Б" : "7А"});
+    AttemptsModel model;
+    model.SetDatabase(journal.Database());
+    ASSERT_TRUE(model.Refresh());
+    EXPECT_EQ(model.rowCount(), AttemptsModel::PageSize);
+    EXPECT_EQ(model.Total(), attempts);
+    while (model.canFetchMore({}))
+        model.fetchMore({});
+    ASSERT_EQ(model.rowCount(), attempts);
+
+    std::map<QString, std::pair<int, int>> whole;
+    QString error;
+    ASSERT_TRUE(AttemptsQuery::ForEach(
+        journal.Database(), {},
+        [&whole](const AttemptRow &row) {
+            whole[row.id] = {row.attemptNumber, row.attemptTotal};
+        },
+        &error))
+        << error.toStdString();
+    int retakes = 0;
+    for (int row = 0; row < model.rowCount(); ++row) {
+        const AttemptRow &shown = model.Row(row);
+        EXPECT_EQ(whole.at(shown.id), std::make_pair(shown.attemptNumber, shown.attemptTotal)) << row;
+        retakes += shown.IsRetake();
+    }
+    EXPECT_GT(retakes, 0);
+}
+
+} // namespace

@@ -1,0 +1,50 @@
+#include "viewer/core/CsvWriter.h"
+
+#include "JournalFixture.h"
+
+#include <QTimeZone>
+
+namespace {
+
+TEST(CsvWriter, WritesUtf8WithBomSemicolonsAndCrLf)
+{
+    CsvWriter csv;
+    AttemptRow first;
+    first.startedAt = QDateTime({2026, 3, 10}, {22, 30}, QTimeZone::utc()); // 01:30 next day in UTC+3
+    first.student = QStringLiteral("Иванов Пётр");
+    first.className = QStringLiteral("7Б");
+    first.questionCount = 12;
+    first.correctCount = 11;
+    first.percent = 91;
+    first.mark = 4;
+    first.finished = true;
+    first.host = QStringLiteral("PC-01");
+    first.testSha256 = QStringLiteral("ab12");
+    first.attemptNumber = 2;
+    first.attemptTotal = 2;
+    AttemptRow second;
+    second.startedAt = QDateTime({2026, 3, 11}, {8, 0}, QTimeZone::utc());
+    second.student = QStringLiteral("=HYPERLINK(\"x\";\"y\")");
+    second.className = QStringLiteral("-1");
+    second.questionCount = 0;
+    second.host = QStringLiteral("a;b\r\nc");
+    csv.Add(first);
+    csv.Add(second);
+
+    const QByteArray expected = QByteArray("\xEF\xBB\xBF")
+        + QStringLiteral(
+            "Дата и время;Ученик;Класс;Верно;Вопросов;Процент;Оценка;Тест;Компьютер;Попытка;"
+            "Попыток всего;SHA-256 теста\r\n"
+            "11.03.2026 01:30;Иванов Пётр;7Б;11;12;91;4;завершён;PC-01;2;2;ab12\r\n"
+            "11.03.2026 11:00;\"'=HYPERLINK(\"\"x\"\";\"\"y\"\")\";'-1;0;0;;;прерван;\"a;b\r\nc\";1;1;\r\n")
+              .toUtf8();
+    EXPECT_EQ(csv.Bytes(), expected);
+}
+
+TEST(CsvWriter, NumbersTakeADecimalComma)
+{
+    EXPECT_EQ(CsvWriter::Number(66.666, 1), QStringLiteral("66,7"));
+    EXPECT_EQ(CsvWriter::Number(75, 1), QStringLiteral("75,0"));
+}
+
+} // namespace

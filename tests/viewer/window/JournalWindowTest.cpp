@@ -1,0 +1,305 @@
+#include "viewer/window/JournalWindow.h"
+#include "viewer/core/AttemptColumns.h"
+#include "viewer/core/CsvWriter.h"
+#include "viewer/window/MarksChart.h"
+#include "viewer/window/QuestionChart.h"
+#include "ViewerFixture.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableWidget>
+
+namespace {
+
+// Two questions: the first has its correct option second, the second its correct option first.
+const char *const TwoQuestions = "&Столица Франции?\n#1 Лондон\n#5 Париж\n#1 Рим\n$\n"
+                                 "&Самая длинная река?\n#5 Нил\n#1 Волга\n#1 Дон\n$\n";
+
+// A lesson of 7Б and one attempt of 7А at that test; Иванов took it twice.
+void FillLesson(TestJournal &journal, const QString &test)
+{
+    journal.CreateSchema();
+    const std::vector<int> correct = {1, 0};
+    journal.Add({.startedAt = "2026-03-10T09:00:00Z",
+        .student = "Иванов Пётр",
+        .className = "7Б",
+        .test = test,
+        .correctCount = 1,
+        .mark = 2,
+        .chosen = {1, 2},
+        .correct = correct});
+    journal.Add({.startedAt = "2026-03-10T09:30:00Z",
+        .student = "Иванов Пётр",
+        .className = "7Б",
+        .test = test,
+        .correctCount = 2,
+        .mark = 5,
+        .chosen = {1, 0},
+        .correct = correct});
+    journal.Add({.startedAt = "2026-03-10T09:05:00Z",
+        .student = "Петрова Анна",
+        .className = "7Б",
+        .test = test,
+        .correctCount = 1,
+        .mark = 2,
+        .chosen = {1, 2},
+        .correct = correct});
+    journal.Add({.startedAt = "2026-03-10T09:06:00Z",
+        .student = "Орлов Иван",
+        .className = "7Б",
+        .test = test,
+        .correctCount = 0,
+        .mark = 2,
+        .chosen = {0, 1},
+        .correct = correct});
+    journal.Add({.startedAt = "2026-03-11T10:00:00Z",
+        .student = "Сидоров Олег",
+        .className = "7А",
+        .test = test,
+        .correctCount = 2,
+        .mark = 5,
+        .chosen = {1, 0},
+        .correct = correct});
+}
+
+// The journal's setting comes only from what a case gives: no variable, no settings file of this machine.
+class IsolatedSettings {
+public:
+    IsolatedSettings()
+    {
+        qunsetenv("TESTMARK_JOURNAL");
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_folder.path()));
+        qputenv("XDG_CONFIG_DIRS", QFile::encodeName(m_folder.path()));
+    }
+
+private:
+    QTemporaryDir m_folder;
+};
+
+class JournalWindowTest : public testing::Test {
+protected:
+    JournalWindowTest()
+        : m_file(TwoQuestions)
+    {
+        auto info = TestCatalog::Read(QFile::encodeName(m_file.Path()).toStdString());
+        EXPECT_TRUE(info);
+        m_test = info->sha256;
+        m_catalog.Add(*info);
+        FillLesson(m_journal, m_test);
+    }
+
+    QStringList Arguments() const { return {QStringLiteral("--journal"), m_journal.UriText()}; }
+
+    static QStringList Students(const JournalWindow &window)
+    {
+        QStringList names;
+        for (int row = 0; row < window.Model()->rowCount(); ++row)
+            names << window.Model()->index(row, AttemptColumns::Student).data().toString();
+        return names;
+    }
+
+    IsolatedSettings m_settings;
+    ReaderWindow m_reader;
+    TestFileOnDisk m_file;
+    QString m_test;
+    TestCatalog m_catalog;
+    TestJournal m_journal;
+};
+
+TEST_F(JournalWindowTest, ListsEveryAttemptAndNarrowsItByTheControls)
+{
+    JournalWindow window(Arguments(), &m_catalog);
+    window.OpenJournal();
+    ASSERT_FALSE(window.ShowsMessage()) << window.Message()->text().toStdString();
+    EXPECT_EQ(Students(window),
+        (QStringList {"Сидоров Олег", "Иванов Пётр", "Орлов Иван", "Петрова Анна", "Иванов Пётр"}));
+    EXPECT_EQ(window.ClassBox()->count(), 3); // every class, 7А, 7Б
+    EXPECT_EQ(window.TestBox()->currentData().toString(), m_test); // the only test is chosen at once
+    EXPECT_TRUE(window.TestBox()->currentText().startsWith(QStringLiteral("«Столица Франции?» (файл от ")));
+    // A retake is tinted and numbered.
+    EXPECT_TRUE(window.Model()->index(1, 0).data(AttemptsModel::RetakeRole).toBool());
+    EXPECT_EQ(window.Model()->index(1, AttemptColumns::Attempt).data().toString(), QStringLiteral("2 из 2"));
+
+    window.ClassBox()->setCurrentIndex(window.ClassBox()->findText(QStringLiteral("7Б")));
+    EXPECT_EQ(Students(window), (QStringList {"Иванов Пётр", "Орлов Иван", "Петрова Анна", "Иванов Пётр"}));
+    window.SearchBox()->setText(QStringLiteral("ИВАН"));
+    EXPECT_EQ(Students(window), (QStringList {"Иванов Пётр", "Орлов Иван", "Иванов Пётр"}));
+    window.SearchBox()->clear();
+    window.ClassBox()->setCurrentIndex(0);
+    window.FromBox()->setDate({2026, 3, 11});
+    EXPECT_EQ(Students(window), (QStringList {"Сидоров Олег"}));
+    EXPECT_EQ(window.FilterTitle(),
+        QStringLiteral("Журнал результатов: %1, с 11.03.2026")
+            .arg(window.TestBox()->currentText().section(" — ", 0, 0)));
+}
+
+TEST_F(JournalWindowTest, ShowsHowEachQuestionWentWithTheTextsOfTheFile)
+{
+    JournalWindow window(Arguments(), &m_catalog);
+    window.OpenJournal();
+    window.ClassBox()->setCurrentIndex(window.ClassBox()->findText(QStringLiteral("7Б")));
+    window.Tabs()->setCurrentIndex(1);
+
+    QTableWidget *table = window.QuestionTable();
+    ASSERT_EQ(table->rowCount(), 2);
+    EXPECT_EQ(table->item(0, 1)->text(), QStringLiteral("Столица Франции?"));
+    EXPECT_EQ(table->item(0, 2)->text(), QStringLiteral("75 % (3 из 4)"));
+    EXPECT_EQ(table->item(1, 2)->text(), QStringLiteral("25 % (1 из 4)"));
+    // In 7Б two chose Дон and one Волга for the river.
+    EXPECT_EQ(table->item(1, 3)->text(),
+        QStringLiteral("1) Нил — 1 (верный)\n2) Волга — 1\n3) Дон — 2 ← чаще всего выбранный неверный"));
+    EXPECT_TRUE(window.QuestionNote()->text().contains(
+        QStringLiteral("Труднее всего оказался вопрос 2: верно 25 %.")));
+    EXPECT_EQ(window.Questions()->accessibleDescription(),
+        QStringLiteral("вопрос 1 — 75 % верно; вопрос 2 — 25 % верно."));
+    // Иванов's first attempt, Петрова and Орлов got 2; his second attempt 5.
+    EXPECT_EQ(window.Marks()->accessibleDescription(),
+        QStringLiteral("Оценки: «2» — 3, «3» — 0, «4» — 0, «5» — 1."));
+}
+
+TEST_F(JournalWindowTest, WithoutTheFileTheQuestionsHaveNumbers)
+{
+    TestCatalog empty;
+    JournalWindow window(Arguments(), &empty);
+    window.OpenJournal();
+    window.Tabs()->setCurrentIndex(1);
+    ASSERT_EQ(window.QuestionTable()->rowCount(), 2);
+    EXPECT_EQ(window.QuestionTable()->item(0, 1)->text(), QStringLiteral("вопрос 1"));
+    EXPECT_EQ(window.QuestionTable()->item(1, 3)->text(),
+        QStringLiteral("1) 2 (верный)\n2) 1\n3) 2 ← чаще всего выбранный неверный"));
+    EXPECT_TRUE(window.TestBox()->currentText().startsWith(QStringLiteral("тест ") + m_test.left(8)));
+}
+
+TEST_F(JournalWindowTest, ExportsAndPrintsTheFilteredListInFull)
+{
+    JournalWindow window(Arguments(), &m_catalog);
+    window.OpenJournal();
+    window.ClassBox()->setCurrentIndex(window.ClassBox()->findText(QStringLiteral("7Б")));
+    QTemporaryDir folder;
+    QString error;
+    const QString csvPath = folder.filePath(QStringLiteral("журнал.csv"));
+    ASSERT_TRUE(window.ExportCsv(csvPath, &error)) << error.toStdString();
+    QFile csv(csvPath);
+    ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
+    CsvWriter expected;
+    for (int row = 0; row < window.Model()->rowCount(); ++row)
+        expected.Add(window.Model()->Row(row));
+    EXPECT_EQ(csv.readAll(), expected.Bytes());
+
+    const QString pdfPath = folder.filePath(QStringLiteral("журнал.pdf"));
+    ASSERT_TRUE(window.SavePdf(pdfPath, &error)) << error.toStdString();
+    QFile pdf(pdfPath);
+    ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(pdf.read(5) == "%PDF-");
+
+    EXPECT_FALSE(window.ExportCsv(folder.filePath(QStringLiteral("нет/журнал.csv")), &error));
+    EXPECT_TRUE(error.startsWith(QStringLiteral("Не удалось записать файл"))) << error.toStdString();
+}
+
+// Every journal that cannot be shown is said in the window in Russian; the window stays usable.
+struct StateCase {
+    const char *name;
+    JournalState::Kind kind;
+    const char *says;
+    std::function<QStringList(TestJournal &)> prepare; // makes the journal, gives the command line
+};
+
+void PrintTo(const StateCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+class JournalWindowState : public testing::TestWithParam<StateCase> { };
+
+TEST_P(JournalWindowState, SaysWhyInTheWindow)
+{
+    IsolatedSettings settings;
+    TestJournal journal;
+    const QStringList arguments = GetParam().prepare(journal);
+    JournalWindow window(arguments, nullptr);
+    window.OpenJournal();
+    EXPECT_EQ(window.State().kind, GetParam().kind);
+    EXPECT_TRUE(window.ShowsMessage());
+    EXPECT_TRUE(window.Message()->text().contains(QString::fromUtf8(GetParam().says)))
+        << window.Message()->text().toStdString();
+    window.OpenJournal(); // "Открыть журнал снова" on the same state
+    EXPECT_TRUE(window.ShowsMessage());
+}
+
+QStringList JournalOf(TestJournal &journal)
+{
+    return {QStringLiteral("--journal"), journal.UriText()};
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, JournalWindowState,
+    testing::Values(StateCase {"NoSetting", JournalState::NotSet, "Журнал не задан",
+                        [](TestJournal &) { return QStringList(); }},
+        StateCase {"BadSetting", JournalState::BadSetting, "",
+            [](TestJournal &) {
+                return QStringList {"--journal", "ftp://server/journal"};
+            }},
+        StateCase {"NoSuchFile", JournalState::CannotOpen, "не найден",
+            [](TestJournal &journal) {
+                return QStringList {"--journal", journal.UriText() + QStringLiteral(".нет")};
+            }},
+        StateCase {"ServerUnreachable", JournalState::CannotOpen, "Не удалось подключиться к серверу журнала",
+            [](TestJournal &) {
+                return QStringList {"--journal", "postgresql://teacher@127.0.0.1:1/journal"};
+            }},
+        StateCase {"NoTables", JournalState::NoJournal, "нет журнала результатов",
+            [](TestJournal &journal) {
+                journal.Exec("CREATE TABLE other (x INTEGER)");
+                return JournalOf(journal);
+            }},
+        StateCase {"MissingTable", JournalState::MissingTable, "таблицы «answers» нет",
+            [](TestJournal &journal) {
+                journal.CreateSchema();
+                journal.Exec("DROP TABLE answers");
+                return JournalOf(journal);
+            }},
+        StateCase {"MissingColumn", JournalState::MissingTable,
+            "таблицы «attempts» нет, в ней не хватает столбцов",
+            [](TestJournal &journal) {
+                journal.Exec("CREATE TABLE attempts (id TEXT)");
+                journal.Exec("CREATE TABLE answers (attempt_id TEXT)");
+                return JournalOf(journal);
+            }},
+        StateCase {"NewerVersion", JournalState::Newer,
+            "записан более новой версией testmark (версия журнала 2",
+            [](TestJournal &journal) {
+                journal.CreateSchema();
+                journal.Exec("UPDATE journal_meta SET schema_version = 2");
+                return JournalOf(journal);
+            }},
+        StateCase {"NoAttemptYet", JournalState::Empty, "пока нет ни одной попытки",
+            [](TestJournal &journal) {
+                journal.CreateSchema();
+                return JournalOf(journal);
+            }}),
+    [](const testing::TestParamInfo<StateCase> &info) { return std::string(info.param.name); });
+
+TEST(JournalWindow, ShowsTheAttemptsOnceTheFirstOneIsThere)
+{
+    IsolatedSettings settings;
+    TestJournal journal;
+    journal.CreateSchema();
+    JournalWindow window(JournalOf(journal), nullptr);
+    window.OpenJournal();
+    ASSERT_TRUE(window.ShowsMessage());
+    journal.Add({.startedAt = "2026-03-10T09:00:00Z", .student = "Первая", .className = "5А"});
+    QPushButton *retry = nullptr;
+    for (QPushButton *button : window.findChildren<QPushButton *>()) {
+        if (button->text() == QStringLiteral("Открыть журнал снова"))
+            retry = button;
+    }
+    ASSERT_NE(retry, nullptr);
+    retry->click();
+    EXPECT_FALSE(window.ShowsMessage());
+    EXPECT_EQ(window.Model()->rowCount(), 1);
+}
+
+} // namespace
