@@ -1,7 +1,7 @@
 #pragma once
 
 #include "journal/JournalDatabase.h"
-#include "journal/JournalSpool.h"
+#include "journal/JournalRows.h"
 #include "journal/JournalUri.h"
 
 #include <QSqlDatabase>

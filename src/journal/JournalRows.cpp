@@ -1,4 +1,4 @@
-#include "JournalSpool.h"
+#include "JournalRows.h"
 
 #include <QDateTime>
 #include <QSqlError>
