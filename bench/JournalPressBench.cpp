@@ -7,7 +7,7 @@
 // Usage: journal_press_bench [PRESSES]   (default 600 per kind)
 
 #include "PostgresServer.h"
-#include "app/JournalHook.h"
+#include "startup/JournalHook.h"
 #include "app/Unit1.h"
 #include "app/Unit2.h"
 #include "app/Unit3.h"

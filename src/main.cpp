@@ -1,4 +1,4 @@
-#include "app/JournalHook.h"
+#include "startup/JournalHook.h"
 #include "app/Testmark.h"
 #include "base/StandardDescriptors.h"
 #include "toolkit/TApplication.h"

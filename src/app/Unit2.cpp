@@ -1,6 +1,5 @@
 #include "Unit2.h"
 
-#include "JournalHook.h"
 #include "Unit3.h"
 #include "base/Exception.h"
 #include "base/SystemError.h"
@@ -21,6 +20,7 @@ std::int32_t CorrectIndex = 0;
 std::int32_t QuestionCount = 0;
 std::int32_t CorrectCount = 0;
 std::function<void(const ReaderPiece &)> ReaderObserver;
+TestListener *TestEvents = nullptr;
 
 namespace {
 
@@ -205,7 +205,8 @@ TForm2::TForm2(TComponent *Owner)
 void TForm2::FormShow(TObject *)
 {
     const bool question = StartTest();
-    JournalTestStarted(question);
+    if (TestEvents)
+        TestEvents->TestStarted(question);
     if (!question)
         Form3->Show();
 }
@@ -217,10 +218,12 @@ void TForm2::Button1Click(TObject *)
     if (!OpenFailure.IsEmpty())
         throw Exception(OpenFailure);
     JudgeAnswer();
-    JournalAnswerJudged();
+    if (TestEvents)
+        TestEvents->AnswerJudged();
     if (LoadQuestion())
         return;
-    JournalTestEnded();
+    if (TestEvents)
+        TestEvents->TestEnded();
     Form3->Show();
     FillResults();
 }

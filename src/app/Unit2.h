@@ -68,6 +68,20 @@ struct ReaderPiece {
 // Told of every piece LoadQuestion reads; null (the program's case) costs nothing.
 extern std::function<void(const ReaderPiece &)> ReaderObserver;
 
+// Told of the course of each test by the test window's handlers (the results journal listens); null, as
+// without a journal, costs nothing.
+class TestListener {
+public:
+    virtual ~TestListener() = default;
+    // After StartTest: question is its result; false means the reader already reported the end.
+    virtual void TestStarted(bool question) = 0;
+    // After JudgeAnswer: the answer just judged.
+    virtual void AnswerJudged() = 0;
+    // When LoadQuestion reported the end, before the results are written.
+    virtual void TestEnded() = 0;
+};
+extern TestListener *TestEvents;
+
 // The test file's name as the program looks for it in the current folder: first the UTF-8 spelling that
 // Linux uses, then the Windows-1251 bytes that a file unpacked from a Windows archive may carry.
 inline constexpr const char *TestFileNames[]

@@ -11,11 +11,4 @@ void StopJournal();
 // After the windows are gone: the journal finishes writing its spool and stops. A delivery under way
 // may hold the end of the process for the server's time-outs, never a window.
 void CloseJournal();
-
-// The test window's calls. After StartTest: a test began (question: StartTest's result; false means the
-// reader already reported the end).
-void JournalTestStarted(bool question);
-// After JudgeAnswer: the answer just judged.
-void JournalAnswerJudged();
-// When LoadQuestion reported the end, before the results are written.
-void JournalTestEnded();
+// While a journal runs, it listens to the test window (TestEvents of Unit2).

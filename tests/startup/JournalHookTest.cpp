@@ -1,7 +1,7 @@
 #include "AppFixture.h"
 #include "JournalReader.h"
 
-#include "app/JournalHook.h"
+#include "startup/JournalHook.h"
 
 #include <QCryptographicHash>
 #include <QDirIterator>

@@ -1,7 +1,7 @@
 #include "JournalHook.h"
 
-#include "Unit1.h"
-#include "Unit2.h"
+#include "app/Unit1.h"
+#include "app/Unit2.h"
 #include "base/Exception.h"
 #include "base/Win1251.h"
 #include "engine/Scoring.h"
@@ -83,6 +83,36 @@ public:
 
 TestWindowWatch *Watch = nullptr;
 
+class JournalListener : public TestListener {
+public:
+    void TestStarted(bool question) override
+    {
+        if (!Recorder)
+            return;
+        if (!Watch && Form2) {
+            Watch = new TestWindowWatch();
+            Form2->installEventFilter(Watch);
+        }
+        Recorder->started(OpenTestFileForHash());
+        if (!question)
+            Recorder->ended(CurrentOutcome());
+    }
+    void AnswerJudged() override
+    {
+        if (!Recorder || !TestFile)
+            return;
+        const int chosen = Form2->RadioGroup1->ItemIndex;
+        Recorder->answered(chosen, CorrectIndex, chosen == CorrectIndex, CurrentOutcome());
+    }
+    void TestEnded() override
+    {
+        if (Recorder)
+            Recorder->ended(CurrentOutcome());
+    }
+};
+
+JournalListener Listener;
+
 } // namespace
 
 void StartJournal(int argc, char **argv)
@@ -101,6 +131,7 @@ void StartJournal(int argc, char **argv)
     TheJournal->start();
     Recorder = std::make_unique<AttemptRecorder>(
         *TheJournal, AttemptRecorder::LocalIdentity(QStringLiteral(TESTMARK_VERSION)));
+    TestEvents = &Listener;
 }
 
 void StopJournal()
@@ -110,37 +141,12 @@ void StopJournal()
     delete Watch;
     Watch = nullptr;
     Recorder.reset();
+    if (TestEvents == &Listener)
+        TestEvents = nullptr;
 }
 
 void CloseJournal()
 {
     StopJournal();
     TheJournal.reset();
-}
-
-void JournalTestStarted(bool question)
-{
-    if (!Recorder)
-        return;
-    if (!Watch && Form2) {
-        Watch = new TestWindowWatch();
-        Form2->installEventFilter(Watch);
-    }
-    Recorder->started(OpenTestFileForHash());
-    if (!question)
-        Recorder->ended(CurrentOutcome());
-}
-
-void JournalAnswerJudged()
-{
-    if (!Recorder || !TestFile)
-        return;
-    const int chosen = Form2->RadioGroup1->ItemIndex;
-    Recorder->answered(chosen, CorrectIndex, chosen == CorrectIndex, CurrentOutcome());
-}
-
-void JournalTestEnded()
-{
-    if (Recorder)
-        Recorder->ended(CurrentOutcome());
 }
