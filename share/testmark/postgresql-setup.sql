@@ -42,7 +42,8 @@ CREATE TABLE IF NOT EXISTS attempts (
     test_sha256 text NOT NULL,
     host text NOT NULL,
     os_user text NOT NULL,
-    program_version text NOT NULL
+    program_version text NOT NULL,
+    test_questions integer
 );
 CREATE TABLE IF NOT EXISTS answers (
     attempt_id text NOT NULL REFERENCES attempts (id) ON DELETE CASCADE,

@@ -2,8 +2,11 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
+
+#include <libpq-fe.h>
 
 namespace {
 
@@ -64,7 +67,8 @@ QStringList JournalSchemaStatements(const QString &driverName)
                        "test_sha256 text NOT NULL, "
                        "host text NOT NULL, "
                        "os_user text NOT NULL, "
-                       "program_version text NOT NULL)"),
+                       "program_version text NOT NULL, "
+                       "test_questions integer)"),
         QStringLiteral("CREATE TABLE IF NOT EXISTS answers ("
                        "attempt_id text NOT NULL REFERENCES attempts (id) ON DELETE CASCADE, "
                        "number integer NOT NULL, "
@@ -108,10 +112,11 @@ QSqlDatabase OpenJournalDatabase(const JournalUri &uri, const QString &connectio
             db.setPort(uri.port);
         // A server or network that stops answering must not hold the journal's thread (or the end of the
         // program) for long: a bounded connect, keepalives while waiting for a reply, and a bound on data
-        // the server does not acknowledge.
+        // the server does not acknowledge. options='' keeps the user's PGOPTIONS (and a service file's
+        // options) out of the session: the journal's session is the program's, not the user's.
         db.setConnectOptions(
             QStringLiteral("connect_timeout=5;keepalives_idle=10;keepalives_interval=5;"
-                           "keepalives_count=3;tcp_user_timeout=15000;application_name=testmark"));
+                           "keepalives_count=3;tcp_user_timeout=15000;application_name=testmark;options=''"));
     }
     if (!db.open()) {
         if (error)
@@ -131,6 +136,33 @@ QSqlDatabase OpenJournalDatabase(const JournalUri &uri, const QString &connectio
         }
     }
     return db;
+}
+
+bool PrepareJournalSession(QSqlDatabase &db, QString *error)
+{
+    if (!IsPostgresql(db))
+        return true;
+    // libpq sends PGDATESTYLE, PGTZ and PGGEQO from the environment when the session starts, and a setting
+    // can come from the user's side: the session is set as the journal needs it. A server that
+    // takes the connection and then works too slowly ends the statement itself.
+    QSqlQuery query(db);
+    for (const char *statement : {"SET DateStyle = 'ISO, MDY'", "SET TimeZone = 'UTC'", "SET geqo = on",
+             "SET statement_timeout = 15000"}) {
+        if (!Exec(query, QString::fromLatin1(statement), error))
+            return false;
+    }
+    return true;
+}
+
+std::intptr_t JournalConnectionSocket(const QSqlDatabase &db)
+{
+    if (!IsPostgresql(db) || !db.driver())
+        return -1;
+    const QVariant handle = db.driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "PGconn*") != 0)
+        return -1;
+    PGconn *connection = *static_cast<PGconn *const *>(handle.constData());
+    return connection ? PQsocket(connection) : -1;
 }
 
 int JournalSchemaVersion(QSqlDatabase &db)

@@ -4,11 +4,12 @@
 // other call returns at once: nothing is written, nothing changes.
 
 // At start-up, with the program's command line: finds the journal setting; a bad one is shown in the
-// error box and the program runs without a journal.
+// error box and the program runs without a journal. The journal's session belongs to the application object
+// (QApplication) and listens to the test window (TestEvents of Unit2).
 void StartJournal(int argc, char **argv);
 // At the end of the run, while the forms still exist: a test still running is written as broken off.
 void StopJournal();
-// After the windows are gone: the journal finishes writing its spool and stops. A delivery under way
-// may hold the end of the process for the server's time-outs, never a window.
+// After the windows are gone, before Qt's own end: the journal finishes writing its spool, gives delivery a
+// few seconds and stops. When the run was asked to end by a signal (logout, kill), the process then ends as
+// that signal would have ended it.
 void CloseJournal();
-// While a journal runs, it listens to the test window (TestEvents of Unit2).

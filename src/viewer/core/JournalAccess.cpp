@@ -44,7 +44,7 @@ JournalState Open(const QStringList &arguments, const QString &connectionName)
 
 JournalState OpenUri(const JournalUri &uri, const QString &connectionName)
 {
-    const QString where = uri.display();
+    const QString where = uri.Display();
     if (uri.kind == JournalUri::Kind::Sqlite && !QFileInfo(uri.path).isFile())
         return State(JournalState::CannotOpen, where,
             QStringLiteral("Файл журнала «%1» не найден. Проверьте путь в настройке журнала.").arg(uri.path));
