@@ -18,7 +18,10 @@
 #include <QStandardPaths>
 #include <QUuid>
 
+#include <atomic>
 #include <cstdlib>
+#include <functional>
+#include <vector>
 
 namespace {
 

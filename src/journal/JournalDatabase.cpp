@@ -159,7 +159,9 @@ std::intptr_t JournalConnectionSocket(const QSqlDatabase &db)
     if (!IsPostgresql(db) || !db.driver())
         return -1;
     const QVariant handle = db.driver()->handle();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "PGconn*") != 0)
+    // Qt's PostgreSQL driver hands out its PGconn pointer as an opaque pointer type.
+    if (!handle.isValid() || !QByteArray(handle.typeName()).contains("PGconn")
+        || handle.metaType().sizeOf() != static_cast<qsizetype>(sizeof(PGconn *)))
         return -1;
     PGconn *connection = *static_cast<PGconn *const *>(handle.constData());
     return connection ? PQsocket(connection) : -1;

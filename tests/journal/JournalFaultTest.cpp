@@ -210,8 +210,7 @@ TEST_F(JournalFaultTest, LeftInTheDropFolderTheDeliveryServiceSendsItWithoutTheU
     ASSERT_EQ(files.size(), 2);
     for (const QString &file : files)
         EXPECT_EQ(QFileInfo(file).permissions() & 0x0FFF,
-            QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser
-                | QFileDevice::ReadGroup)
+            QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ReadGroup)
             << "readable by the service's group only";
 
     startServer();
@@ -338,8 +337,7 @@ TEST_F(JournalFaultTest, TheSpoolIsTheUsersAlone)
         ASSERT_TRUE(j->WaitUntilIdle(30000));
         const QString spool = places().spool;
         EXPECT_EQ(QFileInfo(QFileInfo(spool).absolutePath()).permissions() & 0x0FFF,
-            QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ReadUser
-                | QFileDevice::WriteUser | QFileDevice::ExeUser);
+            QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser);
         for (const char *suffix : {"", "-wal", "-shm"}) {
             const QString file = spool + QLatin1String(suffix);
             ASSERT_TRUE(QFileInfo::exists(file)) << suffix;
@@ -479,10 +477,13 @@ TEST_F(JournalFaultTest, TheUsersLibpqSettingsDoNotReachTheJournalsSession)
         auto j = journal(places());
         AttemptRecorder recorder(*j, kPc);
         takeTest(recorder, QStringLiteral("Честный"));
-        EXPECT_TRUE(Eventually([&] { return onServer() == 1; }, 30000));
+        ASSERT_TRUE(j->WaitUntilIdle(30000));
+        ASSERT_TRUE(j->WaitUntilIdle(30000));
     }
+    // psql, which counts, would take them too.
     qunsetenv("PGOPTIONS");
     qunsetenv("PGTZ");
+    EXPECT_EQ(onServer(), 1);
 }
 
 TEST(JournalSpoolPlaces, WithoutAHomeThereIsNoSpoolPlaceButTheFallback)
