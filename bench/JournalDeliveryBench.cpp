@@ -27,7 +27,8 @@ namespace {
 int Attempts(const PostgresServer &server)
 {
     QString output;
-    if (!server.psql(QStringLiteral("SELECT count(*) FROM attempts"), nullptr, &output, QStringLiteral("journal")))
+    if (!server.psql(
+            QStringLiteral("SELECT count(*) FROM attempts"), nullptr, &output, QStringLiteral("journal")))
         return -1;
     return output.trimmed().toInt();
 }
@@ -74,7 +75,8 @@ int main(int argc, char *argv[])
         return 2;
     }
     const JournalUri uri = server.uri(QStringLiteral("journal"));
-    const AttemptRecorder::Identity pc {QStringLiteral("pc-1"), QStringLiteral("student"), QStringLiteral("bench")};
+    const AttemptRecorder::Identity pc {
+        QStringLiteral("pc-1"), QStringLiteral("student"), QStringLiteral("bench")};
     int expected = 0;
 
     // The results window stays open: the program runs on.
@@ -103,7 +105,8 @@ int main(int argc, char *argv[])
     QDir().mkpath(drop);
     QProcess service;
     service.start(QStringLiteral(TESTMARK_DELIVER_PATH),
-        {QStringLiteral("--journal"), server.uriText(QStringLiteral("journal")), QStringLiteral("--folder"), drop});
+        {QStringLiteral("--journal"), server.uriText(QStringLiteral("journal")), QStringLiteral("--folder"),
+            drop});
     service.waitForStarted();
     for (int run = 0; run < runs; ++run) {
         server.stop();
