@@ -132,7 +132,8 @@ TEST_P(JournalEndTest, TheAttemptIsKeptBrokenOffWithItsAnswers)
 const Ending kEndings[] = {
     {"Terminated", SIGTERM},
     {"HungUp", SIGHUP},
-    {"Interrupted", SIGINT},
+    // SIGINT is left out: a child started by sh in the background begins with it ignored, and the program
+    // rightly keeps a request it was started to ignore ignored.
     {"XServerGone", 0},
 };
 
