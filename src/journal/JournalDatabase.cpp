@@ -159,8 +159,10 @@ std::intptr_t JournalConnectionSocket(const QSqlDatabase &db)
     if (!IsPostgresql(db) || !db.driver())
         return -1;
     const QVariant handle = db.driver()->handle();
-    // Qt's PostgreSQL driver hands out its PGconn pointer as an opaque pointer type.
-    if (!handle.isValid() || !QByteArray(handle.typeName()).contains("PGconn")
+    // Qt's PostgreSQL driver hands out its PGconn pointer as an opaque pointer type, which Qt 6 names after
+    // the struct behind libpq's typedef ("pg_conn*"); Qt's documentation still says "PGconn*".
+    const QByteArray type = handle.typeName();
+    if (!handle.isValid() || (type != "pg_conn*" && type != "PGconn*")
         || handle.metaType().sizeOf() != static_cast<qsizetype>(sizeof(PGconn *)))
         return -1;
     PGconn *connection = *static_cast<PGconn *const *>(handle.constData());
