@@ -7,11 +7,11 @@
 // Usage: journal_press_bench [PRESSES]   (default 600 per kind)
 
 #include "PostgresServer.h"
-#include "startup/JournalHook.h"
 #include "app/Unit1.h"
 #include "app/Unit2.h"
 #include "app/Unit3.h"
 #include "base/Win1251.h"
+#include "startup/JournalHook.h"
 #include "toolkit/TApplication.h"
 
 #include <QApplication>
@@ -89,7 +89,7 @@ int main(int argc, char *argv[])
                     qunsetenv("TESTMARK_JOURNAL");
                 else
                     qputenv("TESTMARK_JOURNAL", kind.setting);
-                StartJournal(1, argv);
+                StartJournal(std::nullopt);
                 for (int i = 0; i < kBlock + kWarmUp; ++i) {
                     Form2->Show();
                     QApplication::processEvents();

@@ -1,9 +1,11 @@
-#include "startup/JournalHook.h"
 #include "app/Testmark.h"
 #include "base/StandardDescriptors.h"
+#include "journal/JournalSettings.h"
+#include "startup/JournalHook.h"
 #include "toolkit/TApplication.h"
 
 #include <QApplication>
+#include <QStringList>
 
 int main(int argc, char *argv[])
 {
@@ -15,7 +17,10 @@ int main(int argc, char *argv[])
     int exitCode = 0;
     {
         TApplication application;
-        StartJournal(argc, argv);
+        QStringList arguments;
+        for (int i = 1; i < argc; ++i)
+            arguments << QString::fromLocal8Bit(argv[i]);
+        StartJournal(JournalOption(arguments));
         exitCode = RunTestmark();
         StopJournal();
     }

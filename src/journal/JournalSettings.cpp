@@ -6,23 +6,7 @@
 
 namespace {
 
-const QString kOption = QStringLiteral("--journal");
 const char kVariable[] = "TESTMARK_JOURNAL";
-
-// A bare "--journal" at the end has no URI; it is a bad setting, not "no journal".
-std::optional<JournalSetting> FromArguments(const QStringList &arguments)
-{
-    for (qsizetype i = 0; i < arguments.size(); ++i) {
-        const QString &argument = arguments.at(i);
-        if (argument == kOption)
-            return JournalSetting {i + 1 < arguments.size() ? arguments.at(i + 1) : QString(),
-                QStringLiteral("параметр --journal"), true};
-        if (argument.startsWith(kOption + QLatin1Char('=')))
-            return JournalSetting {
-                argument.mid(kOption.size() + 1), QStringLiteral("параметр --journal"), true};
-    }
-    return std::nullopt;
-}
 
 std::optional<JournalSetting> FromFile(const QString &path)
 {
@@ -69,21 +53,35 @@ std::optional<JournalSetting> MachineJournalSetting(const QString &machineFile)
     return FromFile(machineFile);
 }
 
-std::optional<JournalSetting> FindJournalSetting(const QStringList &arguments, const QString &machineFile)
+std::optional<QString> JournalOption(const QStringList &arguments)
+{
+    const QString option = QStringLiteral("--journal");
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString &argument = arguments.at(i);
+        if (argument == option)
+            return i + 1 < arguments.size() ? arguments.at(i + 1) : QString();
+        if (argument.startsWith(option + QLatin1Char('=')))
+            return argument.mid(option.size() + 1);
+    }
+    return std::nullopt;
+}
+
+std::optional<JournalSetting> FindJournalSetting(
+    const std::optional<QString> &commandLineUri, const QString &machineFile)
 {
     if (Locked(machineFile))
         return FromFile(machineFile);
-    if (auto setting = FromArguments(arguments))
-        return setting;
+    if (commandLineUri)
+        return JournalSetting {*commandLineUri, QStringLiteral("параметр --journal"), true};
     const QString variable = qEnvironmentVariable(kVariable);
     if (!variable.isEmpty())
         return JournalSetting {variable, QStringLiteral("переменная окружения TESTMARK_JOURNAL"), false};
     return FromSettingsFiles();
 }
 
-JournalChoice ResolveJournal(const QStringList &arguments, const QString &machineFile)
+JournalChoice ResolveJournal(const std::optional<QString> &commandLineUri, const QString &machineFile)
 {
-    const std::optional<JournalSetting> setting = FindJournalSetting(arguments, machineFile);
+    const std::optional<JournalSetting> setting = FindJournalSetting(commandLineUri, machineFile);
     if (!setting)
         return {};
     QString reason;

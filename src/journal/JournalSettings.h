@@ -8,7 +8,7 @@
 #include <optional>
 
 // The journal setting of this run, first found wins:
-//   1. "--journal URI" (or "--journal=URI") among the command-line arguments;
+//   1. "--journal URI" on the command line;
 //   2. the environment variable TESTMARK_JOURNAL;
 //   3. url= in the group [journal] of testmark/testmark.conf, the user's file ($XDG_CONFIG_HOME, else
 //      ~/.config) before the system's ($XDG_CONFIG_DIRS, else /etc/xdg), read through QSettings in IniFormat.
@@ -31,12 +31,17 @@ struct JournalChoice {
 // The machine's settings file, which no environment variable moves.
 QString MachineSettingsPath();
 
-// arguments: the program's command line without the program's name. machineFile: the machine's settings
+// The value of the program's "--journal URI" (or "--journal=URI") among its arguments (without the program's
+// name); an empty value for a bare "--journal" at the end, which is a bad setting, not "no journal". Stands
+// in until the programs' shared command-line parser yields the value.
+std::optional<QString> JournalOption(const QStringList &arguments);
+
+// commandLineUri: the value of "--journal", none when it was not given. machineFile: the machine's settings
 // file (tests give their own).
 std::optional<JournalSetting> FindJournalSetting(
-    const QStringList &arguments, const QString &machineFile = MachineSettingsPath());
+    const std::optional<QString> &commandLineUri, const QString &machineFile = MachineSettingsPath());
 JournalChoice ResolveJournal(
-    const QStringList &arguments, const QString &machineFile = MachineSettingsPath());
+    const std::optional<QString> &commandLineUri, const QString &machineFile = MachineSettingsPath());
 
 // url= of the machine's file alone, for the delivery service, which reads no user's settings.
 std::optional<JournalSetting> MachineJournalSetting(const QString &machineFile = MachineSettingsPath());

@@ -48,7 +48,7 @@ protected:
 
 TEST_F(JournalSettingsTest, NothingSetMeansNoJournal)
 {
-    const JournalChoice choice = ResolveJournal({});
+    const JournalChoice choice = ResolveJournal(std::nullopt);
     EXPECT_FALSE(choice.uri);
     EXPECT_TRUE(choice.error.isEmpty());
 }
@@ -56,19 +56,16 @@ TEST_F(JournalSettingsTest, NothingSetMeansNoJournal)
 TEST_F(JournalSettingsTest, FirstFoundWins)
 {
     writeConf(QStringLiteral("system"), "[journal]\nurl=sqlite:/system.sqlite\n");
-    EXPECT_EQ(ResolveJournal({}).uri->path, QStringLiteral("/system.sqlite"));
+    EXPECT_EQ(ResolveJournal(std::nullopt).uri->path, QStringLiteral("/system.sqlite"));
 
     writeConf(QStringLiteral("user"), "[journal]\nurl=sqlite:/user.sqlite\n");
-    EXPECT_EQ(ResolveJournal({}).uri->path, QStringLiteral("/user.sqlite"));
+    EXPECT_EQ(ResolveJournal(std::nullopt).uri->path, QStringLiteral("/user.sqlite"));
 
     qputenv("TESTMARK_JOURNAL", "sqlite:/variable.sqlite");
-    EXPECT_EQ(ResolveJournal({}).uri->path, QStringLiteral("/variable.sqlite"));
+    EXPECT_EQ(ResolveJournal(std::nullopt).uri->path, QStringLiteral("/variable.sqlite"));
 
     EXPECT_EQ(
-        ResolveJournal({QStringLiteral("--journal"), QStringLiteral("sqlite:/option.sqlite")}).uri->path,
-        QStringLiteral("/option.sqlite"));
-    EXPECT_EQ(ResolveJournal({QStringLiteral("--journal=sqlite:/joined.sqlite")}).uri->path,
-        QStringLiteral("/joined.sqlite"));
+        ResolveJournal(QStringLiteral("sqlite:/option.sqlite")).uri->path, QStringLiteral("/option.sqlite"));
 }
 
 TEST_F(JournalSettingsTest, EmptyValuesCountAsNotSet)
@@ -76,14 +73,14 @@ TEST_F(JournalSettingsTest, EmptyValuesCountAsNotSet)
     writeConf(QStringLiteral("system"), "[journal]\nurl=sqlite:/system.sqlite\n");
     writeConf(QStringLiteral("user"), "[journal]\nurl=\n");
     qputenv("TESTMARK_JOURNAL", "");
-    EXPECT_EQ(ResolveJournal({}).uri->path, QStringLiteral("/system.sqlite"));
+    EXPECT_EQ(ResolveJournal(std::nullopt).uri->path, QStringLiteral("/system.sqlite"));
 }
 
 TEST_F(JournalSettingsTest, SystemFileWithPostgresqlUri)
 {
     writeConf(QStringLiteral("system"),
         "[journal]\nurl=postgresql://pc@school-server/journal?host=/var/run/postgresql\n");
-    const JournalChoice choice = ResolveJournal({});
+    const JournalChoice choice = ResolveJournal(std::nullopt);
     ASSERT_TRUE(choice.uri);
     EXPECT_EQ(choice.uri->kind, JournalUri::Kind::Postgresql);
     EXPECT_EQ(choice.uri->database, QStringLiteral("journal"));
@@ -93,20 +90,20 @@ TEST_F(JournalSettingsTest, SystemFileWithPostgresqlUri)
 TEST_F(JournalSettingsTest, BadSettingIsARussianMessageNamingWhereItCameFrom)
 {
     qputenv("TESTMARK_JOURNAL", "mysql://pc:secret@host/journal");
-    JournalChoice choice = ResolveJournal({});
+    JournalChoice choice = ResolveJournal(std::nullopt);
     EXPECT_FALSE(choice.uri);
     EXPECT_TRUE(choice.error.startsWith(QStringLiteral("Журнал результатов не ведётся")))
         << choice.error.toStdString();
     EXPECT_TRUE(choice.error.contains(QStringLiteral("TESTMARK_JOURNAL")));
     EXPECT_FALSE(choice.error.contains(QStringLiteral("secret")));
 
-    choice = ResolveJournal({QStringLiteral("--journal")});
+    choice = ResolveJournal(QString()); // a bare "--journal"
     EXPECT_FALSE(choice.uri);
     EXPECT_TRUE(choice.error.contains(QStringLiteral("--journal")));
 
     qunsetenv("TESTMARK_JOURNAL");
     writeConf(QStringLiteral("system"), "[journal]\nurl=postgresql://pc:secret@host\n");
-    choice = ResolveJournal({});
+    choice = ResolveJournal(std::nullopt);
     EXPECT_FALSE(choice.uri);
     EXPECT_TRUE(choice.error.contains(QStringLiteral("testmark.conf")));
     EXPECT_FALSE(choice.error.contains(QStringLiteral("secret")));
@@ -124,7 +121,7 @@ TEST_F(JournalSettingsTest, ALockedMachineSettingWinsOverEverythingTheUserSets)
     };
     writeConf(QStringLiteral("user"), "[journal]\nurl=sqlite:/user.sqlite\n");
     qputenv("TESTMARK_JOURNAL", "sqlite:/variable.sqlite");
-    const QStringList option {QStringLiteral("--journal"), QStringLiteral("sqlite:/option.sqlite")};
+    const QString option = QStringLiteral("sqlite:/option.sqlite");
 
     writeMachine("[journal]\nurl=postgresql://testmark_pc@school/testmark\nlocked=true\n");
     JournalChoice choice = ResolveJournal(option, machine);
@@ -151,23 +148,33 @@ TEST_F(JournalSettingsTest, ALockedMachineSettingWinsOverEverythingTheUserSets)
 // Every user of the PC can read a process's arguments: a password there is refused, elsewhere taken.
 TEST_F(JournalSettingsTest, APasswordOnTheCommandLineIsRefusedWithWhereToPutIt)
 {
-    const JournalChoice choice = ResolveJournal(
-        {QStringLiteral("--journal"), QStringLiteral("postgresql://testmark_pc:s3cret@school/testmark")});
+    const JournalChoice choice
+        = ResolveJournal(QStringLiteral("postgresql://testmark_pc:s3cret@school/testmark"));
     EXPECT_FALSE(choice.uri);
     EXPECT_TRUE(choice.error.startsWith(QStringLiteral("Журнал результатов не ведётся")))
         << choice.error.toStdString();
     EXPECT_TRUE(choice.error.contains(QStringLiteral("~/.pgpass")));
     EXPECT_TRUE(choice.error.contains(QStringLiteral("testmark.conf")));
     EXPECT_FALSE(choice.error.contains(QStringLiteral("s3cret")));
-    EXPECT_TRUE(ResolveJournal({QStringLiteral("--journal=postgresql://testmark_pc@school/testmark")}).uri);
+    EXPECT_TRUE(ResolveJournal(QStringLiteral("postgresql://testmark_pc@school/testmark")).uri);
 
     qputenv("TESTMARK_JOURNAL", "postgresql://testmark_pc:s3cret@school/testmark");
-    EXPECT_TRUE(ResolveJournal({}).uri) << "the environment is the user's own";
+    EXPECT_TRUE(ResolveJournal(std::nullopt).uri) << "the environment is the user's own";
 }
 
-TEST_F(JournalSettingsTest, OtherArgumentsAreIgnored)
+TEST(JournalOption, TheValueOfTheOptionInEitherFormOtherArgumentsIgnored)
 {
-    EXPECT_FALSE(ResolveJournal({QStringLiteral("-style"), QStringLiteral("fusion")}).uri);
+    const auto option = [](std::initializer_list<const char *> arguments) {
+        QStringList list;
+        for (const char *argument : arguments)
+            list << QString::fromUtf8(argument);
+        return JournalOption(list);
+    };
+    EXPECT_EQ(option({"--journal", "sqlite:/option.sqlite"}), QStringLiteral("sqlite:/option.sqlite"));
+    EXPECT_EQ(option({"-x", "--journal=sqlite:/joined.sqlite"}), QStringLiteral("sqlite:/joined.sqlite"));
+    EXPECT_EQ(option({"--journal"}), QString()) << "a bare option is a bad setting, not none";
+    EXPECT_EQ(option({"-style", "fusion"}), std::nullopt);
+    EXPECT_EQ(option({}), std::nullopt);
 }
 
 } // namespace

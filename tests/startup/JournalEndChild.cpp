@@ -14,14 +14,14 @@
 
 #include <cstdio>
 
-int main(int argc, char *argv[])
+int main(int, char *argv[])
 {
     static int qtArgc = 1;
     static char *qtArgv[] = {argv[0], nullptr};
     QApplication qt(qtArgc, qtArgv);
     {
         TApplication application;
-        StartJournal(argc, argv);
+        StartJournal(std::nullopt); // the test sets the journal in the environment
         Application->Initialize();
         Application->CreateForm(Form1);
         Application->CreateForm(Form2);

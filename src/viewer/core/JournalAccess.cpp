@@ -30,7 +30,7 @@ QString TableProblem(const QSqlDatabase &db, const QString &table, const QString
 
 JournalState Open(const QStringList &arguments, const QString &connectionName)
 {
-    const JournalChoice choice = ResolveJournal(arguments);
+    const JournalChoice choice = ResolveJournal(JournalOption(arguments));
     if (!choice.error.isEmpty())
         return State(JournalState::BadSetting, {}, choice.error);
     if (!choice.uri)
