@@ -9,6 +9,7 @@
 #include <QStandardPaths>
 
 #include <csignal>
+#include <signal.h>
 
 namespace {
 
@@ -73,48 +74,49 @@ TEST_P(JournalEndTest, TheAttemptIsKeptBrokenOffWithItsAnswers)
     } else {
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     }
-    // Through a shell, which tells how the child ended (job control on, so that the child does not start with
-    // SIGINT ignored, as a background job would): its exit code, or 128 and the signal's number.
+    // Started directly, with the ending signals' default handling: a child inherits ignored signals (a
+    // background job of a shell starts with SIGINT ignored), and the program keeps ignoring what it was
+    // started to ignore.
     QProcess child;
     child.setProcessEnvironment(environment);
     child.setWorkingDirectory(m_dir.path());
-    child.start(QStringLiteral("/bin/sh"),
-        {QStringLiteral("-c"),
-            QStringLiteral("set -m; \"$0\" & echo \"pid $!\"; wait $!; echo \"status $?\""),
-            QStringLiteral(TESTMARK_END_CHILD)});
+    child.setChildProcessModifier([] {
+        for (const int signal : {SIGINT, SIGHUP, SIGTERM})
+            ::signal(signal, SIG_DFL);
+        sigset_t none;
+        sigemptyset(&none);
+        ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    });
+    child.start(QStringLiteral(TESTMARK_END_CHILD), {});
     ASSERT_TRUE(child.waitForStarted());
     QString output;
-    const auto readUntil = [&](const QString &what) {
-        QElapsedTimer timer;
-        timer.start();
-        while (!output.contains(what) && timer.elapsed() < 60000) {
-            child.waitForReadyRead(1000);
-            output += QString::fromLocal8Bit(child.readAllStandardOutput());
-            if (child.state() == QProcess::NotRunning)
-                break;
-        }
-        return output.contains(what);
-    };
-    ASSERT_TRUE(readUntil(QStringLiteral("ready")))
+    QElapsedTimer timer;
+    timer.start();
+    while (!output.contains(QStringLiteral("ready")) && child.state() == QProcess::Running
+        && timer.elapsed() < 60000) {
+        child.waitForReadyRead(1000);
+        output += QString::fromLocal8Bit(child.readAllStandardOutput());
+    }
+    ASSERT_TRUE(output.contains(QStringLiteral("ready")))
         << output.toStdString() << child.readAllStandardError().toStdString();
-    const int pid = output.section(QStringLiteral("pid "), 1).section(QLatin1Char('\n'), 0, 0).toInt();
-    ASSERT_GT(pid, 0);
     if (ending.signal != 0) {
-        ASSERT_EQ(::kill(pid, ending.signal), 0);
+        ASSERT_EQ(::kill(static_cast<pid_t>(child.processId()), ending.signal), 0);
     } else {
         m_xvfb.kill();
         m_xvfb.waitForFinished();
     }
-    ASSERT_TRUE(readUntil(QStringLiteral("status "))) << output.toStdString();
     ASSERT_TRUE(child.waitForFinished(60000));
     const QString errors = QString::fromLocal8Bit(child.readAllStandardError());
-    const int status = output.section(QStringLiteral("status "), 1).trimmed().toInt();
-    if (ending.signal != 0)
-        EXPECT_EQ(status, 128 + ending.signal)
+    if (ending.signal != 0) {
+        // On POSIX systems QProcess gives the signal's number as the exit code of a process a signal ended.
+        EXPECT_EQ(child.exitStatus(), QProcess::CrashExit) << errors.toStdString();
+        EXPECT_EQ(child.exitCode(), ending.signal)
             << "ends as the signal ends a program; " << errors.toStdString();
-    else
-        EXPECT_EQ(status, 1) << "Qt's exit after the X connection broke, not a crash; "
-                             << errors.toStdString();
+    } else {
+        EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << errors.toStdString();
+        EXPECT_EQ(child.exitCode(), 1)
+            << "Qt's exit after the X connection broke, not a crash; " << errors.toStdString();
+    }
 
     JournalUri uri;
     uri.path = journal;
@@ -132,8 +134,7 @@ TEST_P(JournalEndTest, TheAttemptIsKeptBrokenOffWithItsAnswers)
 const Ending kEndings[] = {
     {"Terminated", SIGTERM},
     {"HungUp", SIGHUP},
-    // SIGINT is left out: a child started by sh in the background begins with it ignored, and the program
-    // rightly keeps a request it was started to ignore ignored.
+    {"Interrupted", SIGINT},
     {"XServerGone", 0},
 };
 
