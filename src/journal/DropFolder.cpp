@@ -1,10 +1,5 @@
 #include "DropFolder.h"
 
-#include "Journal.h"
-#include "JournalDatabase.h"
-#include "ServerRows.h"
-#include "base/SystemLog.h"
-
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -12,7 +7,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSaveFile>
-#include <QThread>
 #include <QUuid>
 
 namespace DropFolder {
@@ -38,12 +32,6 @@ std::optional<int> OptionalInt(const QJsonValue &value)
     if (value.isNull() || value.isUndefined())
         return std::nullopt;
     return value.toInt();
-}
-
-void Log(SystemLogLevel level, const QString &message)
-{
-    qWarning("testmark-deliver: %s", qUtf8Printable(message));
-    WriteSystemLog(level, message);
 }
 
 } // namespace
@@ -169,88 +157,10 @@ std::optional<JournalAttempt> Read(const QString &path, QString *error)
     return attempt;
 }
 
-int Deliver(const JournalUri &uri, const QString &folder, bool once)
+QString SetAside(const QString &file)
 {
-    const QString connection = QStringLiteral("testmark-deliver");
-    bool open = false;
-    bool awayLogged = false;
-    int failures = 0;
-    const auto close = [&] {
-        if (QSqlDatabase::contains(connection)) {
-            {
-                QSqlDatabase db = QSqlDatabase::database(connection, false);
-                db.close();
-            }
-            QSqlDatabase::removeDatabase(connection);
-        }
-        open = false;
-    };
-    for (;;) {
-        const QStringList waiting = Waiting(folder);
-        bool away = false;
-        if (!waiting.isEmpty()) {
-            QString reason;
-            if (!open) {
-                QSqlDatabase db = OpenJournalDatabase(uri, connection, &reason);
-                open = db.isOpen() && PrepareJournalSession(db, &reason) && CreateJournalSchema(db, &reason);
-                if (!open)
-                    close();
-            }
-            away = !open;
-            for (const QString &path : waiting) {
-                if (away)
-                    break;
-                QString error;
-                const std::optional<JournalAttempt> attempt = Read(path, &error);
-                if (!attempt) {
-                    QFile::rename(path, path.chopped(kSuffix.size()) + QStringLiteral(".held"));
-                    Log(SystemLogLevel::Error, QStringLiteral("%1 set aside: %2").arg(path, error));
-                    continue;
-                }
-                QSqlDatabase db = QSqlDatabase::database(connection, false);
-                switch (ServerRows::Submit(db, *attempt, &error)) {
-                case ServerRows::Submitted::Inserted:
-                case ServerRows::Submitted::AlreadyThere:
-                    QFile::remove(path);
-                    break;
-                case ServerRows::Submitted::Conflict:
-                case ServerRows::Submitted::Refused:
-                    QFile::rename(path, path.chopped(kSuffix.size()) + QStringLiteral(".held"));
-                    Log(SystemLogLevel::Error,
-                        QStringLiteral("the journal server did not take attempt %1 (%2): %3; kept as %4.held")
-                            .arg(attempt->id, attempt->host,
-                                error.isEmpty() ? QStringLiteral("another attempt with this id is there")
-                                                : error,
-                                path.chopped(kSuffix.size())));
-                    break;
-                case ServerRows::Submitted::Failed:
-                    reason = error;
-                    away = true;
-                    close();
-                    break;
-                }
-            }
-            if (away && !awayLogged) {
-                awayLogged = true;
-                Log(SystemLogLevel::Warning,
-                    QStringLiteral("journal server %1 not reached: %2; %3 attempt(s) wait in %4; retrying")
-                        .arg(uri.Display(), reason)
-                        .arg(waiting.size())
-                        .arg(folder));
-            }
-            if (!away)
-                awayLogged = false;
-        }
-        failures = away ? failures + 1 : 0;
-        if (once) {
-            close();
-            return Waiting(folder).isEmpty() ? 0 : 1;
-        }
-        // A new file is noticed within a second; a server that is away is asked again after the journal's
-        // growing pause.
-        QThread::msleep(
-            failures > 0 ? static_cast<unsigned long>(Journal::RetryDelay(failures).count()) : 1000);
-    }
+    const QString held = file.chopped(kSuffix.size()) + QStringLiteral(".held");
+    return QFile::rename(file, held) ? held : QString();
 }
 
 } // namespace DropFolder

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "JournalAttempt.h"
-#include "JournalUri.h"
 
 #include <QString>
 #include <QStringList>
@@ -26,13 +25,11 @@ bool Put(const QString &folder, const JournalAttempt &attempt, QString *error);
 QStringList Waiting(const QString &folder);
 // One attempt file; none when it is not one.
 std::optional<JournalAttempt> Read(const QString &file, QString *error);
+// Renames an attempt file that the server will not take (or that is none) to <id>.held for the
+// administrator, out of the way of the next pass; its new name, empty when it could not be renamed.
+QString SetAside(const QString &file);
 
 QByteArray Encode(const JournalAttempt &attempt);
 std::optional<JournalAttempt> Decode(const QByteArray &bytes);
-
-// The delivery service: sends what the folder holds to the journal's server, again and again, removes what
-// the server has, and sets aside (as <id>.held, reported to the system log) what the server will not take.
-// once: one pass, then returns 0 when nothing is left waiting, 1 otherwise.
-int Deliver(const JournalUri &uri, const QString &folder, bool once);
 
 } // namespace DropFolder

@@ -8,7 +8,6 @@
 
 #include <chrono>
 #include <condition_variable>
-#include <cstdint>
 #include <cstdio>
 #include <deque>
 #include <map>
@@ -18,17 +17,17 @@
 #include <set>
 #include <thread>
 
+class JournalDelivery;
 class QLockFile;
-class QSqlDatabase;
+class SpoolFile;
 
-// The running journal of one program run. record() hands an attempt over as it stands and returns at once.
+// The running journal of one program run. Record() hands an attempt over as it stands and returns at once.
 // The spool thread writes it to the local spool, durably (an SQLite file in WAL mode; for a "sqlite:"
 // journal that file is the journal): a running attempt at its start and at every answer, so that whatever
-// ends the program leaves it broken off with its answers so far. For a PostgreSQL journal the delivery
-// thread sends every attempt that has ended and removes it from the spool once the server has it; it never
-// holds up the spool, every network step has a time limit, and a server that is away is asked again after
-// a short and growing pause. Stopping gives delivery a few seconds, then hands what is left to the
-// machine's drop folder, where the delivery service takes it over.
+// ends the program leaves it broken off with its answers so far. For a PostgreSQL journal, JournalDelivery
+// sends every attempt that has ended on a thread of its own, which never holds up the spool. Stopping gives
+// delivery a few seconds, then hands what is left to the machine's drop folder, where the delivery service
+// takes it over; it never waits for the network without a bound.
 class Journal : public QObject {
     Q_OBJECT
 
@@ -53,14 +52,13 @@ public:
 
     explicit Journal(JournalUri uri, Places places = {});
     Journal(JournalUri uri, const QString &spoolPath);
-    // Starts the threads, which open the spool and deliver what earlier runs left. Connect to problem()
-    // and saved() before.
+    // Starts the spool thread, which opens the spool and then starts delivery, whose first round sends what
+    // earlier runs left. Connect to problem() and saved() before.
     void Start();
-    // stop().
+    // Stop().
     ~Journal() override;
     // Writes what was handed over, gives delivery its last few seconds, hands what is left to the drop
-    // folder and stops the threads. Attempts still running stay broken off as they stand. Never waits for
-    // the network beyond its time limits.
+    // folder and stops. Attempts still running stay broken off as they stand.
     void Stop();
 
     // The attempt as it stands; final once it has ended or was broken off. testFile: for the first
@@ -73,17 +71,16 @@ public:
     // For tests and benchmarks: waits until everything handed over is spooled and a delivery round ended
     // after it. False on timeout.
     bool WaitUntilIdle(int timeoutMs);
-    QString SpoolPath() const { return m_places.spool; }
-    const Places &places() const { return m_places; }
 
     static QString DefaultSpoolPath();
     static QString DefaultFallbackPath();
 
-    // The pauses between delivery rounds while the server is away: seconds, then growing to a minute.
-    static std::chrono::milliseconds RetryDelay(int failures);
-    // How long stopping waits for delivery; how long one network step may take.
+    // How long stopping waits for delivery.
     static constexpr std::chrono::milliseconds kLastDelivery {3000};
-    static constexpr std::chrono::milliseconds kNetworkStep {10000};
+
+    // Makes exit() stop the running journals before the libraries' own exit handlers run, should the program
+    // end without returning from main; again after a library set one up (libpq's TLS on a first connection).
+    static void RegisterForExit();
 
 signals:
     // A Russian message for the user, sent once per run when the spool or the journal cannot be used as
@@ -98,82 +95,45 @@ private:
         bool final = false;
         std::FILE *testFile = nullptr;
     };
-    struct Spool; // one spool file opened on one thread
 
     static void StopAllAtExit();
-    void RegisterForExit();
 
-    // Spool thread.
+    // The spool thread.
     void SpoolRun();
+    void WriteBatch(std::deque<Item> &items);
     bool OpenSpool();
-    void WriteItem(Item &item);
-    bool WriteTo(Spool &spool, const JournalAttempt &attempt, bool final, QString *reason);
+    bool UseSpool(std::unique_ptr<SpoolFile> spool);
     bool UseFallback(const QString &why);
+    void WriteItem(Item &item);
+    bool WriteTo(const JournalAttempt &attempt, bool final, QString *reason);
+    void ReportUnwritable(const QString &reason);
     void EndLiveAttempts();
-    void report(const QString &message);
-
-    // Delivery thread.
-    void DeliveryRun();
-    enum class Round { Done, ServerAway };
-    Round DeliverRound(std::optional<std::chrono::steady_clock::time_point> deadline);
-    bool OpenServer(QString *reason);
-    void CloseServer();
-    bool RunOwnerGone(const QString &run);
-    void HandOver();
-    void LogServerAway(const QString &reason);
-    void LogHeld(const JournalAttempt &attempt, const QString &why);
-
-    // Watchdog: interrupts a network step that takes too long.
-    void WatchdogRun();
-    void ArmWatchdog(std::chrono::steady_clock::time_point deadline);
-    void DisarmWatchdog();
+    void Report(const QString &message);
 
     const JournalUri m_uri;
     Places m_places;
     const QString m_run; // this run's id, owner of its live attempts
-    const QString m_connectionPrefix;
 
     std::mutex m_mutex;
-    std::condition_variable m_wake; // spool thread
-    std::condition_variable m_deliveryWake;
+    std::condition_variable m_wake; // the spool thread
     std::condition_variable m_idle;
     std::deque<Item> m_queue; // handed over, not yet spooled
     bool m_started = false;
     bool m_stopping = false; // no more items come; the spool thread ends
     bool m_spoolDone = false;
-    bool m_deliveryStopping = false;
-    std::optional<std::chrono::steady_clock::time_point> m_deliveryDeadline;
-    bool m_spoolReady = false;
-    QString m_currentSpool; // the spool the spool thread writes to now
-    std::set<QString> m_spoolPaths; // every spool this run wrote to or found, for delivery
-    std::map<QString, JournalAttempt> m_memory; // ended attempts that no spool took
-    quint64 m_roundsAsked = 1; // the first round delivers what an earlier run left
-    quint64 m_roundsDone = 0;
-    quint64 m_spooledItems = 0;
     quint64 m_itemsAsked = 0;
+    quint64 m_spooledItems = 0;
 
     // Owned by the spool thread.
-    std::unique_ptr<Spool> m_spool;
+    std::unique_ptr<SpoolFile> m_spool;
+    std::unique_ptr<QLockFile> m_runLock;
     std::map<QString, std::pair<QString, std::optional<int>>> m_identities; // running attempts' test files
     std::set<QString> m_live; // attempts this run wrote as live
     std::map<QString, JournalAttempt> m_unwritten; // live attempts no spool took, newest state
     bool m_reported = false;
     bool m_fallbackTried = false;
-    std::unique_ptr<QLockFile> m_runLock;
 
-    // Owned by the delivery thread.
-    bool m_serverOpen = false;
-    int m_failures = 0;
-    bool m_awayLogged = false;
-
-    std::mutex m_watchMutex;
-    std::condition_variable m_watchWake;
-    std::optional<std::chrono::steady_clock::time_point> m_watchDeadline;
-    std::intptr_t m_watchSocket = -1;
-    bool m_watchStop = false;
-
+    std::shared_ptr<JournalDelivery> m_delivery; // PostgreSQL only; shared with its thread
     std::thread m_spoolThread;
-    std::thread m_deliveryThread;
-    std::thread m_watchdogThread;
     Journal *m_nextRunning = nullptr;
 };

@@ -3,6 +3,7 @@
 //   testmark-deliver [--journal URI] [--folder DIR] [--once]
 
 #include "base/StandardDescriptors.h"
+#include "journal/DeliveryService.h"
 #include "journal/DropFolder.h"
 #include "journal/JournalSettings.h"
 
@@ -51,5 +52,6 @@ int main(int argc, char *argv[])
             qUtf8Printable(uri ? QStringLiteral("not a server") : error));
         return 1;
     }
-    return DropFolder::Deliver(*uri, folder, once);
+    DeliveryService service(*uri, folder);
+    return service.Run(once);
 }
