@@ -9,7 +9,6 @@
 #include "SpoolFile.h"
 
 #include <QFileInfo>
-#include <QLockFile>
 #include <QSqlDatabase>
 
 #include <algorithm>
@@ -90,9 +89,8 @@ quint64 JournalDelivery::Ask(quint64 items)
 bool JournalDelivery::WaitForRound(quint64 round, Clock::time_point until)
 {
     std::unique_lock lock(m_mutex);
-    return m_changed.wait_until(lock, until, [&] {
-        return m_done >= round || m_state == State::Ended || m_state == State::LeftBehind;
-    });
+    return m_changed.wait_until(lock, until,
+        [&] { return m_done >= round || m_state == State::Ended || m_state == State::LeftBehind; });
 }
 
 bool JournalDelivery::Finish(Clock::time_point deadline)
@@ -282,22 +280,6 @@ void JournalDelivery::CloseServer()
     m_serverOpen = false;
 }
 
-bool JournalDelivery::RunOwnerGone(const QString &run, const std::set<QString> &spools)
-{
-    // The run's lock file lies beside the spool it wrote to; QLockFile tells a lock whose process is gone.
-    for (const QString &spool : spools) {
-        const QString path = SpoolFile::RunLockPath(spool, run);
-        if (!QFileInfo::exists(path))
-            continue;
-        QLockFile probe(path);
-        probe.setStaleLockTime(0);
-        if (!probe.tryLock(0))
-            return false;
-        probe.unlock();
-    }
-    return true;
-}
-
 bool JournalDelivery::Send(const JournalAttempt &attempt, const std::function<void()> &delivered,
     const std::function<void(const QString &)> &held, bool *serverAway)
 {
@@ -341,28 +323,7 @@ JournalDelivery::Round JournalDelivery::DeliverRound()
         spools = m_spools;
         memory = m_memory;
     }
-    // What each spool holds that may be sent now.
-    std::vector<std::pair<std::shared_ptr<SpoolFile>, QString>> work;
-    for (const QString &path : spools) {
-        auto spool = std::make_shared<SpoolFile>();
-        QString reason;
-        if (!QFileInfo::exists(path) || !spool->Open(path, true, false, &reason))
-            continue;
-        QSqlDatabase db = spool->Db();
-        const auto pending = JournalRows::PendingAttempts(db, nullptr);
-        if (!pending)
-            continue;
-        for (const JournalRows::Pending &p : *pending) {
-            if (p.state == JournalRows::Pending::Held)
-                continue;
-            if (p.state == JournalRows::Pending::Live) {
-                if (p.detail == m_run || !RunOwnerGone(p.detail, spools))
-                    continue;
-                JournalRows::SetState(db, p.id, JournalRows::Pending::Final, {}, nullptr);
-            }
-            work.emplace_back(spool, p.id);
-        }
-    }
+    const std::vector<SpoolFile::Sendable> work = SpoolFile::SendableAttempts(spools, m_run);
     if (work.empty() && memory.empty())
         return Round::Done;
     QString reason;

@@ -78,7 +78,6 @@ private:
         const std::function<void(const QString &)> &held, bool *serverAway);
     bool OpenServer(QString *reason);
     void CloseServer();
-    bool RunOwnerGone(const QString &run, const std::set<QString> &spools);
     void HandOver();
     bool LeftBehind();
     bool Late();

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUuid>
@@ -40,6 +41,23 @@ bool MakePrivate(const QString &path, QString *reason)
         const QString name = path + QLatin1String(suffix);
         if (QFileInfo::exists(name))
             QFile::setPermissions(name, kPrivateFile);
+    }
+    return true;
+}
+
+// Whether the run of the program `run` has ended: its lock file lies beside the spool it wrote to, and
+// QLockFile tells a lock whose process is gone.
+bool RunGone(const QString &run, const std::set<QString> &spools)
+{
+    for (const QString &spool : spools) {
+        const QString path = SpoolFile::RunLockPath(spool, run);
+        if (!QFileInfo::exists(path))
+            continue;
+        QLockFile probe(path);
+        probe.setStaleLockTime(0);
+        if (!probe.tryLock(0))
+            return false;
+        probe.unlock();
     }
     return true;
 }
@@ -138,4 +156,31 @@ QString SpoolFile::RunLockPath(const QString &spoolPath, const QString &run)
 QString SpoolFile::UniqueName()
 {
     return QUuid::createUuid().toString(QUuid::WithoutBraces);
+}
+
+std::vector<SpoolFile::Sendable> SpoolFile::SendableAttempts(
+    const std::set<QString> &spools, const QString &run)
+{
+    std::vector<Sendable> sendable;
+    for (const QString &path : spools) {
+        auto spool = std::make_shared<SpoolFile>();
+        QString reason;
+        if (!QFileInfo::exists(path) || !spool->Open(path, true, false, &reason))
+            continue;
+        QSqlDatabase db = spool->Db();
+        const auto pending = JournalRows::PendingAttempts(db, nullptr);
+        if (!pending)
+            continue;
+        for (const JournalRows::Pending &p : *pending) {
+            if (p.state == JournalRows::Pending::Held)
+                continue;
+            if (p.state == JournalRows::Pending::Live) {
+                if (p.detail == run || !RunGone(p.detail, spools))
+                    continue;
+                JournalRows::SetState(db, p.id, JournalRows::Pending::Final, {}, nullptr);
+            }
+            sendable.emplace_back(spool, p.id);
+        }
+    }
+    return sendable;
 }

@@ -3,6 +3,11 @@
 #include <QSqlDatabase>
 #include <QString>
 
+#include <memory>
+#include <set>
+#include <utility>
+#include <vector>
+
 // One spool file (the SQLite file of the journal's rows) opened on the thread that uses it, under a
 // connection name of its own; closed when it goes. Also what the journal does to the files of a spool.
 class SpoolFile {
@@ -31,6 +36,13 @@ public:
     static QString RunLockPath(const QString &spoolPath, const QString &run);
     // A fresh id for a run, an attempt file or a connection.
     static QString UniqueName();
+
+    // An attempt that may be sent now, in its spool opened on this thread.
+    using Sendable = std::pair<std::shared_ptr<SpoolFile>, QString>;
+    // What the spools hold that may be sent by the run `run`: every attempt that ended, and every attempt
+    // still running whose run is gone (its program ended without ending it), which is made final here. Not
+    // the attempts held for the administrator, nor those another run still records.
+    static std::vector<Sendable> SendableAttempts(const std::set<QString> &spools, const QString &run);
 
 private:
     QString m_path;
