@@ -57,13 +57,7 @@ bool DeliveryService::Open(QString *reason)
 void DeliveryService::Close()
 {
     m_watchdog.Watch(-1);
-    if (QSqlDatabase::contains(kConnection)) {
-        {
-            QSqlDatabase db = QSqlDatabase::database(kConnection, false);
-            db.close();
-        }
-        QSqlDatabase::removeDatabase(kConnection);
-    }
+    CloseJournalDatabase(kConnection);
     m_open = false;
 }
 

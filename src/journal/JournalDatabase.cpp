@@ -138,6 +138,17 @@ QSqlDatabase OpenJournalDatabase(const JournalUri &uri, const QString &connectio
     return db;
 }
 
+void CloseJournalDatabase(const QString &connectionName)
+{
+    if (!QSqlDatabase::contains(connectionName))
+        return;
+    {
+        QSqlDatabase db = QSqlDatabase::database(connectionName, false);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(connectionName);
+}
+
 bool PrepareJournalSession(QSqlDatabase &db, QString *error)
 {
     if (!IsPostgresql(db))

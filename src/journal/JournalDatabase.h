@@ -19,6 +19,8 @@ constexpr int kJournalSchemaVersion = 1;
 // connection stays registered but closed, and *error holds a Russian reason without the password.
 // A connection is used only on the thread that opened it; QSqlDatabase::removeDatabase ends it.
 QSqlDatabase OpenJournalDatabase(const JournalUri &uri, const QString &connectionName, QString *error);
+// Closes the connection and removes its name; nothing when there is none. No handle of it may be alive then.
+void CloseJournalDatabase(const QString &connectionName);
 
 // Sets up a PostgreSQL session for the journal whatever the environment asked for (date style, time zone)
 // and bounds its statements. Nothing to do for SQLite.

@@ -248,8 +248,6 @@ bool JournalDelivery::OpenServer(QString *reason)
 {
     if (m_serverOpen)
         return true;
-    if (QSqlDatabase::contains(m_connection))
-        QSqlDatabase::removeDatabase(m_connection);
     {
         // libpq bounds the connection itself (connect_timeout); the watchdog what follows.
         m_watchdog.Begin(StepDeadline());
@@ -270,13 +268,7 @@ bool JournalDelivery::OpenServer(QString *reason)
 void JournalDelivery::CloseServer()
 {
     m_watchdog.Watch(-1);
-    if (QSqlDatabase::contains(m_connection)) {
-        {
-            QSqlDatabase db = QSqlDatabase::database(m_connection, false);
-            db.close();
-        }
-        QSqlDatabase::removeDatabase(m_connection);
-    }
+    CloseJournalDatabase(m_connection);
     m_serverOpen = false;
 }
 

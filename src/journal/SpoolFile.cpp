@@ -78,11 +78,7 @@ void SpoolFile::Close()
 {
     if (m_connection.isEmpty())
         return;
-    {
-        QSqlDatabase handle = Db();
-        handle.close();
-    }
-    QSqlDatabase::removeDatabase(m_connection);
+    CloseJournalDatabase(m_connection);
     m_connection.clear();
     m_open = false;
 }

@@ -35,11 +35,11 @@ protected:
     }
     std::unique_ptr<Journal> journal()
     {
-        auto journal = std::make_unique<Journal>(m_target.uri(), SpoolPath());
+        auto journal = std::make_unique<Journal>(m_target.uri(), spoolPath());
         journal->Start();
         return journal;
     }
-    QString SpoolPath() const { return m_spoolDir.path() + QStringLiteral("/spool.sqlite"); }
+    QString spoolPath() const { return m_spoolDir.path() + QStringLiteral("/spool.sqlite"); }
     QList<JournalAttempt> onServer()
     {
         JournalReader reader(m_target.uri());
@@ -54,7 +54,7 @@ protected:
     QList<JournalAttempt> inSpool()
     {
         JournalUri spool;
-        spool.path = SpoolPath();
+        spool.path = spoolPath();
         JournalReader reader(spool);
         return reader.all();
     }
@@ -192,7 +192,7 @@ TEST_F(JournalDeliveryTest, AnIdTheServerHoldsWithOtherContentIsKeptNotTakenAsDe
     repeat.answers = {{1, 1, 0, false}, {2, 0, 0, true}};
     {
         JournalUri spool;
-        spool.path = SpoolPath();
+        spool.path = spoolPath();
         JournalReader reader(spool);
         QString error;
         ASSERT_TRUE(CreateJournalSchema(reader.db(), &error)) << error.toStdString();
@@ -212,7 +212,7 @@ TEST_F(JournalDeliveryTest, AnIdTheServerHoldsWithOtherContentIsKeptNotTakenAsDe
     // The same attempt sent again (the server committed, the PC did not hear of it) counts as delivered.
     {
         JournalUri spool;
-        spool.path = SpoolPath();
+        spool.path = spoolPath();
         JournalReader reader(spool);
         QString error;
         ASSERT_TRUE(JournalRows::Remove(reader.db(), attempt.id, &error)) << error.toStdString();

@@ -103,11 +103,11 @@ protected:
 
     std::unique_ptr<Journal> journal()
     {
-        auto journal = std::make_unique<Journal>(m_target.uri(), SpoolPath());
+        auto journal = std::make_unique<Journal>(m_target.uri(), spoolPath());
         journal->Start();
         return journal;
     }
-    QString SpoolPath() const { return m_spoolDir.path() + QStringLiteral("/spool.sqlite"); }
+    QString spoolPath() const { return m_spoolDir.path() + QStringLiteral("/spool.sqlite"); }
     // The test file as the reader's OpenAgain gives it: a stream of its own.
     std::FILE *testFile(const QByteArray &bytes = kTestBytes)
     {
@@ -128,7 +128,7 @@ protected:
     int spooled()
     {
         JournalUri spool;
-        spool.path = SpoolPath();
+        spool.path = spoolPath();
         JournalReader reader(spool);
         return reader.count(QStringLiteral("attempts"));
     }
