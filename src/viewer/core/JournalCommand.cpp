@@ -5,7 +5,6 @@
 #include "viewer/core/CsvWriter.h"
 #include "viewer/core/JournalAccess.h"
 
-#include <QSaveFile>
 #include <QSqlDatabase>
 
 namespace JournalCommand {
@@ -151,11 +150,9 @@ int Run(const QStringList &arguments, QTextStream &out, QTextStream &err)
             if (!read) {
                 err << QStringLiteral("testmark-journal: %1\n").arg(error);
             } else if (toFile) {
-                QSaveFile file(options.csvPath);
-                if (!file.open(QIODevice::WriteOnly) || file.write(csv.Bytes()) != csv.Bytes().size()
-                    || !file.commit()) {
+                if (QString reason; !csv.Save(options.csvPath, &reason)) {
                     err << QStringLiteral("testmark-journal: не удалось записать файл «%1»: %2\n")
-                               .arg(options.csvPath, file.errorString());
+                               .arg(options.csvPath, reason);
                 } else {
                     out << QStringLiteral("Записано попыток: %1 в файл «%2»\n")
                                .arg(count)

@@ -22,7 +22,6 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QScrollArea>
 #include <QSqlQuery>
 #include <QStackedWidget>
@@ -480,13 +479,12 @@ bool JournalWindow::ExportCsv(const QString &path, QString *error) const
             QSqlDatabase::database(m_connection, false), Filter(),
             [&csv](const AttemptRow &row) { csv.Add(row); }, error))
         return false;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(csv.Bytes()) != csv.Bytes().size() || !file.commit()) {
-        if (error)
-            *error = QStringLiteral("Не удалось записать файл «%1»: %2").arg(path, file.errorString());
-        return false;
-    }
-    return true;
+    QString reason;
+    if (csv.Save(path, &reason))
+        return true;
+    if (error)
+        *error = QStringLiteral("Не удалось записать файл «%1»: %2").arg(path, reason);
+    return false;
 }
 
 bool JournalWindow::SavePdf(const QString &path, QString *error) const
