@@ -141,6 +141,16 @@ Submitted Submit(QSqlDatabase &server, const JournalAttempt &attempt, QString *e
             *error = QStringLiteral("журнал не на сервере PostgreSQL");
         return Submitted::Failed;
     }
+    // PostgreSQL's text cannot hold a zero character; the driver would cut the statement there.
+    for (const QString *text :
+        {&attempt.id, &attempt.startedAt, &attempt.finishedAt, &attempt.student, &attempt.className,
+            &attempt.testSha256, &attempt.host, &attempt.osUser, &attempt.programVersion}) {
+        if (text->contains(QChar(0))) {
+            if (error)
+                *error = QStringLiteral("попытка не отправлена: в тексте есть нулевой символ");
+            return Submitted::Refused;
+        }
+    }
     QSqlQuery query(server);
     query.setForwardOnly(true);
     bool ok = query.prepare(

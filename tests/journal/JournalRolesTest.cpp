@@ -390,6 +390,9 @@ const Submission kSubmissions[] = {
         ""},
     {"NameLongerThanTheEditBoxHolds", false,
         [](JournalAttempt &a) { a.student = QString(32768, QLatin1Char('x')); }, Submitted::Refused, ""},
+    {"ZeroCharacterInTheName", false,
+        [](JournalAttempt &a) { a.student = QStringLiteral("Ан") + QChar(0) + QStringLiteral("на"); },
+        Submitted::Refused, ""},
     {"TestHashNotHex", false, [](JournalAttempt &a) { a.testSha256 = QStringLiteral("xyz"); },
         Submitted::Refused, ""},
     // With the test's key the answers are judged by it: a forger must give the right answers.
