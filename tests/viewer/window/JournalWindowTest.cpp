@@ -269,10 +269,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, JournalWindowState,
                 return JournalOf(journal);
             }},
         StateCase {"NewerVersion", JournalState::Newer,
-            "записан более новой версией testmark (версия журнала 2",
+            "записан более новой версией testmark (версия журнала 3",
             [](TestJournal &journal) {
                 journal.CreateSchema();
-                journal.Exec("UPDATE journal_meta SET schema_version = 2");
+                journal.Exec("UPDATE journal_meta SET schema_version = 3");
                 return JournalOf(journal);
             }},
         StateCase {"NoAttemptYet", JournalState::Empty, "пока нет ни одной попытки",
