@@ -67,6 +67,10 @@ public:
             m_group->m_buttons.push_back(button);
         }
         QRadioButton *button = m_group->m_buttons[index];
+        if (!button->isEnabled()) { // back in use after it was hidden
+            button->setEnabled(true);
+            button->setFocusPolicy(Qt::ClickFocus);
+        }
         const QString shown = Win1251::ToDisplay(text);
         button->setText(shown);
         // Named by its own text, also when that is empty: Qt would name a button without text after the
@@ -93,7 +97,12 @@ TRadioGroup::TRadioGroup(QWidget *parent)
     Items = m_items.get();
     m_group->setExclusive(true);
     connect(m_group, &QButtonGroup::buttonToggled, this, [](QAbstractButton *button, bool checked) {
-        button->setFocusPolicy(checked ? Qt::StrongFocus : Qt::ClickFocus);
+        if (button->isEnabled()) // a button hidden out of use takes no focus
+            button->setFocusPolicy(checked ? Qt::StrongFocus : Qt::ClickFocus);
+    });
+    connect(m_group, &QButtonGroup::idToggled, this, [this](int place, bool checked) {
+        if (checked)
+            ButtonChecked(place);
     });
     // Window-wide, so that a test can be taken with the keyboard alone while ">>>" keeps the focus.
     for (int digit = 1; digit <= 9; ++digit) {
@@ -184,12 +193,28 @@ int TRadioGroup::GetItemIndex() const
     return id < m_count ? id : -1;
 }
 
+// A button out of use (hidden, or still showing an earlier question's option until the arrangement hides it)
+// may be checked from outside, through assistive technology say: the choice stays what it was.
+void TRadioGroup::ButtonChecked(int place)
+{
+    if (place < m_count) {
+        m_chosen = place;
+        return;
+    }
+    m_group->setExclusive(false);
+    m_buttons[static_cast<std::size_t>(place)]->setChecked(false);
+    m_group->setExclusive(true);
+    if (m_chosen >= 0 && m_chosen < m_count)
+        m_buttons[static_cast<std::size_t>(m_chosen)]->setChecked(true);
+}
+
 void TRadioGroup::SetItemIndex(const int &index)
 {
     if (index >= 0 && index < m_count) {
         m_buttons[static_cast<std::size_t>(index)]->setChecked(true);
         return;
     }
+    m_chosen = -1;
     if (QAbstractButton *checked = m_group->checkedButton()) {
         // An exclusive group refuses to uncheck its last checked button.
         m_group->setExclusive(false);
@@ -249,11 +274,14 @@ bool TRadioGroup::event(QEvent *event)
     return QGroupBox::event(event);
 }
 
-// Only the selected option is a tab stop; none while nothing is selected.
+// Only the selected option is a tab stop; none while nothing is selected. Buttons hidden out of use take
+// no focus at all.
 void TRadioGroup::UpdateTabStops()
 {
-    for (QRadioButton *button : m_buttons)
-        button->setFocusPolicy(button->isChecked() ? Qt::StrongFocus : Qt::ClickFocus);
+    for (QRadioButton *button : m_buttons) {
+        if (button->isEnabled())
+            button->setFocusPolicy(button->isChecked() ? Qt::StrongFocus : Qt::ClickFocus);
+    }
 }
 
 // One column, spread evenly over the height below the caption: each option gets an equal slot and sits
@@ -261,8 +289,14 @@ void TRadioGroup::UpdateTabStops()
 void TRadioGroup::ArrangeButtons()
 {
     m_arrangePending = false;
-    for (int i = m_count; i < m_shown; ++i)
-        m_buttons[static_cast<std::size_t>(i)]->hide();
+    for (int i = m_count; i < m_shown; ++i) {
+        QRadioButton *button = m_buttons[static_cast<std::size_t>(i)];
+        button->hide();
+        // Assistive technology still lists the button: out of reach there, it is disabled and takes no
+        // focus, so it offers no action and a stale option cannot be picked through it.
+        button->setEnabled(false);
+        button->setFocusPolicy(Qt::NoFocus);
+    }
     const int placed = m_shown;
     m_shown = m_count;
     if (m_count == 0)

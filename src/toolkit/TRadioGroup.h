@@ -23,6 +23,10 @@ class QRadioButton;
 // show of a button is a round trip to the X server). For screen readers it stays a group box named by its
 // caption, holding radio buttons named by their texts.
 //
+// A button kept hidden for reuse is out of reach: disabled and no focus stop, so that assistive technology,
+// which still lists it, finds it invisible, without focus and without an action; and a button out of use
+// that gets checked anyway (one still shown until the arrangement hides it) leaves the choice as it was.
+//
 // Keyboard: an option is a tab stop only while it is selected, as in a radio group of the platform's own;
 // with none selected, Tab passes the group by.
 //
@@ -68,6 +72,7 @@ private:
     void ChooseByKey(int index);
     void ArrangeButtons();
     void UpdateTabStops();
+    void ButtonChecked(int place);
     QStyleOptionGroupBox CaptionOption() const;
     QRect CaptionRect() const;
 
@@ -82,5 +87,6 @@ private:
     std::vector<QRadioButton *> m_buttons;
     int m_count = 0;
     int m_shown = 0;
+    int m_chosen = -1; // the place of the option last selected, -1 when none is
     bool m_arrangePending = false;
 };
