@@ -126,7 +126,7 @@ def close_window(title):
         event = protocol.event.ClientMessage(window=window, client_type=protocols,
                                              data=(32, [delete, X.CurrentTime, 0, 0, 0]))
         window.send_event(event, event_mask=X.NoEventMask)
-        x.flush()
+        x.sync()  # a round trip: the request has reached the server before the connection closes
     finally:
         x.close()
 
