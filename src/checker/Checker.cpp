@@ -615,8 +615,7 @@ void Checker::Run(const std::function<void()> &betweenReads)
         {
             ReaderObserver = nullptr;
             // The stream reads into this checker; it must not outlive it (a finished test has closed it).
-            delete TestFile;
-            TestFile = nullptr;
+            EndTest();
         }
     } detach;
     try {
