@@ -6,6 +6,7 @@
 
 #include <QMainWindow>
 #include <QStringList>
+#include <optional>
 
 class MarksChart;
 class QComboBox;
@@ -24,8 +25,8 @@ class QuestionChart;
 // attempt yet) is said in the window itself, with a button to try again.
 class JournalWindow : public QMainWindow {
 public:
-    // journalArguments: the command line's "--journal URI", if any; catalog: the test files at hand.
-    JournalWindow(const QStringList &journalArguments, TestCatalog *catalog, QWidget *parent = nullptr);
+    // journalUri: the command line's "--journal URI", if given; catalog: the test files at hand.
+    JournalWindow(const std::optional<QString> &journalUri, TestCatalog *catalog, QWidget *parent = nullptr);
     ~JournalWindow() override;
 
     // Opens the journal anew and shows its attempts, or why they cannot be shown.
@@ -71,7 +72,7 @@ private:
     void AskTestFolder();
     QString TestLabel(const QString &sha256) const;
 
-    QStringList m_journalArguments;
+    std::optional<QString> m_journalUri;
     TestCatalog *m_catalog;
     QString m_connection;
     JournalState m_state;
