@@ -127,6 +127,11 @@ bool StartTestWith(std::unique_ptr<TextModeFile> file)
     return LoadQuestion();
 }
 
+void EndTest()
+{
+    EndOfTest();
+}
+
 bool LoadQuestion()
 {
     TRadioGroup *display = Form2->RadioGroup1;
