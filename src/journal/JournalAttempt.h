@@ -29,10 +29,10 @@ struct JournalAttempt {
     std::optional<int> mark;
     bool finished = false; // false: broken off
     QString testSha256; // hex of the test file's bytes
-    std::optional<int> testQuestions; // question lines the whole test file holds; none when unknown
     QString host;
     QString osUser;
     QString programVersion;
+    std::optional<int> testQuestions; // question lines in the whole test file; none when unknown
     QList<JournalAnswer> answers;
 
     bool operator==(const JournalAttempt &) const = default;

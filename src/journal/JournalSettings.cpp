@@ -53,24 +53,12 @@ std::optional<JournalSetting> MachineJournalSetting(const QString &machineFile)
     return FromFile(machineFile);
 }
 
-std::optional<QString> JournalOption(const QStringList &arguments)
-{
-    const QString option = QStringLiteral("--journal");
-    for (qsizetype i = 0; i < arguments.size(); ++i) {
-        const QString &argument = arguments.at(i);
-        if (argument == option)
-            return i + 1 < arguments.size() ? arguments.at(i + 1) : QString();
-        if (argument.startsWith(option + QLatin1Char('=')))
-            return argument.mid(option.size() + 1);
-    }
-    return std::nullopt;
-}
-
 std::optional<JournalSetting> FindJournalSetting(
     const std::optional<QString> &commandLineUri, const QString &machineFile)
 {
     if (Locked(machineFile))
         return FromFile(machineFile);
+    // A bare "--journal" has no URI; it is a bad setting, not "no journal".
     if (commandLineUri)
         return JournalSetting {*commandLineUri, QStringLiteral("параметр --journal"), true};
     const QString variable = qEnvironmentVariable(kVariable);

@@ -3,12 +3,11 @@
 #include "JournalUri.h"
 
 #include <QString>
-#include <QStringList>
 
 #include <optional>
 
 // The journal setting of this run, first found wins:
-//   1. "--journal URI" on the command line;
+//   1. the value of the command line's "--journal URI", which the program's own parser hands over;
 //   2. the environment variable TESTMARK_JOURNAL;
 //   3. url= in the group [journal] of testmark/testmark.conf, the user's file ($XDG_CONFIG_HOME, else
 //      ~/.config) before the system's ($XDG_CONFIG_DIRS, else /etc/xdg), read through QSettings in IniFormat.
@@ -31,13 +30,9 @@ struct JournalChoice {
 // The machine's settings file, which no environment variable moves.
 QString MachineSettingsPath();
 
-// The value of the program's "--journal URI" (or "--journal=URI") among its arguments (without the program's
-// name); an empty value for a bare "--journal" at the end, which is a bad setting, not "no journal". Stands
-// in until the programs' shared command-line parser yields the value.
-std::optional<QString> JournalOption(const QStringList &arguments);
-
-// commandLineUri: the value of "--journal", none when it was not given. machineFile: the machine's settings
-// file (tests give their own).
+// commandLineUri: the value of "--journal", none when it was not given; an empty one is a bad setting.
+// machineFile: the machine's settings file (tests give their own; empty: no machine lock, for a program
+// that only reads the journal).
 std::optional<JournalSetting> FindJournalSetting(
     const std::optional<QString> &commandLineUri, const QString &machineFile = MachineSettingsPath());
 JournalChoice ResolveJournal(

@@ -162,19 +162,4 @@ TEST_F(JournalSettingsTest, APasswordOnTheCommandLineIsRefusedWithWhereToPutIt)
     EXPECT_TRUE(ResolveJournal(std::nullopt).uri) << "the environment is the user's own";
 }
 
-TEST(JournalOption, TheValueOfTheOptionInEitherFormOtherArgumentsIgnored)
-{
-    const auto option = [](std::initializer_list<const char *> arguments) {
-        QStringList list;
-        for (const char *argument : arguments)
-            list << QString::fromUtf8(argument);
-        return JournalOption(list);
-    };
-    EXPECT_EQ(option({"--journal", "sqlite:/option.sqlite"}), QStringLiteral("sqlite:/option.sqlite"));
-    EXPECT_EQ(option({"-x", "--journal=sqlite:/joined.sqlite"}), QStringLiteral("sqlite:/joined.sqlite"));
-    EXPECT_EQ(option({"--journal"}), QString()) << "a bare option is a bad setting, not none";
-    EXPECT_EQ(option({"-style", "fusion"}), std::nullopt);
-    EXPECT_EQ(option({}), std::nullopt);
-}
-
 } // namespace

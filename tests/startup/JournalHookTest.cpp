@@ -38,7 +38,7 @@ protected:
         }
     }
 
-    // commandLineUri: the value of "--journal".
+    // As the program starts it, with the value of its "--journal" if one was given.
     void start(const std::optional<QString> &commandLineUri = std::nullopt) { StartJournal(commandLineUri); }
     QString journalPath() const { return m_home.path() + QStringLiteral("/journal.sqlite"); }
     void useSqliteJournal() { qputenv("TESTMARK_JOURNAL", QFile::encodeName("sqlite:" + journalPath())); }

@@ -28,9 +28,11 @@ QString TableProblem(const QSqlDatabase &db, const QString &table, const QString
 
 } // namespace
 
-JournalState Open(const QStringList &arguments, const QString &connectionName)
+JournalState Open(const std::optional<QString> &journalUri, const QString &connectionName)
 {
-    const JournalChoice choice = ResolveJournal(JournalOption(arguments));
+    // The machine's lock keeps where the class PC's program writes; the teacher's view only reads, and
+    // takes the teacher's own setting even on a locked PC.
+    const JournalChoice choice = ResolveJournal(journalUri, QString());
     if (!choice.error.isEmpty())
         return State(JournalState::BadSetting, {}, choice.error);
     if (!choice.uri)

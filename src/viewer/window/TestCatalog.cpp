@@ -86,16 +86,11 @@ const TestFileInfo *TestCatalog::Find(const QString &sha256) const
     return found == m_tests.end() ? nullptr : &found->second;
 }
 
-QString TestCatalog::ShortHash(const QString &sha256)
-{
-    return QStringLiteral("тест %1").arg(sha256.left(8));
-}
-
 QString TestCatalog::Label(const QString &sha256) const
 {
     const TestFileInfo *info = Find(sha256);
     if (!info)
-        return ShortHash(sha256);
+        return TestFileInfo::ShortHash(sha256);
     QString first = info->FirstQuestion().simplified();
     if (first.size() > LabelLength)
         first = first.left(LabelLength - 1) + QStringLiteral("…");
