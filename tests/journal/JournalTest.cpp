@@ -184,12 +184,17 @@ TEST_P(JournalTest, StartingAgainBreaksOffARunningAttemptAsItsLastAnswerLeftIt)
     AttemptRecorder recorder(*j, kPc);
     recorder.Started(QStringLiteral("Сидоров"), QStringLiteral("5В"), testFile());
     // Broken off by the next start, the attempt stays as its last answer left it: no outcome was worked
-    // out for it, so no per cent and no mark.
+    // out for it, so no per cent and no mark, but for the school's server, which works them out itself.
     auto first = Outcome(QStringLiteral("Сидоров"), QStringLiteral("5В"), 1, 1);
-    first.percent.reset();
-    first.mark.reset();
+    if (GetParam() != Backend::Postgresql) {
+        first.percent.reset();
+        first.mark.reset();
+    }
     recorder.Answered(0, 0, true, 1, 1);
-    recorder.Started(QStringLiteral("Сидоров"), QStringLiteral("5В"), testFile());
+    // The second test has no question line, as a finished attempt without questions must (the server checks
+    // a finished attempt's questions against its test's).
+    const QByteArray noQuestion = "#a\r\n#5b\r\n$\r\n";
+    recorder.Started(QStringLiteral("Сидоров"), QStringLiteral("5В"), testFile(noQuestion));
     const auto second = Outcome(QStringLiteral("Сидоров"), QStringLiteral("5В"), 0, 0);
     recorder.Ended(second);
     ASSERT_TRUE(j->WaitUntilIdle(30000));
@@ -199,7 +204,7 @@ TEST_P(JournalTest, StartingAgainBreaksOffARunningAttemptAsItsLastAnswerLeftIt)
     std::sort(all.begin(), all.end(), [](const auto &a, const auto &b) { return a.finished < b.finished; });
     ExpectRow(all.at(0), Expected(first, false, {{1, 0, 0, true}}));
     // No question: no percentage and no mark.
-    ExpectRow(all.at(1), Expected(second, true, {}));
+    ExpectRow(all.at(1), Expected(second, true, {}, noQuestion));
     EXPECT_NE(all.at(0).id, all.at(1).id);
 }
 
