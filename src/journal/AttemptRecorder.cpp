@@ -1,18 +1,14 @@
 #include "AttemptRecorder.h"
 
 #include "Journal.h"
+#include "base/AccountName.h"
 
 #include <QSysInfo>
 #include <QUuid>
 
-#include <pwd.h>
-#include <unistd.h>
-
 AttemptRecorder::Identity AttemptRecorder::LocalIdentity(const QString &programVersion)
 {
-    QString user;
-    if (const passwd *account = getpwuid(geteuid()))
-        user = QString::fromLocal8Bit(account->pw_name);
+    QString user = AccountName();
     if (user.isEmpty())
         user = qEnvironmentVariable("USER");
     return {QSysInfo::machineHostName(), user, programVersion};
