@@ -14,8 +14,7 @@ int main(int argc, char *argv[])
     const TestmarkArguments arguments = TestmarkArguments::Parse(ProgramArguments(argc, argv));
     // Told before any window exists, so without a display.
     if (arguments.help || arguments.version) {
-        QTextStream(stdout) << (arguments.help ? TestmarkArguments::HelpText()
-                                               : TestmarkArguments::VersionText());
+        QTextStream(stdout) << (arguments.help ? TestmarkArguments::HelpText() : TestmarkArguments::VersionText());
         return 0;
     }
     // Qt sees only the program's own name; of the command line only the journal's option counts.
