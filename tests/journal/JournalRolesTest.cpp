@@ -113,13 +113,13 @@ protected:
 
         QTemporaryDir spool;
         Journal journal(server().uri(s_database, kPcRole), spool.path() + QStringLiteral("/spool.sqlite"));
-        journal.start();
+        journal.Start();
         AttemptRecorder recorder(
             journal, {QStringLiteral("pc-3"), QStringLiteral("student"), QStringLiteral("1.0")});
-        recorder.started(nullptr);
-        recorder.answered(0, 0, true, {QStringLiteral("Орлова"), QStringLiteral("11А"), 1, 1, 100, 5});
-        recorder.ended({QStringLiteral("Орлова"), QStringLiteral("11А"), 1, 1, 100, 5});
-        ASSERT_TRUE(journal.waitUntilIdle(30000));
+        recorder.Started(QStringLiteral("Орлова"), QStringLiteral("11А"), nullptr);
+        recorder.Answered(0, 0, true, 1, 1);
+        recorder.Ended({QStringLiteral("Орлова"), QStringLiteral("11А"), 1, 1, 100, 5});
+        ASSERT_TRUE(journal.WaitUntilIdle(30000));
     }
     static PostgresServer &server() { return SharedPostgres::server(); }
     static bool runAs(const QString &role, const QString &sql, QString *output = nullptr)

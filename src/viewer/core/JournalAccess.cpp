@@ -30,7 +30,9 @@ QString TableProblem(const QSqlDatabase &db, const QString &table, const QString
 
 JournalState Open(const std::optional<QString> &journalUri, const QString &connectionName)
 {
-    const JournalChoice choice = ResolveJournal(journalUri);
+    // The machine's lock keeps where the class PC's program writes; the teacher's view only reads, and
+    // takes the teacher's own setting even on a locked PC.
+    const JournalChoice choice = ResolveJournal(journalUri, QString());
     if (!choice.error.isEmpty())
         return State(JournalState::BadSetting, {}, choice.error);
     if (!choice.uri)
@@ -44,7 +46,7 @@ JournalState Open(const std::optional<QString> &journalUri, const QString &conne
 
 JournalState OpenUri(const JournalUri &uri, const QString &connectionName)
 {
-    const QString where = uri.display();
+    const QString where = uri.Display();
     if (uri.kind == JournalUri::Kind::Sqlite && !QFileInfo(uri.path).isFile())
         return State(JournalState::CannotOpen, where,
             QStringLiteral("Файл журнала «%1» не найден. Проверьте путь в настройке журнала.").arg(uri.path));
