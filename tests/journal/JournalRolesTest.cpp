@@ -361,6 +361,15 @@ const Submission kSubmissions[] = {
             a.mark = 5;
         },
         Submitted::Inserted, "2|2|100|5|3|answers|0|1:1:1 0:0:1"},
+    // Broken off before its program could score it: the server scores it, and a claim left out is no claim.
+    {"BrokenOffUnscored", false,
+        [](JournalAttempt &a) {
+            a.finished = false;
+            a.questionCount = 2;
+            a.answers.removeLast();
+            a.percent = a.mark = std::nullopt;
+        },
+        Submitted::Inserted, "2|2|100|5|3|answers|0|1:1:1 0:0:1"},
     {"NegativeQuestionCount", false, [](JournalAttempt &a) { a.questionCount = -3; }, Submitted::Refused, ""},
     {"FewerQuestionsThanTheTestHas", false, [](JournalAttempt &a) { a.questionCount = 1; },
         Submitted::Refused, ""},
