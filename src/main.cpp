@@ -1,6 +1,7 @@
 #include "startup/JournalHook.h"
 #include "app/Testmark.h"
 #include "base/StandardDescriptors.h"
+#include "toolkit/QtTranslation.h"
 #include "toolkit/TApplication.h"
 
 #include <QApplication>
@@ -12,6 +13,7 @@ int main(int argc, char *argv[])
     static int qtArgc = 1;
     static char *qtArgv[] = {argv[0], nullptr};
     QApplication qt(qtArgc, qtArgv);
+    LoadQtTranslation();
     int exitCode = 0;
     {
         TApplication application;

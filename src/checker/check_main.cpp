@@ -1,6 +1,7 @@
 #include "app/Unit2.h"
 #include "base/StandardDescriptors.h"
 #include "checker/Checker.h"
+#include "toolkit/QtTranslation.h"
 #include "toolkit/TApplication.h"
 
 #include <QApplication>
@@ -70,6 +71,7 @@ int main(int argc, char *argv[])
     static int qtArgc = 1;
     static char *qtArgv[] = {argv[0], nullptr};
     QApplication qt(qtArgc, qtArgv);
+    LoadQtTranslation();
     TApplication application;
     Application->CreateForm(Form2);
 
