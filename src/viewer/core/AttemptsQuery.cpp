@@ -38,8 +38,9 @@ const QString Numbered = QStringLiteral(
     "FROM attempts a");
 
 // The same columns without the places, which a page of the window fills in afterwards (NumberRetakes).
-const QString Plain = QStringLiteral("SELECT %1, a.question_count, a.correct_count, a.percent, a.mark, "
-                                     "a.finished, %2, 1 AS attempt_number, 1 AS attempt_total FROM attempts a");
+const QString Plain
+    = QStringLiteral("SELECT %1, a.question_count, a.correct_count, a.percent, a.mark, "
+                     "a.finished, %2, 1 AS attempt_number, 1 AS attempt_total FROM attempts a");
 
 // A text column read up to one character past its bound, under its own name.
 QString Cut(const char *column, int limit)
@@ -50,7 +51,7 @@ QString Cut(const char *column, int limit)
 QString Columns(const QString &query)
 {
     return query.arg(QStringList {Cut("id", KeyLimit), Cut("started_at", KeyLimit), Cut("student", TextLimit),
-                                      Cut("\"class\"", TextLimit)}
+                         Cut("\"class\"", TextLimit)}
                          .join(QStringLiteral(", ")),
         QStringList {Cut("host", TextLimit), Cut("test_sha256", KeyLimit)}.join(QStringLiteral(", ")));
 }
@@ -97,8 +98,8 @@ QSqlQuery Run(const QSqlDatabase &db, const JournalFilter &filter, int sortColum
     query.setForwardOnly(true);
     const bool numbered = numbering == Numbering::InQuery || sortColumn == AttemptColumns::Attempt;
     const bool paged = limit >= 0;
-    query.prepare(QStringLiteral("SELECT * FROM (") + Columns(numbered ? Numbered : Plain) + QStringLiteral(") a")
-        + where.sql + QStringLiteral(" ORDER BY ") + orderBy
+    query.prepare(QStringLiteral("SELECT * FROM (") + Columns(numbered ? Numbered : Plain)
+        + QStringLiteral(") a") + where.sql + QStringLiteral(" ORDER BY ") + orderBy
         + (paged ? QStringLiteral(" LIMIT ? OFFSET ?") : QString()));
     BindAll(query, where.values);
     if (paged) {
@@ -190,14 +191,30 @@ std::optional<qint64> Count(const QSqlDatabase &db, const JournalFilter &filter)
 bool ForEach(const QSqlDatabase &db, const JournalFilter &filter,
     const std::function<void(const AttemptRow &)> &visit, QString *error)
 {
+    return ForEachWhile(
+        db, filter,
+        [&visit](const AttemptRow &row) {
+            visit(row);
+            return true;
+        },
+        error);
+}
+
+bool ForEachWhile(const QSqlDatabase &db, const JournalFilter &filter,
+    const std::function<bool(const AttemptRow &)> &visit, QString *error)
+{
     QSqlQuery query = Run(db, filter, AttemptColumns::Time, Qt::DescendingOrder, Numbering::InQuery);
     if (!query.isActive()) {
         if (error)
             *error = Failure(query);
         return false;
     }
-    while (query.next())
-        visit(Read(query));
+    while (query.next()) {
+        if (!visit(Read(query))) {
+            query.finish();
+            return true;
+        }
+    }
     if (query.lastError().isValid()) {
         if (error)
             *error = Failure(query);

@@ -45,6 +45,10 @@ std::optional<qint64> Count(const QSqlDatabase &db, const JournalFilter &filter)
 // cannot be read.
 bool ForEach(const QSqlDatabase &db, const JournalFilter &filter,
     const std::function<void(const AttemptRow &)> &visit, QString *error);
+// The same, stopping at the first row for which `visit` says false (a print or an export cancelled); true
+// then.
+bool ForEachWhile(const QSqlDatabase &db, const JournalFilter &filter,
+    const std::function<bool(const AttemptRow &)> &visit, QString *error);
 
 // The reason a query failed, in Russian, with the database's own words.
 QString Failure(const QSqlQuery &query);
