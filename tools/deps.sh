@@ -7,6 +7,8 @@ testmark_runtime_packages=(
     qt6-base-dev libgl-dev fonts-dejavu-core
     # The results journal's database drivers for Qt SQL.
     libqt6sql6-sqlite libqt6sql6-psql
+    # Qt's own dialogs in Russian (qtbase_ru.qm); the programs keep Qt's English words without it.
+    qt6-translations-l10n
 )
 # What the test suite and the benchmarks need besides.
 testmark_packages=(
