@@ -20,6 +20,7 @@ QuestionsPage::QuestionsPage(QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     m_note = new QLabel(this);
     m_note->setWordWrap(true);
+    m_note->setTextFormat(Qt::PlainText); // it quotes the journal: a forged hash is no markup
     layout->addWidget(m_note);
 
     m_content = new QWidget(this);
