@@ -3,6 +3,7 @@
 #include "viewer/core/AttemptsQuery.h"
 #include "viewer/core/CsvWriter.h"
 #include "viewer/window/ListPrinter.h"
+#include "viewer/window/PasswordDialog.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -21,6 +22,7 @@
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <climits>
 
 namespace {
 
@@ -160,6 +162,22 @@ void JournalWindow::OpenJournal()
 {
     CloseJournal();
     m_state = JournalAccess::Open(m_journalUri, m_connection);
+    if (m_state.kind == JournalState::NeedsPassword && m_state.uri) {
+        // Asked once per window; a password the server refused is asked again at the next opening.
+        if (m_password.isEmpty()) {
+            PasswordDialog dialog(m_state.where, this);
+            if (dialog.exec() == QDialog::Accepted)
+                m_password = dialog.Password();
+        }
+        if (!m_password.isEmpty()) {
+            JournalUri uri = *m_state.uri;
+            uri.password = m_password;
+            CloseJournal();
+            m_state = JournalAccess::OpenUri(uri, m_connection);
+            if (m_state.kind == JournalState::CannotOpen)
+                m_password.clear();
+        }
+    }
     setWindowTitle(m_state.where.isEmpty() ? QStringLiteral("Журнал результатов")
                                            : QStringLiteral("Журнал результатов — %1").arg(m_state.where));
     if (m_state.kind != JournalState::Ready) {

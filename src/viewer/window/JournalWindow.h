@@ -102,6 +102,7 @@ private:
     QuestionsPage *m_questions;
     QLabel *m_message;
     QList<QAction *> m_commands;
+    QString m_password; // the server's, as the teacher typed it for this window; never stored
     QTimer *m_poll;
     bool m_busy = false; // a print or an export reads the journal: the connection is theirs
 };
