@@ -85,14 +85,21 @@ class ViewerQuits(unittest.TestCase):
         close_window(TITLE)
         self.assert_ends()
 
+    def find_item(self, name):
+        """A showing menu or menu item of the viewer by its name: the menu bar's, or its open menu's, which
+        is a window of its own."""
+        for app in pyatspi.Registry.getDesktop(0):
+            if app is None or app.get_process_id() != self.process.pid:
+                continue
+            for window in app:
+                for node in descendants(window):
+                    if role(node) in ("menu", "menu item") and node.name == name and showing(node):
+                        return node
+        return None
+
     def test_journal_exit_ends_the_process(self):
-        menu = wait_for("the menu Журнал", lambda: next(
-            (n for n in descendants(self.window) if role(n) == "menu" and n.name == "Журнал"), None))
-        press(menu)
-        item = wait_for("the menu item Выход", lambda: next(
-            (n for n in descendants(menu) if role(n) == "menu item" and n.name == "Выход" and showing(n)),
-            None))
-        press(item)
+        press(wait_for("the menu Журнал", lambda: self.find_item("Журнал")))
+        press(wait_for("the menu item Выход", lambda: self.find_item("Выход")))
         self.assert_ends()
 
     def test_ctrl_q_ends_the_process(self):

@@ -6,6 +6,7 @@
 #include "viewer/core/AttemptColumns.h"
 #include "viewer/window/JournalWindow.h"
 #include "viewer/window/ListPrinter.h"
+#include "viewer/window/QuestionChart.h"
 
 #include <QAction>
 #include <QCalendarWidget>
@@ -13,6 +14,7 @@
 #include <QDateEdit>
 #include <QFileDialog>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPrinter>
@@ -21,6 +23,7 @@
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTableWidget>
 #include <QTest>
 
 namespace {
@@ -82,6 +85,21 @@ private:
     QTimer m_timer;
 };
 
+// Takes Ctrl+E for the widget it watches, as a line edit does under X11's key bindings (the end of the line);
+// Qt's offscreen platform has the Windows bindings, where it does not.
+class TakesCtrlE : public QObject {
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::ShortcutOverride
+            && static_cast<QKeyEvent *>(event)->keyCombination() == (Qt::CTRL | Qt::Key_E)) {
+            event->accept();
+            return true;
+        }
+        return false;
+    }
+};
+
 TEST_F(WindowBehaviour, TheWindowsKeysWorkWithTheFocusInAFilterBox)
 {
     AddAttempts(1);
@@ -94,14 +112,21 @@ TEST_F(WindowBehaviour, TheWindowsKeysWorkWithTheFocusInAFilterBox)
     ASSERT_NE(export_, nullptr);
     QSignalSpy triggered(export_, &QAction::triggered);
     ModalDialogCloser closer; // the file dialog the command opens
+    TakesCtrlE lineEditKeys;
+    window.SearchBox()->installEventFilter(&lineEditKeys);
+    window.FromBox()->installEventFilter(&lineEditKeys);
+    for (QLineEdit *edit : window.FromBox()->findChildren<QLineEdit *>())
+        edit->installEventFilter(&lineEditKeys);
 
     for (QWidget *box :
         {static_cast<QWidget *>(window.SearchBox()), static_cast<QWidget *>(window.FromBox())}) {
         QApplication::setActiveWindow(&window);
         box->setFocus();
         ASSERT_TRUE(box->hasFocus() || box->isAncestorOf(QApplication::focusWidget()))
-            << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "none") << " active "
-            << (QApplication::activeWindow() ? QApplication::activeWindow()->metaObject()->className() : "none");
+            << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "none")
+            << " active "
+            << (QApplication::activeWindow() ? QApplication::activeWindow()->metaObject()->className()
+                                             : "none");
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_E, Qt::ControlModifier);
     }
     EXPECT_EQ(triggered.count(), 2);
@@ -249,6 +274,36 @@ TEST_F(WindowBehaviour, AFailedSaveIsSaidAndTheProgressShown)
     window.SavePdfShowing(pdf);
     EXPECT_GT(QFileInfo(pdf).size(), 0);
     EXPECT_TRUE(window.statusBar()->currentMessage().contains(pdf));
+}
+
+// A ten-question test: every bar shows at the window's first size, and at 1024×768 the table of questions
+// keeps room for several rows.
+TEST_F(WindowBehaviour, TheQuestionsOfATenQuestionTestFitTheWindow)
+{
+    std::vector<int> chosen(10, 1);
+    std::vector<int> correct(10, 1);
+    for (int i = 0; i < 6; ++i)
+        m_journal.Add({.startedAt = QStringLiteral("2026-03-10T09:0%1:00Z").arg(i),
+            .student = QStringLiteral("Ученик %1").arg(i),
+            .questionCount = 10,
+            .chosen = chosen,
+            .correct = correct});
+    JournalWindow window(Journal(), nullptr);
+    window.show();
+    window.OpenJournal();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    window.TestBox()->setCurrentIndex(1);
+    window.Tabs()->setCurrentIndex(1);
+    for (const QSize size : {window.size(), QSize(1024, 768)}) {
+        window.resize(size);
+        QCoreApplication::processEvents();
+        const QWidget *chart = window.Questions();
+        EXPECT_GE(chart->parentWidget()->height(), chart->sizeHint().height())
+            << size.width() << "×" << size.height();
+        const QTableWidget *table = window.QuestionTable();
+        EXPECT_GE(table->viewport()->height(), 3 * table->rowHeight(0))
+            << size.width() << "×" << size.height();
+    }
 }
 
 } // namespace
