@@ -40,31 +40,33 @@ void Writer(const JournalUri &uri, int pc, const std::atomic<bool> &stop, std::a
     {
         QString error;
         QSqlDatabase db = OpenJournalDatabase(uri, name, &error);
-        QSqlQuery attempt(db);
-        attempt.prepare(QStringLiteral(
-            "INSERT INTO attempts (id, started_at, finished_at, student, \"class\", question_count, "
-            "correct_count, percent, mark, finished, test_sha256, host, os_user, program_version) "
-            "VALUES (?, ?, ?, ?, '7Б', 10, 7, 70, 3, 1, 'test0', ?, 'pupil', '1.0')"));
-        QSqlQuery answer(db);
-        answer.prepare(QStringLiteral(
-            "INSERT INTO answers (attempt_id, number, chosen, correct, \"right\") VALUES (?, ?, 1, 1, 1)"));
-        while (!stop) {
-            const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
-            const QString now = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
-            db.transaction();
-            for (const QVariant &value :
-                {QVariant(id), QVariant(now), QVariant(now), QVariant(QStringLiteral("Ученик %1").arg(pc)),
-                    QVariant(QStringLiteral("PC-%1").arg(pc))})
-                attempt.addBindValue(value);
-            attempt.exec();
-            for (int n = 1; n <= 10; ++n) {
-                answer.addBindValue(id);
-                answer.addBindValue(n);
-                answer.exec();
+        {
+            QSqlQuery attempt(db);
+            attempt.prepare(QStringLiteral(
+                "INSERT INTO attempts (id, started_at, finished_at, student, \"class\", question_count, "
+                "correct_count, percent, mark, finished, test_sha256, host, os_user, program_version) "
+                "VALUES (?, ?, ?, ?, '7Б', 10, 7, 70, 3, 1, 'test0', ?, 'pupil', '1.0')"));
+            QSqlQuery answer(db);
+            answer.prepare(QStringLiteral("INSERT INTO answers (attempt_id, number, chosen, correct, "
+                                          "\"right\") VALUES (?, ?, 1, 1, 1)"));
+            while (!stop) {
+                const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+                const QString now = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
+                db.transaction();
+                for (const QVariant &value : {QVariant(id), QVariant(now), QVariant(now),
+                         QVariant(QStringLiteral("Ученик %1").arg(pc)),
+                         QVariant(QStringLiteral("PC-%1").arg(pc))})
+                    attempt.addBindValue(value);
+                attempt.exec();
+                for (int n = 1; n <= 10; ++n) {
+                    answer.addBindValue(id);
+                    answer.addBindValue(n);
+                    answer.exec();
+                }
+                db.commit();
+                ++written;
+                std::this_thread::sleep_for(std::chrono::milliseconds(500));
             }
-            db.commit();
-            ++written;
-            std::this_thread::sleep_for(std::chrono::milliseconds(500));
         }
         db.close();
     }
@@ -147,11 +149,22 @@ int main(int argc, char *argv[])
     stop = true;
     for (std::thread &thread : threads)
         thread.join();
+    // Between attempts, as most polls of a lesson find the journal: nothing new, one count.
+    model.Reload();
+    std::vector<double> quietTimes;
+    for (int i = 0; i < polls; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        model.Reload();
+        quietTimes.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
+    }
     std::printf("%d PCs wrote %d attempts meanwhile; the list shows %lld attempts\n", writers, written.load(),
         static_cast<long long>(model.Total().value_or(-1)));
     std::printf("a poll: %.1f ms median, %.1f ms worst; a bare round trip %.2f ms; ratio %.0f\n",
         Median(pollTimes), *std::max_element(pollTimes.begin(), pollTimes.end()), Median(tripTimes),
         Median(pollTimes) / Median(tripTimes));
+    std::printf("a poll with nothing new: %.1f ms median, %.1f ms worst; ratio %.0f\n", Median(quietTimes),
+        *std::max_element(quietTimes.begin(), quietTimes.end()), Median(quietTimes) / Median(tripTimes));
     std::printf("target: a poll under 50 ms of the server's time\n");
     model.Clear();
     teacher.close();

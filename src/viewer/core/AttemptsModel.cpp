@@ -79,6 +79,10 @@ bool AttemptsModel::Reload()
     const std::optional<qint64> total = AttemptsQuery::Count(m_db, m_filter);
     if (!total)
         return false;
+    // Attempts are only ever added: the same count through the same filter is the same rows, and the poll
+    // costs the server one count.
+    if (m_total && *total == *m_total)
+        return true;
     // The rows shown stay read however many attempts arrived before them in the order.
     const qint64 grown = m_total ? std::max<qint64>(0, *total - *m_total) : 0;
     const bool more = m_more;

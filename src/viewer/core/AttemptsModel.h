@@ -30,7 +30,8 @@ public:
     bool Refresh();
     // Reads the rows shown again, and the attempts that arrived among them, and tells the views only that
     // rows moved or came: the selection and the current row stay on their attempts. Nothing is told when
-    // nothing changed. False, leaving the rows as they were, when the journal cannot be read now.
+    // nothing changed; the rows are read again only when the count through the filter changed (attempts are
+    // only ever added). False, leaving the rows as they were, when the journal cannot be read now.
     bool Reload();
     // Forgets the rows and lets go of the connection, so that it can be closed.
     void Clear();
