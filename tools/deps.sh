@@ -8,6 +8,8 @@ testmark_runtime_packages=(
     # The results journal's database drivers for Qt SQL, and libpq's header: the journal bounds a network
     # step through the connection's socket.
     libqt6sql6-sqlite libqt6sql6-psql libpq-dev
+    # Qt's own dialogs in Russian (qtbase_ru.qm); the programs keep Qt's English words without it.
+    qt6-translations-l10n
 )
 # What the test suite and the benchmarks need besides.
 testmark_packages=(

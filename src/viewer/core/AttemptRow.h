@@ -22,4 +22,5 @@ struct AttemptRow {
     int attemptTotal = 1; // how many attempts they made at this test in the whole journal
 
     bool IsRetake() const { return attemptTotal > 1; }
+    bool operator==(const AttemptRow &) const = default;
 };

@@ -28,20 +28,33 @@ enum Field {
 
 // Every attempt with its place among those of the same student, class and test: a pass over the whole
 // journal, sorted twice, which a CSV file or a printout pays once.
+// The texts come cut to a bound (Bounded), so that a row any PC could once write holds neither the server's
+// reply nor the window; the places count the whole texts.
 const QString Numbered = QStringLiteral(
-    "SELECT a.id, a.started_at, a.student, a.\"class\", a.question_count, a.correct_count, a.percent, "
-    "a.mark, "
-    "a.finished, a.host, a.test_sha256, "
+    "SELECT %1, a.question_count, a.correct_count, a.percent, a.mark, a.finished, %2, "
     "ROW_NUMBER() OVER (PARTITION BY a.student, a.\"class\", a.test_sha256 ORDER BY a.started_at, a.id) "
     "AS attempt_number, "
     "COUNT(*) OVER (PARTITION BY a.student, a.\"class\", a.test_sha256) AS attempt_total "
     "FROM attempts a");
 
 // The same columns without the places, which a page of the window fills in afterwards (NumberRetakes).
-const QString Plain = QStringLiteral(
-    "SELECT a.id, a.started_at, a.student, a.\"class\", a.question_count, a.correct_count, a.percent, "
-    "a.mark, "
-    "a.finished, a.host, a.test_sha256, 1 AS attempt_number, 1 AS attempt_total FROM attempts a");
+const QString Plain
+    = QStringLiteral("SELECT %1, a.question_count, a.correct_count, a.percent, a.mark, "
+                     "a.finished, %2, 1 AS attempt_number, 1 AS attempt_total FROM attempts a");
+
+// A text column read up to one character past its bound, under its own name.
+QString Cut(const char *column, int limit)
+{
+    return QStringLiteral("substr(a.%1, 1, %2) AS %1").arg(QLatin1String(column)).arg(limit + 1);
+}
+
+QString Columns(const QString &query)
+{
+    return query.arg(QStringList {Cut("id", KeyLimit), Cut("started_at", KeyLimit), Cut("student", TextLimit),
+                         Cut("\"class\"", TextLimit)}
+                         .join(QStringLiteral(", ")),
+        QStringList {Cut("host", TextLimit), Cut("test_sha256", KeyLimit)}.join(QStringLiteral(", ")));
+}
 
 std::optional<int> OptionalInt(const QVariant &value)
 {
@@ -52,8 +65,19 @@ std::optional<int> OptionalInt(const QVariant &value)
 
 } // namespace
 
+QString Bounded(const QString &text, int limit)
+{
+    qsizetype units = 0;
+    int characters = 0;
+    while (units < text.size() && characters < limit) {
+        units += text[units].isHighSurrogate() && units + 1 < text.size() ? 2 : 1;
+        ++characters;
+    }
+    return units < text.size() ? text.left(units) + QChar(0x2026) : text;
+}
+
 QSqlQuery Run(const QSqlDatabase &db, const JournalFilter &filter, int sortColumn, Qt::SortOrder order,
-    Numbering numbering)
+    Numbering numbering, qint64 offset, qint64 limit)
 {
     const JournalFilter::Clause where = filter.Where(db.driverName());
     const QString direction = order == Qt::AscendingOrder ? QStringLiteral(" ASC") : QStringLiteral(" DESC");
@@ -73,9 +97,15 @@ QSqlQuery Run(const QSqlDatabase &db, const JournalFilter &filter, int sortColum
     QSqlQuery query(db);
     query.setForwardOnly(true);
     const bool numbered = numbering == Numbering::InQuery || sortColumn == AttemptColumns::Attempt;
-    query.prepare(QStringLiteral("SELECT * FROM (") + (numbered ? Numbered : Plain) + QStringLiteral(") a")
-        + where.sql + QStringLiteral(" ORDER BY ") + orderBy);
+    const bool paged = limit >= 0;
+    query.prepare(QStringLiteral("SELECT * FROM (") + Columns(numbered ? Numbered : Plain)
+        + QStringLiteral(") a") + where.sql + QStringLiteral(" ORDER BY ") + orderBy
+        + (paged ? QStringLiteral(" LIMIT ? OFFSET ?") : QString()));
     BindAll(query, where.values);
+    if (paged) {
+        query.addBindValue(limit);
+        query.addBindValue(std::max<qint64>(0, offset));
+    }
     query.exec();
     return query;
 }
@@ -83,20 +113,20 @@ QSqlQuery Run(const QSqlDatabase &db, const JournalFilter &filter, int sortColum
 AttemptRow Read(const QSqlQuery &query)
 {
     AttemptRow row;
-    row.id = query.value(Id).toString();
-    row.startedAtText = query.value(StartedAt).toString();
+    row.id = Bounded(query.value(Id).toString(), KeyLimit);
+    row.startedAtText = Bounded(query.value(StartedAt).toString(), KeyLimit);
     row.startedAt = QDateTime::fromString(row.startedAtText, Qt::ISODateWithMs);
     if (row.startedAt.isValid() && row.startedAt.timeSpec() == Qt::LocalTime)
         row.startedAt.setTimeZone(QTimeZone::utc()); // stored times are UTC even without the "Z"
-    row.student = query.value(Student).toString();
-    row.className = query.value(ClassName).toString();
+    row.student = Bounded(query.value(Student).toString(), TextLimit);
+    row.className = Bounded(query.value(ClassName).toString(), TextLimit);
     row.questionCount = query.value(QuestionCount).toInt();
     row.correctCount = query.value(CorrectCount).toInt();
     row.percent = OptionalInt(query.value(Percent));
     row.mark = OptionalInt(query.value(Mark));
     row.finished = query.value(Finished).toInt() != 0;
-    row.host = query.value(Host).toString();
-    row.testSha256 = query.value(TestSha256).toString();
+    row.host = Bounded(query.value(Host).toString(), TextLimit);
+    row.testSha256 = Bounded(query.value(TestSha256).toString(), KeyLimit);
     row.attemptNumber = query.value(AttemptNumber).toInt();
     row.attemptTotal = query.value(AttemptTotal).toInt();
     return row;
@@ -161,14 +191,30 @@ std::optional<qint64> Count(const QSqlDatabase &db, const JournalFilter &filter)
 bool ForEach(const QSqlDatabase &db, const JournalFilter &filter,
     const std::function<void(const AttemptRow &)> &visit, QString *error)
 {
+    return ForEachWhile(
+        db, filter,
+        [&visit](const AttemptRow &row) {
+            visit(row);
+            return true;
+        },
+        error);
+}
+
+bool ForEachWhile(const QSqlDatabase &db, const JournalFilter &filter,
+    const std::function<bool(const AttemptRow &)> &visit, QString *error)
+{
     QSqlQuery query = Run(db, filter, AttemptColumns::Time, Qt::DescendingOrder, Numbering::InQuery);
     if (!query.isActive()) {
         if (error)
             *error = Failure(query);
         return false;
     }
-    while (query.next())
-        visit(Read(query));
+    while (query.next()) {
+        if (!visit(Read(query))) {
+            query.finish();
+            return true;
+        }
+    }
     if (query.lastError().isValid()) {
         if (error)
             *error = Failure(query);

@@ -16,6 +16,9 @@ public:
 
     // Runs the list anew through this filter. False when the journal cannot be read (the model's Error).
     bool Show(const JournalFilter &filter);
+    // Reads the list again as the journal grows, quietly: the selection stays on its attempts, and a list
+    // scrolled down keeps its first visible attempt at the top. False when the journal cannot be read now.
+    bool Reload();
 
     AttemptsModel *Model() const { return m_model; }
     QTableView *Table() const { return m_table; }

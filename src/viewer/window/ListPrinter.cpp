@@ -2,60 +2,113 @@
 
 #include "viewer/core/AttemptColumns.h"
 #include "viewer/core/AttemptsQuery.h"
+#include "viewer/window/PagedSheet.h"
+#include "viewer/window/RetakeDelegate.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QPrinter>
-#include <QTextDocument>
 
 namespace ListPrinter {
 
-QString Html(const QString &title, const std::vector<AttemptRow> &rows)
+namespace {
+
+// How often the progress is told, in rows.
+constexpr qint64 ProgressStep = 200;
+
+// The student's name takes the room of three narrow columns.
+std::vector<double> ColumnWidths()
 {
-    QString html
-        = QStringLiteral("<html><body><h3>%1</h3>"
-                         "<table border=\"1\" cellspacing=\"0\" cellpadding=\"3\" width=\"100%\"><tr>")
-              .arg(title.toHtmlEscaped());
+    std::vector<double> widths;
     for (int column = 0; column < AttemptColumns::Count; ++column)
-        html += QStringLiteral("<th>%1</th>").arg(AttemptColumns::Header(column).toHtmlEscaped());
-    html += QStringLiteral("</tr>");
-    for (const AttemptRow &row : rows) {
-        html += row.IsRetake() ? QStringLiteral("<tr bgcolor=\"#FFF3CD\">") : QStringLiteral("<tr>");
-        for (int column = 0; column < AttemptColumns::Count; ++column)
-            html += QStringLiteral("<td>%1</td>").arg(AttemptColumns::Text(row, column).toHtmlEscaped());
-        html += QStringLiteral("</tr>");
+        widths.push_back(column == AttemptColumns::Student ? 3.0
+                : column == AttemptColumns::Time           ? 1.6
+                                                           : 1.0);
+    return widths;
+}
+
+QString CannotWrite(const QPrinter &printer)
+{
+    return printer.outputFileName().isEmpty()
+        ? QStringLiteral("Не удалось напечатать журнал: принтер не принял задание.")
+        : QStringLiteral("Не удалось записать файл «%1».").arg(printer.outputFileName());
+}
+
+} // namespace
+
+Outcome Print(QPrinter &printer, const QSqlDatabase &db, const JournalFilter &filter, const QString &title,
+    QString *error, const Progress &progress)
+{
+    PagedSheet sheet(&printer);
+    if (!sheet.IsOpen()) {
+        if (error)
+            *error = CannotWrite(printer);
+        return Outcome::Failed;
     }
-    html += QStringLiteral("</table><p>Попыток: %1</p></body></html>").arg(rows.size());
-    return html;
+    sheet.Line(title, true);
+    QStringList headers;
+    for (int column = 0; column < AttemptColumns::Count; ++column)
+        headers << AttemptColumns::Header(column);
+    sheet.BeginTable(headers, ColumnWidths());
+    qint64 rows = 0;
+    bool cancelled = false;
+    const bool read = AttemptsQuery::ForEachWhile(
+        db, filter,
+        [&](const AttemptRow &row) {
+            QStringList cells;
+            for (int column = 0; column < AttemptColumns::Count; ++column)
+                cells << AttemptColumns::Text(row, column);
+            sheet.Row(cells, row.IsRetake() ? RetakeDelegate::Tint() : QColor());
+            ++rows;
+            if (progress && rows % ProgressStep == 0 && !progress(rows))
+                cancelled = true;
+            return !cancelled;
+        },
+        error);
+    if (!read || cancelled) {
+        sheet.Abort();
+        printer.abort();
+        return cancelled && read ? Outcome::Cancelled : Outcome::Failed;
+    }
+    sheet.EndTable();
+    sheet.Line(QStringLiteral("Попыток: %1").arg(rows));
+    if (!sheet.Finish() || printer.printerState() == QPrinter::Error) {
+        if (error)
+            *error = CannotWrite(printer);
+        return Outcome::Failed;
+    }
+    if (progress)
+        progress(rows);
+    return Outcome::Done;
 }
 
-bool Print(QPrinter &printer, const QSqlDatabase &db, const JournalFilter &filter, const QString &title,
-    QString *error)
+Outcome SavePdf(const QString &path, const QSqlDatabase &db, const JournalFilter &filter,
+    const QString &title, QString *error, const Progress &progress)
 {
-    std::vector<AttemptRow> rows;
-    if (!AttemptsQuery::ForEach(
-            db, filter, [&rows](const AttemptRow &row) { rows.push_back(row); }, error))
-        return false;
-    QTextDocument document;
-    document.setHtml(Html(title, rows));
-    document.print(&printer);
-    return true;
-}
-
-bool SavePdf(const QString &path, const QSqlDatabase &db, const JournalFilter &filter, const QString &title,
-    QString *error)
-{
+    {
+        // A file that cannot be written is said before anything is read, and stays as it was.
+        QFile probe(path);
+        if (!probe.open(QIODevice::WriteOnly | QIODevice::Append)) {
+            if (error)
+                *error = QStringLiteral("Не удалось записать файл «%1»: %2").arg(path, probe.errorString());
+            return Outcome::Failed;
+        }
+    }
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setPageOrientation(QPageLayout::Landscape);
     printer.setOutputFileName(path);
-    if (!Print(printer, db, filter, title, error))
-        return false;
-    if (!QFileInfo(path).isFile() || QFileInfo(path).size() == 0) {
+    printer.setDocName(title);
+    Outcome outcome = Print(printer, db, filter, title, error, progress);
+    if (outcome == Outcome::Done && QFileInfo(path).size() == 0) {
         if (error)
             *error = QStringLiteral("Не удалось записать файл «%1».").arg(path);
-        return false;
+        outcome = Outcome::Failed;
     }
-    return true;
+    // Half a file is worse than none.
+    if (outcome != Outcome::Done)
+        QFile::remove(path);
+    return outcome;
 }
 
 } // namespace ListPrinter
