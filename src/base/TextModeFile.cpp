@@ -2,10 +2,52 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <utility>
+
+namespace {
+
+// The file Open opened, read straight through the system.
+class FileSource : public TextModeFile::Source {
+public:
+    explicit FileSource(RegularFile file)
+        : m_file(std::move(file))
+    { }
+    std::ptrdiff_t Read(char *buffer, std::size_t size, int &error) override
+    {
+        return m_file.Read(buffer, size, error);
+    }
+
+private:
+    RegularFile m_file;
+};
+
+// A C library stream; its read errors are told as the library's errno values.
+class StreamSource : public TextModeFile::Source {
+public:
+    explicit StreamSource(std::FILE *stream)
+        : m_stream(stream)
+    { }
+    ~StreamSource() override { std::fclose(m_stream); }
+    StreamSource(const StreamSource &) = delete;
+    StreamSource &operator=(const StreamSource &) = delete;
+    std::ptrdiff_t Read(char *buffer, std::size_t size, int &error) override
+    {
+        errno = 0;
+        const std::size_t got = std::fread(buffer, 1, size, m_stream);
+        if (got == 0 && std::ferror(m_stream)) {
+            error = errno != 0 ? errno : EIO;
+            return -1;
+        }
+        return static_cast<std::ptrdiff_t>(got);
+    }
+
+private:
+    std::FILE *m_stream;
+};
+
+} // namespace
 
 TextModeFile::~TextModeFile()
 {
@@ -15,63 +57,54 @@ TextModeFile::~TextModeFile()
 int TextModeFile::OpenRegular(const std::string &path, int &fd)
 {
     fd = -1;
-    // O_NONBLOCK keeps the open of a FIFO without writer from waiting; the type is then checked on the
-    // descriptor itself, so the path cannot be swapped between the check and the open.
-    const int opened = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (opened < 0)
-        return errno;
-    struct stat status { };
-    int error = 0;
-    if (::fstat(opened, &status) != 0)
-        error = errno;
-    else if (S_ISDIR(status.st_mode))
-        error = EISDIR;
-    else if (!S_ISREG(status.st_mode))
-        error = EINVAL;
-    else if (const int flags = ::fcntl(opened, F_GETFL);
-             flags < 0 || ::fcntl(opened, F_SETFL, flags & ~O_NONBLOCK) < 0)
-        error = errno;
-    if (error != 0) {
-        ::close(opened);
+    RegularFile file;
+    if (const int error = file.Open(path))
         return error;
-    }
-    fd = opened;
-    return 0;
+    return file.ReleaseDescriptor(fd);
 }
 
 int TextModeFile::Open(const std::string &path)
 {
     Close();
-    int fd = -1;
-    if (const int error = OpenRegular(path, fd))
+    RegularFile file;
+    if (const int error = file.Open(path))
         return error;
-    if (std::FILE *stream = ::fdopen(fd, "r")) {
-        Attach(stream);
-        return 0;
-    }
-    const int error = errno;
-    ::close(fd);
-    return error;
+    Attach(std::move(file));
+    return 0;
+}
+
+void TextModeFile::Attach(RegularFile file)
+{
+    if (file.IsOpen())
+        Attach(std::make_unique<FileSource>(std::move(file)));
+    else
+        Close();
 }
 
 void TextModeFile::Attach(std::FILE *stream)
 {
+    if (stream)
+        Attach(std::make_unique<StreamSource>(stream));
+    else
+        Close();
+}
+
+void TextModeFile::Attach(std::unique_ptr<Source> source)
+{
     Close();
-    if (!stream)
+    if (!source)
         return;
     for (auto &buffer : m_buffers) {
         if (!buffer)
             buffer = std::make_unique_for_overwrite<char[]>(BufferSize); // untouched pages cost no memory
     }
     m_data = m_buffers[m_current].get();
-    m_file = stream;
+    m_source = std::move(source);
 }
 
 void TextModeFile::Close()
 {
-    if (m_file)
-        std::fclose(m_file);
-    m_file = nullptr;
+    m_source.reset();
     m_begin = m_end = 0;
     m_queued = m_taken = 0;
     m_finished = m_error = m_eof = false;
@@ -81,24 +114,30 @@ bool TextModeFile::Refill()
 {
     static_assert(Carry >= PieceScan::PieceLimit, "the start of a piece must fit in front of a chunk");
     while (!m_finished) {
-        if (!m_file) {
+        if (!m_source) {
             m_finished = true;
             break;
         }
         char *const current = Data();
         char *const other = m_buffers[1 - m_current].get();
         const std::size_t keep = m_end - m_begin;
-        std::size_t length = std::fread(other + Carry, 1, ChunkSize, m_file);
-        const int readError = errno;
-        if (length < ChunkSize) {
-            m_finished = true;
-            m_error = std::ferror(m_file) != 0;
+        // A whole chunk, or what is left before the end or a failed read.
+        std::size_t length = 0;
+        int readError = 0;
+        while (length < ChunkSize) {
+            const std::ptrdiff_t got = m_source->Read(other + Carry + length, ChunkSize - length, readError);
+            if (got <= 0) {
+                m_finished = true;
+                m_error = got < 0;
+                break;
+            }
+            length += static_cast<std::size_t>(got);
         }
         if (m_readObserver) {
             if (length > 0)
                 m_readObserver(std::string_view(other + Carry, length), 0);
             if (m_error)
-                m_readObserver(std::string_view(), readError != 0 ? readError : EIO);
+                m_readObserver(std::string_view(), readError);
         }
         if (const void *ctrlZ = std::memchr(other + Carry, 0x1A, length)) {
             length = static_cast<std::size_t>(static_cast<const char *>(ctrlZ) - (other + Carry));
