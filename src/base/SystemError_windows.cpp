@@ -5,6 +5,12 @@
 #include <QString>
 #include <windows.h>
 
+namespace {
+// Antivirus refusals, which MinGW's headers lack.
+constexpr DWORD VirusInfected = 225; // ERROR_VIRUS_INFECTED
+constexpr DWORD VirusDeleted = 226; // ERROR_VIRUS_DELETED
+} // namespace
+
 FileFailure FailureKind(int error)
 {
     switch (static_cast<DWORD>(error)) {
@@ -63,8 +69,8 @@ FileFailure FailureKind(int error)
         return FileFailure::DeviceGone;
     case ERROR_BUSY:
         return FileFailure::Busy;
-    case ERROR_VIRUS_INFECTED:
-    case ERROR_VIRUS_DELETED:
+    case VirusInfected:
+    case VirusDeleted:
         return FileFailure::Virus;
     default:
         return FileFailure::Other;

@@ -28,7 +28,8 @@ std::vector<ReasonCase> NativeReasonCases()
             true},
         {"DriveNotReady", ERROR_NOT_READY, FileFailure::DeviceGone, "устройство недоступно", true},
         {"DiskError", ERROR_CRC, FileFailure::InputOutput, "ошибка ввода-вывода при чтении с диска", true},
-        {"Virus", ERROR_VIRUS_INFECTED, FileFailure::Virus, "антивирус не даёт открыть файл", true},
+        {"Virus", 225, // ERROR_VIRUS_INFECTED, which MinGW's headers lack
+            FileFailure::Virus, "антивирус не даёт открыть файл", true},
         {"AnyOther", ERROR_INVALID_FUNCTION, FileFailure::Other, "система не дала открыть файл", true},
     };
 }
