@@ -171,21 +171,6 @@ TEST_F(AppTest, TestFileTruncatedWhileATestRuns)
     EXPECT_FALSE(LoadQuestion());
 }
 
-TEST_F(AppTest, TestFileReplacedWhileATestRuns)
-{
-    WriteTestFile("&Old one\n#5 a\n$\n&Old two\n#5 b\n$\n");
-    ASSERT_TRUE(StartTest());
-    WriteTestFile("&New\n#5 n\n$\n", "new.txt");
-    std::filesystem::rename("new.txt", NativePath(TestFileNames[0])); // over the open file
-    JudgeAnswer();
-    ASSERT_TRUE(LoadQuestion());
-    EXPECT_EQ(Form2->RadioGroup1->Caption(), "Old two"_ansi) << "the running test keeps its file";
-    JudgeAnswer();
-    EXPECT_FALSE(LoadQuestion());
-    ASSERT_TRUE(StartTest());
-    EXPECT_EQ(Form2->RadioGroup1->Caption(), "New"_ansi) << "the next test reads the new file";
-}
-
 // What the student types into the two boxes reaches the results as Windows-1251 text, whatever it is.
 struct StudentCase {
     const char *name;

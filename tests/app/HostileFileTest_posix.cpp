@@ -1,6 +1,8 @@
-// A test file without the right to read it, made with POSIX file modes.
+// A test file without the right to read it, made with POSIX file modes, and one replaced while a test runs,
+// which POSIX allows while the file is open and Windows does not.
 #include "AppFixture.h"
 
+#include <cstdio>
 #include <sys/fsuid.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -54,4 +56,19 @@ TEST_F(AppTest, ATestFileWithoutReadPermissionIsReported)
     UnprivilegedFileAccess user;
     EXPECT_TRUE(StartTest());
     EXPECT_EQ(Form2->RadioGroup1->Caption(), "Q"_ansi);
+}
+
+TEST_F(AppTest, TestFileReplacedWhileATestRuns)
+{
+    WriteTestFile("&Old one\n#5 a\n$\n&Old two\n#5 b\n$\n");
+    ASSERT_TRUE(StartTest());
+    WriteTestFile("&New\n#5 n\n$\n", "new.txt");
+    ASSERT_EQ(std::rename("new.txt", TestFileNames[0]), 0); // over the open file
+    JudgeAnswer();
+    ASSERT_TRUE(LoadQuestion());
+    EXPECT_EQ(Form2->RadioGroup1->Caption(), "Old two"_ansi) << "the running test keeps its file";
+    JudgeAnswer();
+    EXPECT_FALSE(LoadQuestion());
+    ASSERT_TRUE(StartTest());
+    EXPECT_EQ(Form2->RadioGroup1->Caption(), "New"_ansi) << "the next test reads the new file";
 }

@@ -68,4 +68,20 @@ TEST_F(AppTest, ManyTestsLeaveNoHandleOpen)
     EXPECT_EQ(openHandles(), before);
 }
 
+// A teacher saves the file in place while a test runs, as Notepad saves (Windows refuses to rename another
+// file over one that is open): the running test goes on, and the next test reads the new file.
+TEST_F(AppTest, TestFileRewrittenWhileATestRuns)
+{
+    WriteTestFile("&Old one\n#5 a\n$\n&Old two\n#5 b\n$\n");
+    ASSERT_TRUE(StartTest());
+    WriteTestFile("&New\n#5 n\n$\n");
+    JudgeAnswer();
+    for (int asked = 1; LoadQuestion(); ++asked) {
+        ASSERT_LT(asked, 3);
+        JudgeAnswer();
+    }
+    ASSERT_TRUE(StartTest());
+    EXPECT_EQ(Form2->RadioGroup1->Caption(), "New"_ansi) << "the next test reads the new file";
+}
+
 } // namespace

@@ -88,26 +88,43 @@ TEST(TextModeFileWindows, AFileHeldExclusivelyIsRefusedAtOnceWithAClearReason)
         << reason.toStdString();
 }
 
-// A teacher's editor that has the file open, writes it in place or saves over it while a student's test
-// reads it is never refused, and the running test goes on with what it opened.
+// A teacher's editor that has the file open is not refused by a student's test that opens it, nor the
+// test by it; saving the file or deleting it while the test reads it goes through.
 TEST(TextModeFileWindows, AnEditorWorksOnTheFileWhileItIsRead)
 {
     TempFolder folder;
     const fs::path path = folder.Write(reinterpret_cast<const char *>(u8"Тест.txt"), "&Old\r\n#5 a\r\n");
-    const Handle editor(::CreateFileW(
-        path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
-    ASSERT_TRUE(editor.IsValid()) << ::GetLastError();
+    const auto openedByTheEditor = [&path] {
+        return ::CreateFileW(
+            path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    };
     TextModeFile file;
-    ASSERT_EQ(file.Open(PathArgument(path)), 0);
-    EXPECT_EQ(FirstLine(file), "&Old\n");
+    {
+        const Handle editor(openedByTheEditor()); // the editor first
+        ASSERT_TRUE(editor.IsValid()) << ::GetLastError();
+        ASSERT_EQ(file.Open(PathArgument(path)), 0);
+        EXPECT_EQ(FirstLine(file), "&Old\n");
+    }
+    {
+        const Handle editor(openedByTheEditor()); // the test first
+        EXPECT_TRUE(editor.IsValid()) << ::GetLastError();
+    }
 
-    // Saved as a new file that then takes the old one's name, as most editors save.
-    const fs::path saved = folder.Write("saved.tmp", "&New\r\n");
-    EXPECT_TRUE(::MoveFileExW(saved.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING)) << ::GetLastError();
-    EXPECT_EQ(FirstLine(file), "#5 a\n");
+    // Written in place while the test reads it, as Notepad saves. (Saving a new file under another name and
+    // renaming it over this one is refused by Windows itself while any program holds the file open, whatever
+    // it shares.)
+    {
+        const HANDLE editor = ::CreateFileW(
+            path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, TRUNCATE_EXISTING, 0, nullptr);
+        const Handle closed(editor);
+        ASSERT_TRUE(closed.IsValid()) << ::GetLastError();
+        DWORD written = 0;
+        ASSERT_TRUE(::WriteFile(editor, "&New\r\n", 6, &written, nullptr));
+    }
     TextModeFile next;
     ASSERT_EQ(next.Open(PathArgument(path)), 0);
     EXPECT_EQ(FirstLine(next), "&New\n");
+    next.Close();
     // And deleted while it is read.
     EXPECT_TRUE(::DeleteFileW(path.c_str())) << ::GetLastError();
 }
