@@ -2,8 +2,9 @@
 // spool file, its own thread and connection, as on its own PC), each records ATTEMPTS attempts of 10
 // answers and waits until its spool is empty. All go to one local PostgreSQL server that the benchmark
 // starts (max_connections raised to WRITERS + 50, so that every writer holds its own connection as a
-// school's PCs would). Prints attempts per second per run and checks that every attempt is on the
-// server exactly once with all its answers.
+// school's PCs would), set up with the administrator's file and reached with the class PCs' role, so that
+// every attempt goes through the server's checking function. Prints attempts per second per run and checks
+// that every attempt is on the server exactly once with all its answers.
 //
 // Usage: journal_class_bench [RUNS [ATTEMPTS [WRITERS...]]]   (default 3 runs, 20 attempts, 30 and 1000)
 
@@ -101,17 +102,10 @@ int main(int argc, char *argv[])
                 std::fprintf(stderr, "CREATE DATABASE: %s\n", qPrintable(error));
                 return 2;
             }
-            {
-                // The schema exists before the writers come, as after the administrator's setup.
-                const QString name = QStringLiteral("setup");
-                {
-                    QSqlDatabase db = OpenJournalDatabase(server.uri(database), name, &error);
-                    if (!CreateJournalSchema(db, &error)) {
-                        std::fprintf(stderr, "schema: %s\n", qPrintable(error));
-                        return 2;
-                    }
-                }
-                QSqlDatabase::removeDatabase(name);
+            // The journal exists before the writers come, as after the administrator's setup.
+            if (!server.psqlFile(QStringLiteral(TESTMARK_SETUP_SQL), &error, database)) {
+                std::fprintf(stderr, "setup: %s\n", qPrintable(error));
+                return 2;
             }
             QTemporaryDir spools;
             std::atomic<int> ready {0};
@@ -119,7 +113,7 @@ int main(int argc, char *argv[])
             std::atomic<int> failed {0};
             std::vector<std::thread> threads;
             threads.reserve(static_cast<std::size_t>(writers));
-            const JournalUri uri = server.uri(database);
+            const JournalUri uri = server.uri(database, QStringLiteral("testmark_pc"));
             for (int w = 0; w < writers; ++w)
                 threads.emplace_back([&, w] {
                     if (!Writer(uri, spools.path() + QStringLiteral("/spool-%1.sqlite").arg(w), w, attempts,
@@ -136,13 +130,14 @@ int main(int argc, char *argv[])
                 = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
             QString output;
-            server.psql(
-                QStringLiteral("SELECT count(*), count(DISTINCT id), count(DISTINCT student) FROM attempts; "
-                               "SELECT count(*) FROM answers"),
+            server.psql(QStringLiteral("SELECT count(*), count(DISTINCT id), count(DISTINCT student), "
+                                       "count(judged_by) FROM attempts; "
+                                       "SELECT count(*) FROM answers"),
                 &error, &output, database);
             const QStringList lines = output.trimmed().split(QLatin1Char('\n'));
             const int expected = writers * attempts;
-            const QString wanted = QStringLiteral("%1|%1|%1").arg(expected);
+            const QString wanted
+                = QStringLiteral("%1|%1|%1|%1").arg(expected); // judged_by: through the function
             const bool exact = lines.size() == 2 && lines.at(0) == wanted
                 && lines.at(1) == QString::number(expected * 10) && failed == 0;
             if (!exact)

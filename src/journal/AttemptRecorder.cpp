@@ -1,22 +1,15 @@
 #include "AttemptRecorder.h"
 
 #include "Journal.h"
+#include "base/LoginName.h"
 
 #include <QFile>
 #include <QSysInfo>
 #include <QUuid>
 
-#include <pwd.h>
-#include <unistd.h>
-
 AttemptRecorder::Identity AttemptRecorder::LocalIdentity(const QString &programVersion)
 {
-    QString user;
-    if (const passwd *account = getpwuid(geteuid()))
-        user = QString::fromLocal8Bit(account->pw_name);
-    if (user.isEmpty())
-        user = qEnvironmentVariable("USER");
-    return {QSysInfo::machineHostName(), user, programVersion};
+    return {QSysInfo::machineHostName(), LoginName(), programVersion};
 }
 
 AttemptRecorder::AttemptRecorder(Journal &journal, Identity identity)

@@ -2,6 +2,7 @@
 
 #include "JournalDatabase.h"
 #include "JournalRows.h"
+#include "ServerRows.h"
 #include "TestFileHash.h"
 
 #include <QFile>
@@ -232,8 +233,19 @@ Journal::RoundEnd Journal::deliverRound()
     bool lost = false;
     const auto sent = [&](const JournalAttempt &attempt) {
         QString reason;
-        if (JournalRows::Insert(server, attempt, &reason))
+        switch (ServerRows::Submit(server, attempt, &reason)) {
+        case ServerRows::Submitted::Inserted:
+        case ServerRows::Submitted::AlreadyThere:
             return true;
+        case ServerRows::Submitted::Conflict:
+        case ServerRows::Submitted::Refused:
+            // Not delivered: it stays in the spool for the administrator.
+            qWarning("testmark: the journal server did not take attempt %s: %s", qUtf8Printable(attempt.id),
+                qUtf8Printable(reason));
+            return false;
+        case ServerRows::Submitted::Failed:
+            break;
+        }
         QSqlQuery alive(server);
         if (!alive.exec(QStringLiteral("SELECT 1"))) {
             lost = true;

@@ -32,6 +32,7 @@ struct JournalAttempt {
     QString host;
     QString osUser;
     QString programVersion;
+    std::optional<int> testQuestions; // question lines in the whole test file; none when unknown
     QList<JournalAnswer> answers;
 
     bool operator==(const JournalAttempt &) const = default;

@@ -1,6 +1,7 @@
 #include "JournalDatabase.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -44,10 +45,11 @@ bool TableExists(QSqlDatabase &db, const QString &table)
 
 } // namespace
 
-QStringList JournalSchemaStatements(const QString &driverName)
+namespace {
+
+// Version 1 in SQLite: the tables as the program first made them.
+QStringList SqliteVersion1Statements()
 {
-    // Both dialects take the same text; the driver is named so that a later version can differ.
-    Q_UNUSED(driverName);
     return {
         QStringLiteral("CREATE TABLE IF NOT EXISTS journal_meta (schema_version integer NOT NULL)"),
         QStringLiteral("CREATE TABLE IF NOT EXISTS attempts ("
@@ -73,6 +75,86 @@ QStringList JournalSchemaStatements(const QString &driverName)
                        "\"right\" integer NOT NULL CHECK (\"right\" IN (0, 1)), "
                        "PRIMARY KEY (attempt_id, number))"),
     };
+}
+
+// From version 1 to 2 in SQLite: the columns and tables of the server's version 2. What only the server
+// sets stays NULL in a file of the PC.
+QStringList SqliteVersion2Statements()
+{
+    const QString now = QStringLiteral("DEFAULT (strftime('%Y-%m-%dT%H:%M:%fZ', 'now'))");
+    return {
+        QStringLiteral("ALTER TABLE attempts ADD COLUMN test_questions integer"),
+        QStringLiteral("ALTER TABLE attempts ADD COLUMN received_at text"),
+        QStringLiteral("ALTER TABLE attempts ADD COLUMN client_addr text"),
+        QStringLiteral(
+            "ALTER TABLE attempts ADD COLUMN judged_by text CHECK (judged_by IN ('key', 'answers'))"),
+        QStringLiteral(
+            "ALTER TABLE attempts ADD COLUMN claims_differ integer CHECK (claims_differ IN (0, 1))"),
+        QStringLiteral("ALTER TABLE attempts ADD COLUMN submission_sha256 text"),
+        QStringLiteral("CREATE TABLE IF NOT EXISTS tests ("
+                       "sha256 text PRIMARY KEY CHECK (length(sha256) = 64), "
+                       "title text NOT NULL CHECK (length(title) <= 1000), "
+                       "question_count integer NOT NULL CHECK (question_count >= 0), "
+                       "correct_options text NOT NULL, "
+                       "added_at text NOT NULL %1)")
+            .arg(now),
+        QStringLiteral("CREATE TABLE IF NOT EXISTS voids ("
+                       "id integer PRIMARY KEY, "
+                       "attempt_id text NOT NULL REFERENCES attempts (id), "
+                       "made_at text NOT NULL %1, "
+                       "teacher text NOT NULL CHECK (length(teacher) <= 255), "
+                       "reason text NOT NULL CHECK (length(reason) <= 1000), "
+                       "void integer NOT NULL CHECK (void IN (0, 1)))")
+            .arg(now),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS voids_attempt ON voids (attempt_id, id)"),
+    };
+}
+
+// The part of the administrator's setup file between its "journal schema begin" and "journal schema end"
+// lines, cut into statements: each ends with a ";" at the end of a line outside a $$ body.
+QStringList PostgresqlSchemaStatements()
+{
+    static const QStringList statements = [] {
+        QFile file(QStringLiteral(":/testmark/postgresql-setup.sql"));
+        if (!file.open(QIODevice::ReadOnly))
+            return QStringList();
+        const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+        QStringList result;
+        QString statement;
+        bool inSchema = false;
+        bool inBody = false;
+        for (const QString &line : lines) {
+            const QString trimmed = line.trimmed();
+            if (trimmed == QLatin1String("-- journal schema begin")) {
+                inSchema = true;
+                continue;
+            }
+            if (trimmed == QLatin1String("-- journal schema end"))
+                break;
+            if (!inSchema
+                || (!inBody && statement.isEmpty()
+                    && (trimmed.isEmpty() || trimmed.startsWith(QLatin1String("--")))))
+                continue;
+            statement += line + QLatin1Char('\n');
+            if (line.count(QLatin1String("$$")) % 2 != 0)
+                inBody = !inBody;
+            if (!inBody && trimmed.endsWith(QLatin1Char(';'))) {
+                result << statement.trimmed();
+                statement.clear();
+            }
+        }
+        return result;
+    }();
+    return statements;
+}
+
+} // namespace
+
+QStringList JournalSchemaStatements(const QString &driverName)
+{
+    if (driverName == QLatin1String("QPSQL"))
+        return PostgresqlSchemaStatements();
+    return SqliteVersion1Statements() + SqliteVersion2Statements();
 }
 
 QSqlDatabase OpenJournalDatabase(const JournalUri &uri, const QString &connectionName, QString *error)
@@ -138,47 +220,114 @@ int JournalSchemaVersion(QSqlDatabase &db)
     if (!TableExists(db, QStringLiteral("journal_meta")))
         return TableExists(db, QStringLiteral("attempts")) ? -1 : 0;
     QSqlQuery query(db);
-    if (!query.exec(QStringLiteral("SELECT max(schema_version) FROM journal_meta")) || !query.next())
+    // From version 2 the class PCs may not read journal_meta; the server tells the version through a
+    // function instead.
+    if (IsPostgresql(db)
+        && query.exec(QStringLiteral("SELECT to_regprocedure('journal_schema_version()') IS NOT NULL"))
+        && query.next() && query.value(0).toBool()) {
+        if (!query.exec(QStringLiteral("SELECT journal_schema_version()")) || !query.next())
+            return -1;
+    } else if (!query.exec(QStringLiteral("SELECT max(schema_version) FROM journal_meta")) || !query.next()) {
         return -1;
+    }
     return query.value(0).isNull() ? 0 : query.value(0).toInt();
 }
 
+namespace {
+
+// Runs the statements that bring the journal from `version` to the current one, inside the caller's
+// transaction. On failure *failure holds the driver's error.
+bool Upgrade(QSqlDatabase &db, int version, QSqlError *failure)
+{
+    QStringList statements;
+    if (IsPostgresql(db))
+        statements = PostgresqlSchemaStatements(); // creates or upgrades alike, and records the version
+    else
+        statements = (version == 0 ? SqliteVersion1Statements() : QStringList()) + SqliteVersion2Statements();
+    if (statements.isEmpty()) {
+        *failure = QSqlError(
+            QStringLiteral("нет описания журнала для PostgreSQL в программе"), {}, QSqlError::UnknownError);
+        return false;
+    }
+    QSqlQuery query(db);
+    for (const QString &statement : statements) {
+        if (!query.exec(statement)) {
+            *failure = query.lastError();
+            return false;
+        }
+    }
+    if (IsPostgresql(db))
+        return true;
+    query.prepare(version == 0 ? QStringLiteral("INSERT INTO journal_meta (schema_version) VALUES (?)")
+                               : QStringLiteral("UPDATE journal_meta SET schema_version = ?"));
+    query.addBindValue(kJournalSchemaVersion);
+    if (!query.exec()) {
+        *failure = query.lastError();
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
 bool CreateJournalSchema(QSqlDatabase &db, QString *error)
 {
-    const int version = JournalSchemaVersion(db);
-    if (version == kJournalSchemaVersion)
-        return true;
-    if (version != 0) {
+    const auto refuse = [&](int version) {
         if (error)
             *error = version < 0 ? QStringLiteral("не удаётся прочитать версию журнала в базе")
                                  : QStringLiteral("журнал в базе другой версии (%1, программа знает %2)")
                                        .arg(version)
                                        .arg(kJournalSchemaVersion);
         return false;
-    }
-    if (!db.transaction()) {
-        if (error)
-            *error = Reason(db.lastError());
-        return false;
-    }
+    };
+    int version = JournalSchemaVersion(db);
+    if (version == kJournalSchemaVersion)
+        return true;
+    if (version < 0 || version > kJournalSchemaVersion)
+        return refuse(version);
+
+    const bool postgresql = IsPostgresql(db);
     QSqlQuery query(db);
-    for (const QString &statement : JournalSchemaStatements(db.driverName())) {
-        if (!Exec(query, statement, error)) {
-            db.rollback();
-            return false;
-        }
-    }
-    query.prepare(QStringLiteral("INSERT INTO journal_meta (schema_version) VALUES (?)"));
-    query.addBindValue(kJournalSchemaVersion);
-    if (!query.exec()) {
+    QString reason;
+    // Two programs that find the same journal missing or old take turns: SQLite's write lock from the
+    // start of the transaction, a lock of the transaction on the server.
+    const bool begun = postgresql
+        ? db.transaction() && Exec(query, QStringLiteral("SELECT pg_advisory_xact_lock(7401952003)"), &reason)
+        : Exec(query, QStringLiteral("BEGIN IMMEDIATE"), &reason);
+    if (!begun) {
         if (error)
-            *error = Reason(query.lastError());
-        db.rollback();
+            *error = reason.isEmpty() ? Reason(db.lastError()) : reason;
+        if (postgresql)
+            db.rollback();
         return false;
     }
-    if (!db.commit()) {
+    const auto rollback = [&] {
+        if (postgresql)
+            db.rollback();
+        else
+            QSqlQuery(QStringLiteral("ROLLBACK"), db);
+    };
+    version = JournalSchemaVersion(db); // another program may have done it meanwhile
+    if (version == kJournalSchemaVersion || version < 0 || version > kJournalSchemaVersion) {
+        rollback();
+        return version == kJournalSchemaVersion || refuse(version);
+    }
+    QSqlError failure;
+    if (!Upgrade(db, version, &failure)) {
+        rollback();
+        // A server's journal of version 1 is upgraded by the administrator's setup file; a role that may
+        // not do it (a class PC's) goes on with version 1 as far as it can.
+        if (postgresql && version == 1 && failure.nativeErrorCode() == QLatin1String("42501"))
+            return true;
         if (error)
-            *error = Reason(db.lastError());
+            *error = Reason(failure);
+        return false;
+    }
+    const bool committed = postgresql ? db.commit() : query.exec(QStringLiteral("COMMIT"));
+    if (!committed) {
+        if (error)
+            *error = Reason(postgresql ? db.lastError() : query.lastError());
+        rollback();
         return false;
     }
     return true;

@@ -3,6 +3,8 @@
 #include "app/Unit1.h"
 #include "app/Unit2.h"
 #include "base/Exception.h"
+#include "base/RegularFile.h"
+#include "base/TestFileNames.h"
 #include "base/Win1251.h"
 #include "engine/Scoring.h"
 #include "journal/AttemptRecorder.h"
@@ -14,11 +16,7 @@
 #include <QEvent>
 #include <QFile>
 #include <QObject>
-
-#include <fcntl.h>
 #include <memory>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -52,18 +50,13 @@ AttemptRecorder::Outcome CurrentOutcome()
 std::shared_ptr<QFile> OpenTestFileForHash()
 {
     for (const char *name : TestFileNames) {
-        const int fd = ::open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0)
+        RegularFile opened;
+        int descriptor = -1;
+        if (opened.Open(name) != 0 || opened.ReleaseDescriptor(descriptor) != 0)
             continue;
-        struct stat status { };
-        if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
-            ::close(fd);
-            continue;
-        }
         auto file = std::make_shared<QFile>();
-        if (file->open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
-            return file;
-        ::close(fd);
+        if (file->open(descriptor, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
+            return file; // always, for a descriptor open for reading
     }
     return nullptr;
 }
@@ -115,12 +108,9 @@ JournalListener Listener;
 
 } // namespace
 
-void StartJournal(int argc, char **argv)
+void StartJournal(const std::optional<QString> &commandLineUri)
 {
-    QStringList arguments;
-    for (int i = 1; i < argc; ++i)
-        arguments << QString::fromLocal8Bit(argv[i]);
-    const JournalChoice choice = ResolveJournal(arguments);
+    const JournalChoice choice = ResolveJournal(commandLineUri);
     if (!choice.error.isEmpty())
         ShowJournalMessage(choice.error);
     if (!choice.uri)

@@ -201,7 +201,10 @@ TEST_F(JournalDeliveryTest, AnAttemptTheServerAlreadyHasIsNotChangedByARepeat)
     const QList<JournalAttempt> delivered = onServer();
     ASSERT_EQ(delivered.size(), 1);
     EXPECT_EQ(delivered.at(0), attempt);
-    EXPECT_TRUE(inSpool().isEmpty());
+    // Other content under the same id is no repeat: it stays in the spool, undelivered.
+    const QList<JournalAttempt> kept = inSpool();
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_EQ(kept.at(0), repeat);
 }
 
 } // namespace

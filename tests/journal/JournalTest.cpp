@@ -244,6 +244,15 @@ TEST_P(JournalHostileNameTest, StoredExactly)
     }
     JournalReader reader(target.uri());
     const QList<JournalAttempt> all = reader.all();
+    // The school's server takes names as long as the program's edit box holds (32767 characters); a
+    // longer one can only be forged, and stays on the PC.
+    if (backend == Backend::Postgresql && name.text.size() > 32767) {
+        EXPECT_TRUE(all.isEmpty());
+        JournalUri spool;
+        spool.path = spoolDir.path() + QStringLiteral("/spool.sqlite");
+        EXPECT_EQ(JournalReader(spool).count(QStringLiteral("attempts")), 2);
+        return;
+    }
     ASSERT_EQ(all.size(), 2) << "both attempts, and the table is still there";
     for (const JournalAttempt &a : all) {
         EXPECT_EQ(a.student.size(), name.text.size());

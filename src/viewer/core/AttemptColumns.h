@@ -4,12 +4,30 @@
 
 #include <QString>
 #include <QStringList>
+#include <QStringView>
+#include <span>
 
-// The columns of the attempts list, in the order the window, the printout, the command line and the CSV
-// file show them, with the texts they show. Times are local.
+// The fields of an attempt with the texts they show, in one table for the attempts list (the window, the
+// printout, the command line) and the CSV file. Times are local.
 namespace AttemptColumns {
 
+// The list's columns, in order.
 enum Column { Time, Student, Class, Correct, Percent, Mark, Finished, Host, Attempt, Count };
+// The column of a field that only the CSV file has.
+constexpr int NoColumn = -1;
+
+// One field: the CSV file writes every field; the list shows those with a column, in the same order and
+// under the same header.
+struct Field {
+    QStringView header;
+    int column = NoColumn; // a Column, or NoColumn
+    QString (*value)(const AttemptRow &row) = nullptr; // as the CSV file writes it, before quoting
+    bool typed = false; // typed by someone (a name, a class, a PC): kept from being read as a formula
+    const char *order = nullptr; // the SQL expression that sorts the list by the column
+    QString (*text)(const AttemptRow &row) = nullptr; // as the list shows it, where that is not the value
+};
+// Every field, in the CSV file's order.
+std::span<const Field> Fields();
 
 QString Header(int column);
 QString Text(const AttemptRow &row, int column);

@@ -29,6 +29,7 @@ bool AttemptsModel::Refresh()
         m_error = QStringLiteral("Журнал не открыт.");
         return false;
     }
+    m_changing = true;
     beginResetModel();
     m_rows.clear();
     m_more = false;
@@ -45,6 +46,7 @@ bool AttemptsModel::Refresh()
         m_total.reset();
     }
     endResetModel();
+    m_changing = false;
     return m_error.isEmpty();
 }
 
@@ -71,6 +73,7 @@ std::vector<AttemptRow> AttemptsModel::ReadPage()
 
 void AttemptsModel::Clear()
 {
+    m_changing = true;
     beginResetModel();
     m_rows.clear();
     m_more = false;
@@ -79,6 +82,7 @@ void AttemptsModel::Clear()
     m_error.clear();
     m_db = QSqlDatabase();
     endResetModel();
+    m_changing = false;
 }
 
 int AttemptsModel::rowCount(const QModelIndex &parent) const
@@ -131,20 +135,22 @@ QVariant AttemptsModel::headerData(int section, Qt::Orientation orientation, int
 
 bool AttemptsModel::canFetchMore(const QModelIndex &parent) const
 {
-    return !parent.isValid() && m_more;
+    return !parent.isValid() && m_more && !m_changing;
 }
 
 void AttemptsModel::fetchMore(const QModelIndex &parent)
 {
-    if (parent.isValid() || !m_more)
+    if (!canFetchMore(parent))
         return;
     std::vector<AttemptRow> page = ReadPage();
     if (page.empty())
         return;
     const int first = rowCount();
+    m_changing = true;
     beginInsertRows({}, first, first + static_cast<int>(page.size()) - 1);
     m_rows.insert(m_rows.end(), std::make_move_iterator(page.begin()), std::make_move_iterator(page.end()));
     endInsertRows();
+    m_changing = false;
 }
 
 void AttemptsModel::sort(int column, Qt::SortOrder order)

@@ -53,6 +53,10 @@ private:
     Qt::SortOrder m_order = Qt::DescendingOrder;
     QSqlQuery m_query;
     bool m_more = false;
+    // A reset or an insert is being told to the views. A page asked for meanwhile, by whoever listens, would
+    // reach the listeners not yet told as rows inserted into the middle of that change, or land before the
+    // page being inserted; it waits for the next ask.
+    bool m_changing = false;
     std::vector<AttemptRow> m_rows;
     std::optional<qint64> m_total;
     QString m_error;

@@ -2,6 +2,8 @@
 
 #include "viewer/core/AttemptColumns.h"
 
+#include <QSaveFile>
+
 CsvWriter::CsvWriter()
     : m_bytes("\xEF\xBB\xBF")
 {
@@ -10,20 +12,18 @@ CsvWriter::CsvWriter()
 
 QStringList CsvWriter::Header()
 {
-    return {QStringLiteral("Дата и время"), QStringLiteral("Ученик"), QStringLiteral("Класс"),
-        QStringLiteral("Верно"), QStringLiteral("Вопросов"), QStringLiteral("Процент"),
-        QStringLiteral("Оценка"), QStringLiteral("Тест"), QStringLiteral("Компьютер"),
-        QStringLiteral("Попытка"), QStringLiteral("Попыток всего"), QStringLiteral("SHA-256 теста")};
+    QStringList header;
+    for (const AttemptColumns::Field &field : AttemptColumns::Fields())
+        header << field.header.toString();
+    return header;
 }
 
 QStringList CsvWriter::Fields(const AttemptRow &row)
 {
-    const auto optional
-        = [](const std::optional<int> &value) { return value ? QString::number(*value) : QString(); };
-    return {Field(AttemptColumns::LocalTime(row.startedAt), false), Field(row.student), Field(row.className),
-        QString::number(row.correctCount), QString::number(row.questionCount), optional(row.percent),
-        optional(row.mark), Field(AttemptColumns::FinishedText(row.finished), false), Field(row.host),
-        QString::number(row.attemptNumber), QString::number(row.attemptTotal), Field(row.testSha256)};
+    QStringList fields;
+    for (const AttemptColumns::Field &field : AttemptColumns::Fields())
+        fields << Field(field.value(row), field.typed);
+    return fields;
 }
 
 QString CsvWriter::Field(const QString &text, bool isText)
@@ -43,14 +43,19 @@ QString CsvWriter::Field(const QString &text, bool isText)
     return field;
 }
 
-QString CsvWriter::Number(double value, int decimals)
-{
-    return QString::number(value, 'f', decimals).replace(QLatin1Char('.'), QLatin1Char(','));
-}
-
 void CsvWriter::Add(const AttemptRow &row)
 {
     AddLine(Fields(row));
+}
+
+bool CsvWriter::Save(const QString &path, QString *reason) const
+{
+    QSaveFile file(path);
+    if (file.open(QIODevice::WriteOnly) && file.write(m_bytes) == m_bytes.size() && file.commit())
+        return true;
+    if (reason)
+        *reason = file.errorString();
+    return false;
 }
 
 void CsvWriter::AddLine(const QStringList &fields)

@@ -7,12 +7,16 @@
 #include <QStringList>
 
 // Attempts as a CSV file that LibreOffice Calc and Excel with a Russian locale open as a table without an
-// import dialog: UTF-8 with a byte-order mark, a header row, ";" between fields, a decimal comma, CR LF.
+// import dialog: UTF-8 with a byte-order mark, a header row, ";" between fields, CR LF. The fields are
+// those of AttemptColumns.
 class CsvWriter {
 public:
     CsvWriter();
     void Add(const AttemptRow &row);
     const QByteArray &Bytes() const { return m_bytes; }
+    // Writes the file whole or not at all: a file that was there stays as it was when writing fails.
+    // False with the file's reason, in the system's words, in *reason.
+    bool Save(const QString &path, QString *reason) const;
 
     static QStringList Header();
     static QStringList Fields(const AttemptRow &row);
@@ -20,8 +24,6 @@ public:
     // take for a formula (it starts with "=", "+", "-", "@" or a control character) gets a leading
     // apostrophe, so that opening the file never runs what a student typed as a name.
     static QString Field(const QString &text, bool isText = true);
-    // A number with a decimal comma.
-    static QString Number(double value, int decimals);
 
 private:
     void AddLine(const QStringList &fields);

@@ -1,27 +1,11 @@
 #pragma once
 
-#include <QDateTime>
+#include "viewer/core/TestFileInfo.h"
+
 #include <QString>
-#include <QStringList>
 #include <map>
 #include <optional>
 #include <string>
-#include <vector>
-
-// A test file as the students saw it, read with the program's own reader.
-struct TestFileInfo {
-    struct Question {
-        QString text; // as the question display shows it (a mnemonic "&" hidden)
-        QStringList options;
-        int correct = -1; // 0-based; -1 when the question has none
-    };
-    QString path; // for display
-    QDateTime modified;
-    QString sha256; // hex of the file's bytes, as the journal records it
-    std::vector<Question> questions; // in the order asked: number 1 is questions[0]
-
-    QString FirstQuestion() const { return questions.empty() ? QString() : questions.front().text; }
-};
 
 // The test files at hand, found by the hash the journal keeps of each attempt's file. The journal stores
 // no question text, so a question reads as text only when its file is here; otherwise it has a number.
@@ -41,7 +25,6 @@ public:
 
     // "«first question…» (файл от 10.03.2026)" when the file is here, else "тест 1a2b3c4d".
     QString Label(const QString &sha256) const;
-    static QString ShortHash(const QString &sha256);
 
 private:
     std::map<QString, TestFileInfo> m_tests;

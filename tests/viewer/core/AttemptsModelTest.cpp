@@ -5,6 +5,7 @@
 
 #include "JournalFixture.h"
 
+#include <QAbstractItemModelTester>
 #include <QStringList>
 
 namespace {
@@ -266,6 +267,82 @@ TEST(AttemptsModel, ReadsALargeJournalAPageAtATimeNumberingRetakesAsAWholePassDo
         retakes += shown.IsRetake();
     }
     EXPECT_GT(retakes, 0);
+}
+
+// What Qt's model tester finds wrong, gathered while a case runs; every other message goes on as before.
+class ModelTesterFindings {
+public:
+    ModelTesterFindings()
+    {
+        s_findings = &m_findings;
+        s_previous = qInstallMessageHandler(Gather);
+    }
+    ~ModelTesterFindings()
+    {
+        qInstallMessageHandler(s_previous);
+        s_findings = nullptr;
+    }
+    std::string Text() const { return m_findings.join(QLatin1Char('\n')).toStdString(); }
+
+private:
+    static void Gather(QtMsgType type, const QMessageLogContext &context, const QString &message)
+    {
+        if (type != QtDebugMsg && context.category && qstrcmp(context.category, "qt.modeltest") == 0)
+            s_findings->append(message);
+        else if (s_previous)
+            s_previous(type, context, message);
+    }
+
+    QStringList m_findings;
+    static inline QStringList *s_findings = nullptr;
+    static inline QtMessageHandler s_previous = nullptr;
+};
+
+// Qt's own rules of a model, which the views rely on, checked after every change the model reports: pages
+// read as the view scrolls (the tester asks for more itself), sorting and filtering that run the query
+// anew, and a journal that stops being readable and comes back.
+TEST(AttemptsModel, KeepsQtsModelRulesThroughPagingSortingAndResets)
+{
+    ModelTesterFindings findings;
+    TestJournal journal;
+    Fill(journal);
+    const int attempts = static_cast<int>(Attempts.size()) + AttemptsModel::PageSize * 2;
+    for (int i = static_cast<int>(Attempts.size()); i < attempts; ++i)
+        journal.Add({.startedAt = QStringLiteral("2026-03-14T09:%1:00Z").arg(i % 60, 2, 10, QLatin1Char('0')),
+            .student = QStringLiteral("Ученик %1").arg(i % 150),
+            .className = "6В"});
+
+    AttemptsModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Warning);
+    model.sort(AttemptColumns::Mark, Qt::AscendingOrder); // as a view does before any journal is open
+    model.SetDatabase(journal.Database());
+    ASSERT_TRUE(model.Refresh()) << model.Error().toStdString();
+    while (model.canFetchMore({}))
+        model.fetchMore({});
+    EXPECT_EQ(model.rowCount(), attempts);
+
+    for (int column = 0; column < AttemptColumns::Count; ++column) {
+        model.sort(column, Qt::AscendingOrder);
+        model.sort(column, Qt::DescendingOrder);
+        EXPECT_TRUE(model.Error().isEmpty()) << column << ": " << model.Error().toStdString();
+    }
+    EXPECT_TRUE(model.SetFilter(ClassFilter("7Б")));
+    EXPECT_EQ(model.rowCount(), 4);
+    EXPECT_TRUE(model.SetFilter(ClassFilter("7В")));
+    EXPECT_EQ(model.rowCount(), 0);
+    EXPECT_TRUE(model.SetFilter({}));
+
+    journal.Exec("ALTER TABLE attempts RENAME TO attempts_away");
+    EXPECT_FALSE(model.Refresh());
+    EXPECT_EQ(model.rowCount(), 0);
+    journal.Exec("ALTER TABLE attempts_away RENAME TO attempts");
+    EXPECT_TRUE(model.Refresh()) << model.Error().toStdString();
+    EXPECT_GT(model.rowCount(), 0);
+
+    model.Clear();
+    EXPECT_FALSE(model.Refresh()); // no journal any more
+    EXPECT_EQ(model.rowCount(), 0);
+    EXPECT_EQ(findings.Text(), "");
 }
 
 } // namespace

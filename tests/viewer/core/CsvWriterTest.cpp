@@ -41,10 +41,4 @@ TEST(CsvWriter, WritesUtf8WithBomSemicolonsAndCrLf)
     EXPECT_EQ(csv.Bytes(), expected);
 }
 
-TEST(CsvWriter, NumbersTakeADecimalComma)
-{
-    EXPECT_EQ(CsvWriter::Number(66.666, 1), QStringLiteral("66,7"));
-    EXPECT_EQ(CsvWriter::Number(75, 1), QStringLiteral("75,0"));
-}
-
 } // namespace

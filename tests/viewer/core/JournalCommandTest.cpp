@@ -34,7 +34,7 @@ void Prepare(TestJournal &journal, Journal kind)
     }
     journal.CreateSchema();
     if (kind == Journal::Newer)
-        journal.Exec("UPDATE journal_meta SET schema_version = 2");
+        journal.Exec("UPDATE journal_meta SET schema_version = 3");
     if (kind != Journal::Lesson)
         return;
     journal.Add({.startedAt = "2026-03-10T09:00:00Z", .student = "Иванов\tПётр", .className = "7Б"});

@@ -1,9 +1,9 @@
 #include "viewer/window/JournalWindow.h"
+#include "ViewerFixture.h"
 #include "viewer/core/AttemptColumns.h"
 #include "viewer/core/CsvWriter.h"
 #include "viewer/window/MarksChart.h"
 #include "viewer/window/QuestionChart.h"
-#include "ViewerFixture.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -92,7 +92,7 @@ protected:
         FillLesson(m_journal, m_test);
     }
 
-    QStringList Arguments() const { return {QStringLiteral("--journal"), m_journal.UriText()}; }
+    std::optional<QString> Arguments() const { return m_journal.UriText(); }
 
     static QStringList Students(const JournalWindow &window)
     {
@@ -205,7 +205,7 @@ struct StateCase {
     const char *name;
     JournalState::Kind kind;
     const char *says;
-    std::function<QStringList(TestJournal &)> prepare; // makes the journal, gives the command line
+    std::function<std::optional<QString>(TestJournal &)> prepare; // makes the journal, gives "--journal"
 };
 
 void PrintTo(const StateCase &c, std::ostream *out)
@@ -219,7 +219,7 @@ TEST_P(JournalWindowState, SaysWhyInTheWindow)
 {
     IsolatedSettings settings;
     TestJournal journal;
-    const QStringList arguments = GetParam().prepare(journal);
+    const std::optional<QString> arguments = GetParam().prepare(journal);
     JournalWindow window(arguments, nullptr);
     window.OpenJournal();
     EXPECT_EQ(window.State().kind, GetParam().kind);
@@ -230,26 +230,22 @@ TEST_P(JournalWindowState, SaysWhyInTheWindow)
     EXPECT_TRUE(window.ShowsMessage());
 }
 
-QStringList JournalOf(TestJournal &journal)
+std::optional<QString> JournalOf(TestJournal &journal)
 {
-    return {QStringLiteral("--journal"), journal.UriText()};
+    return journal.UriText();
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, JournalWindowState,
     testing::Values(StateCase {"NoSetting", JournalState::NotSet, "Журнал не задан",
-                        [](TestJournal &) { return QStringList(); }},
+                        [](TestJournal &) { return std::optional<QString>(); }},
         StateCase {"BadSetting", JournalState::BadSetting, "",
-            [](TestJournal &) {
-                return QStringList {"--journal", "ftp://server/journal"};
-            }},
+            [](TestJournal &) { return std::optional<QString>("ftp://server/journal"); }},
         StateCase {"NoSuchFile", JournalState::CannotOpen, "не найден",
             [](TestJournal &journal) {
-                return QStringList {"--journal", journal.UriText() + QStringLiteral(".нет")};
+                return std::optional<QString>(journal.UriText() + QStringLiteral(".нет"));
             }},
         StateCase {"ServerUnreachable", JournalState::CannotOpen, "Не удалось подключиться к серверу журнала",
-            [](TestJournal &) {
-                return QStringList {"--journal", "postgresql://teacher@127.0.0.1:1/journal"};
-            }},
+            [](TestJournal &) { return std::optional<QString>("postgresql://teacher@127.0.0.1:1/journal"); }},
         StateCase {"NoTables", JournalState::NoJournal, "нет журнала результатов",
             [](TestJournal &journal) {
                 journal.Exec("CREATE TABLE other (x INTEGER)");
@@ -269,10 +265,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, JournalWindowState,
                 return JournalOf(journal);
             }},
         StateCase {"NewerVersion", JournalState::Newer,
-            "записан более новой версией testmark (версия журнала 2",
+            "записан более новой версией testmark (версия журнала 3",
             [](TestJournal &journal) {
                 journal.CreateSchema();
-                journal.Exec("UPDATE journal_meta SET schema_version = 2");
+                journal.Exec("UPDATE journal_meta SET schema_version = 3");
                 return JournalOf(journal);
             }},
         StateCase {"NoAttemptYet", JournalState::Empty, "пока нет ни одной попытки",

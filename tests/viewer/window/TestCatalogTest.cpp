@@ -1,6 +1,5 @@
 #include "ViewerFixture.h"
 
-#include <QCryptographicHash>
 #include <cstdio>
 
 namespace {
@@ -14,8 +13,9 @@ TEST(TestCatalog, ReadsTheQuestionsAsTheStudentsSawThem)
     TestFileOnDisk file(Sample);
     const std::optional<TestFileInfo> info = TestCatalog::Read(QFile::encodeName(file.Path()).toStdString());
     ASSERT_TRUE(info);
-    EXPECT_EQ(info->sha256,
-        QString::fromLatin1(QCryptographicHash::hash(file.Bytes(), QCryptographicHash::Sha256).toHex()));
+    // The SHA-256 of the file's Windows-1251 bytes, as sha256sum gives it.
+    EXPECT_EQ(
+        info->sha256, QStringLiteral("1f4aefb2300302cfbaf1970a4725e807fc92e121dac96ae930968f539d98947b"));
     ASSERT_EQ(info->questions.size(), 2u);
     EXPECT_EQ(info->questions[0].text, QStringLiteral("Столица Франции?"));
     EXPECT_EQ(info->questions[0].options, (QStringList {"Лондон", "Париж", "Рим"}));

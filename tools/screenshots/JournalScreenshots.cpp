@@ -1,19 +1,19 @@
 // Renders the journal viewer for the README, off screen: a lesson of two classes at the sample test, written
-// into an SQLite journal through the journal layer's schema, shown by the real window. The answers follow
-// a fixed pattern: most students know most answers, and one question draws many to the same wrong option.
+// into an SQLite journal by the journal layer's own schema and insert, shown by the real window. The answers
+// follow a fixed pattern: most students know most answers, and one question draws many to the same wrong
+// option.
 // Usage: testmark-journal-screenshots SAMPLE_TEST OUTPUT_FOLDER
 
-#include "viewer/window/JournalWindow.h"
 #include "app/Unit2.h"
 #include "engine/Scoring.h"
 #include "journal/JournalDatabase.h"
+#include "journal/JournalRows.h"
 #include "toolkit/TApplication.h"
+#include "viewer/window/JournalWindow.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
-#include <QFile>
-#include <QSqlQuery>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTimeZone>
@@ -38,42 +38,33 @@ int Choice(const TestFileInfo::Question &question, int q, int s)
     return right ? question.correct : wrong;
 }
 
+// One attempt, written as a PC writes it.
 void Write(QSqlDatabase &db, const TestFileInfo &test, const QString &student, const QString &cls,
     const QDateTime &start, int s)
 {
-    const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    int correct = 0;
-    QSqlQuery answer(db);
-    answer.prepare(QStringLiteral(
-        "INSERT INTO answers (attempt_id, number, chosen, correct, \"right\") VALUES (?, ?, ?, ?, ?)"));
-    std::vector<std::array<int, 3>> answers;
+    JournalAttempt attempt;
+    attempt.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    attempt.startedAt = start.toString(Qt::ISODate);
+    attempt.finishedAt = start.addSecs(540).toString(Qt::ISODate);
+    attempt.student = student;
+    attempt.className = cls;
     for (int q = 0; q < static_cast<int>(test.questions.size()); ++q) {
-        const int chosen = Choice(test.questions[static_cast<std::size_t>(q)], q, s);
-        const int right = chosen == test.questions[static_cast<std::size_t>(q)].correct ? 1 : 0;
-        correct += right;
-        answers.push_back({chosen, test.questions[static_cast<std::size_t>(q)].correct, right});
+        const TestFileInfo::Question &question = test.questions[static_cast<std::size_t>(q)];
+        const int chosen = Choice(question, q, s);
+        attempt.answers.append({q + 1, chosen, question.correct, chosen == question.correct});
+        attempt.correctCount += chosen == question.correct ? 1 : 0;
     }
-    const int count = static_cast<int>(test.questions.size());
-    const int percent = ComputePercent(correct, count);
-    QSqlQuery attempt(db);
-    attempt.prepare(QStringLiteral("INSERT INTO attempts (id, started_at, finished_at, student, \"class\", "
-                                   "question_count, correct_count, "
-                                   "percent, mark, finished, test_sha256, host, os_user, program_version) "
-                                   "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, 1, ?, ?, 'ученик', '1.0')"));
-    for (const QVariant &value : {QVariant(id), QVariant(start.toString(Qt::ISODate)),
-             QVariant(start.addSecs(540).toString(Qt::ISODate)), QVariant(student), QVariant(cls),
-             QVariant(count), QVariant(correct), QVariant(percent), QVariant(GradeForPercent(percent)),
-             QVariant(test.sha256), QVariant(QStringLiteral("PC-%1").arg(s + 1, 2, 10, QLatin1Char('0')))})
-        attempt.addBindValue(value);
-    if (!attempt.exec())
-        throw std::runtime_error("cannot write an attempt");
-    for (std::size_t n = 0; n < answers.size(); ++n) {
-        answer.addBindValue(id);
-        answer.addBindValue(static_cast<int>(n) + 1);
-        for (int value : answers[n])
-            answer.addBindValue(value);
-        answer.exec();
-    }
+    attempt.questionCount = static_cast<int>(test.questions.size());
+    attempt.percent = ComputePercent(attempt.correctCount, attempt.questionCount);
+    attempt.mark = GradeForPercent(*attempt.percent);
+    attempt.finished = true;
+    attempt.testSha256 = test.sha256;
+    attempt.host = QStringLiteral("PC-%1").arg(s + 1, 2, 10, QLatin1Char('0'));
+    attempt.osUser = QStringLiteral("ученик");
+    attempt.programVersion = QStringLiteral("1.0");
+    QString error;
+    if (!JournalRows::Insert(db, attempt, &error))
+        throw std::runtime_error("cannot write an attempt: " + error.toStdString());
 }
 
 void Settle()
@@ -137,7 +128,7 @@ int main(int argc, char *argv[])
         }
         QSqlDatabase::removeDatabase(QStringLiteral("fill"));
 
-        JournalWindow window({QStringLiteral("--journal"), QStringLiteral("sqlite:") + uri.path}, &catalog);
+        JournalWindow window(QStringLiteral("sqlite:") + uri.path, &catalog);
         window.resize(1000, 600);
         window.show();
         window.OpenJournal();

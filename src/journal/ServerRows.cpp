@@ -1,0 +1,235 @@
+#include "ServerRows.h"
+
+#include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStringList>
+#include <QVariant>
+
+#include <atomic>
+
+namespace ServerRows {
+
+namespace {
+
+// SQLSTATEs that the server gives for the function's arguments: class 22 (data exception, which the
+// function's own refusals use) and class 23 (a constraint). Anything else is the server's or the network's.
+bool IsRefusal(const QSqlError &error)
+{
+    const QString state = error.nativeErrorCode();
+    return state.startsWith(QLatin1String("22")) || state.startsWith(QLatin1String("23"));
+}
+
+QString Reason(const QSqlError &error)
+{
+    // Driver texts carry server messages and never the connection's password. A refusal's own message is
+    // its first line; the rest names the function's line.
+    QString text = error.text().trimmed();
+    if (IsRefusal(error)) {
+        text = text.section(QLatin1Char('\n'), 0, 0).trimmed();
+        if (text.startsWith(QLatin1String("ERROR:")))
+            text = text.mid(6).trimmed();
+    }
+    return text.isEmpty() ? QStringLiteral("неизвестная ошибка базы данных") : text;
+}
+
+Submitted Fail(const QSqlError &failure, QString *error)
+{
+    if (error)
+        *error = Reason(failure);
+    return IsRefusal(failure) ? Submitted::Refused : Submitted::Failed;
+}
+
+QVariant Nullable(const std::optional<int> &value)
+{
+    return value ? QVariant(*value) : QVariant(QMetaType::fromType<int>());
+}
+
+// Qt binds a null QString as SQL NULL; the journal's texts are never NULL, an empty one is "".
+QVariant Text(const QString &text)
+{
+    return text.isNull() ? QVariant(QStringLiteral("")) : QVariant(text);
+}
+
+// The answers as the function takes them: an integer array of rows (number, chosen, correct, right),
+// written as PostgreSQL's array text and bound like any other value.
+QString AnswerRows(const QList<JournalAnswer> &answers)
+{
+    QStringList rows;
+    rows.reserve(answers.size());
+    for (const JournalAnswer &a : answers)
+        rows << QStringLiteral("{%1,%2,%3,%4}")
+                    .arg(a.number)
+                    .arg(a.chosen)
+                    .arg(a.correct)
+                    .arg(a.right ? 1 : 0);
+    return QLatin1Char('{') + rows.join(QLatin1Char(',')) + QLatin1Char('}');
+}
+
+// A server whose journal is still at version 1: the plain inserts that version takes, each id once.
+Submitted SubmitToVersion1(QSqlDatabase &server, const JournalAttempt &attempt, QString *error)
+{
+    static std::atomic<bool> told {false};
+    if (!told.exchange(true))
+        qWarning("testmark: журнал на сервере версии 1 не проверяет попытки; администратору сервера нужно "
+                 "снова выполнить postgresql-setup.sql (psql -d БАЗА -f "
+                 "/usr/share/testmark/postgresql-setup.sql)");
+    if (!server.transaction())
+        return Fail(server.lastError(), error);
+    QSqlQuery query(server);
+    query.prepare(QStringLiteral(
+        "INSERT INTO attempts (id, started_at, finished_at, student, \"class\", question_count, "
+        "correct_count, percent, mark, finished, test_sha256, host, os_user, program_version) "
+        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    query.addBindValue(Text(attempt.id));
+    query.addBindValue(Text(attempt.startedAt));
+    query.addBindValue(Text(attempt.finishedAt));
+    query.addBindValue(Text(attempt.student));
+    query.addBindValue(Text(attempt.className));
+    query.addBindValue(attempt.questionCount);
+    query.addBindValue(attempt.correctCount);
+    query.addBindValue(Nullable(attempt.percent));
+    query.addBindValue(Nullable(attempt.mark));
+    query.addBindValue(attempt.finished ? 1 : 0);
+    query.addBindValue(Text(attempt.testSha256));
+    query.addBindValue(Text(attempt.host));
+    query.addBindValue(Text(attempt.osUser));
+    query.addBindValue(Text(attempt.programVersion));
+    bool ok = query.exec();
+    QSqlError failure = query.lastError();
+    if (ok && !attempt.answers.isEmpty()) {
+        QSqlQuery answer(server);
+        ok = answer.prepare(QStringLiteral(
+            "INSERT INTO answers (attempt_id, number, chosen, correct, \"right\") VALUES (?, ?, ?, ?, ?)"));
+        for (qsizetype i = 0; ok && i < attempt.answers.size(); ++i) {
+            const JournalAnswer &a = attempt.answers.at(i);
+            answer.bindValue(0, attempt.id);
+            answer.bindValue(1, a.number);
+            answer.bindValue(2, a.chosen);
+            answer.bindValue(3, a.correct);
+            answer.bindValue(4, a.right ? 1 : 0);
+            ok = answer.exec();
+        }
+        if (!ok)
+            failure = answer.lastError();
+    }
+    if (!ok) {
+        server.rollback();
+        if (failure.nativeErrorCode() == QLatin1String("23505")) {
+            if (error)
+                *error
+                    = QStringLiteral("на сервере уже есть попытка с этим номером; журнал на сервере версии 1 "
+                                     "не позволяет сравнить её с этой");
+            return Submitted::Conflict;
+        }
+        return Fail(failure, error);
+    }
+    if (!server.commit()) {
+        const QSqlError commitFailure = server.lastError();
+        server.rollback();
+        return Fail(commitFailure, error);
+    }
+    return Submitted::Inserted;
+}
+
+} // namespace
+
+Submitted Submit(QSqlDatabase &server, const JournalAttempt &attempt, QString *error)
+{
+    if (server.driverName() != QLatin1String("QPSQL")) {
+        if (error)
+            *error = QStringLiteral("журнал не на сервере PostgreSQL");
+        return Submitted::Failed;
+    }
+    // PostgreSQL's text cannot hold a zero character; the driver would cut the statement there.
+    for (const QString *text :
+        {&attempt.id, &attempt.startedAt, &attempt.finishedAt, &attempt.student, &attempt.className,
+            &attempt.testSha256, &attempt.host, &attempt.osUser, &attempt.programVersion}) {
+        if (text->contains(QChar(0))) {
+            if (error)
+                *error = QStringLiteral("попытка не отправлена: в тексте есть нулевой символ");
+            return Submitted::Refused;
+        }
+    }
+    QSqlQuery query(server);
+    query.setForwardOnly(true);
+    bool ok = query.prepare(
+        QStringLiteral("SELECT submit_attempt(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    if (ok) {
+        query.addBindValue(Text(attempt.id));
+        query.addBindValue(Text(attempt.startedAt));
+        query.addBindValue(Text(attempt.finishedAt));
+        query.addBindValue(Text(attempt.student));
+        query.addBindValue(Text(attempt.className));
+        query.addBindValue(attempt.questionCount);
+        query.addBindValue(attempt.correctCount);
+        query.addBindValue(Nullable(attempt.percent));
+        query.addBindValue(Nullable(attempt.mark));
+        query.addBindValue(attempt.finished ? 1 : 0);
+        query.addBindValue(Text(attempt.testSha256));
+        query.addBindValue(Text(attempt.host));
+        query.addBindValue(Text(attempt.osUser));
+        query.addBindValue(Text(attempt.programVersion));
+        query.addBindValue(Nullable(attempt.testQuestions));
+        query.addBindValue(AnswerRows(attempt.answers));
+        ok = query.exec() && query.next();
+    }
+    if (!ok) {
+        const QSqlError failure = query.lastError();
+        // No such function: the server's journal is still at version 1.
+        if (failure.nativeErrorCode() == QLatin1String("42883")) {
+            query.finish();
+            return SubmitToVersion1(server, attempt, error);
+        }
+        return Fail(failure, error);
+    }
+    const QString outcome = query.value(0).toString();
+    if (outcome == QLatin1String("inserted"))
+        return Submitted::Inserted;
+    if (outcome == QLatin1String("already"))
+        return Submitted::AlreadyThere;
+    if (error)
+        *error = outcome == QLatin1String("conflict")
+            ? QStringLiteral("на сервере уже есть другая попытка с этим номером")
+            : QStringLiteral("сервер ответил непонятно: «%1»").arg(outcome.left(100));
+    return outcome == QLatin1String("conflict") ? Submitted::Conflict : Submitted::Failed;
+}
+
+bool StoreTestKey(QSqlDatabase &server, const TestKey &key, QString *error)
+{
+    static const QRegularExpression sha256(QStringLiteral("^[0-9a-f]{64}$"));
+    QString problem;
+    if (!sha256.match(key.sha256).hasMatch())
+        problem = QStringLiteral("SHA-256 теста не из 64 шестнадцатеричных цифр");
+    else if (key.title.size() > 1000)
+        problem = QStringLiteral("название теста длиннее 1000 знаков");
+    else if (key.questionCount < 0)
+        problem = QStringLiteral("отрицательное число вопросов");
+    QStringList options;
+    for (const int option : key.correctOptions) {
+        if (option < -1 || option > 99999)
+            problem = QStringLiteral("номер верного варианта вне допустимых значений");
+        options << QString::number(option);
+    }
+    if (!problem.isEmpty()) {
+        if (error)
+            *error = QStringLiteral("ключ теста не сохранён: %1").arg(problem);
+        return false;
+    }
+    QSqlQuery query(server);
+    // Without naming the key: the teacher's role needs no right but INSERT for it.
+    query.prepare(QStringLiteral("INSERT INTO tests (sha256, title, question_count, correct_options) "
+                                 "VALUES (?, ?, ?, ?) ON CONFLICT DO NOTHING"));
+    query.addBindValue(key.sha256);
+    query.addBindValue(Text(key.title));
+    query.addBindValue(key.questionCount);
+    query.addBindValue(options.join(QLatin1Char(',')));
+    if (!query.exec()) {
+        if (error)
+            *error = Reason(query.lastError());
+        return false;
+    }
+    return true;
+}
+
+} // namespace ServerRows

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+// What the filter offers to choose from: the classes and the tests that the journal holds. A journal that
+// cannot be read offers nothing; the attempts list then says why.
+namespace FilterChoices {
+
+struct Test {
+    QString sha256;
+    qint64 attempts = 0;
+};
+
+// Every class as typed, the empty name included, in order.
+QStringList Classes(const QSqlDatabase &db);
+// Every test, the one most lately taken first, with how many attempts it has.
+std::vector<Test> Tests(const QSqlDatabase &db);
+
+} // namespace FilterChoices

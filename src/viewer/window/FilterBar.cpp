@@ -1,0 +1,158 @@
+#include "viewer/window/FilterBar.h"
+
+#include "viewer/core/FilterChoices.h"
+#include "viewer/core/TestFileInfo.h"
+#include "viewer/window/TestCatalog.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <algorithm>
+
+namespace {
+
+// The first day a date box offers; showing it means "no limit".
+const QDate NoDate(2000, 1, 1);
+
+QDateEdit *DateBox(QWidget *parent, const QString &name)
+{
+    auto *box = new QDateEdit(parent);
+    box->setCalendarPopup(true);
+    box->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    box->setMinimumDate(NoDate);
+    box->setSpecialValueText(QStringLiteral("—"));
+    box->setDate(NoDate);
+    box->setAccessibleName(name);
+    return box;
+}
+
+QLabel *Caption(const QString &text, QWidget *buddy, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setBuddy(buddy);
+    return label;
+}
+
+} // namespace
+
+FilterBar::FilterBar(const TestCatalog *catalog, QWidget *parent)
+    : QWidget(parent)
+    , m_catalog(catalog)
+{
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_classBox = new QComboBox(this);
+    m_classBox->setAccessibleName(QStringLiteral("Класс"));
+    m_classBox->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    m_testBox = new QComboBox(this);
+    m_testBox->setAccessibleName(QStringLiteral("Тест"));
+    m_testBox->setMinimumContentsLength(24);
+    m_testBox->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    m_from = DateBox(this, QStringLiteral("С даты"));
+    m_to = DateBox(this, QStringLiteral("По дату"));
+    m_search = new QLineEdit(this);
+    m_search->setPlaceholderText(QStringLiteral("часть фамилии или имени"));
+    m_search->setAccessibleName(QStringLiteral("Поиск ученика"));
+    m_search->setClearButtonEnabled(true);
+    auto *reset = new QPushButton(QStringLiteral("Сбросить"), this);
+
+    layout->addWidget(Caption(QStringLiteral("&Класс:"), m_classBox, this));
+    layout->addWidget(m_classBox);
+    layout->addWidget(Caption(QStringLiteral("&Тест:"), m_testBox, this));
+    layout->addWidget(m_testBox, 1);
+    layout->addWidget(Caption(QStringLiteral("&С:"), m_from, this));
+    layout->addWidget(m_from);
+    layout->addWidget(Caption(QStringLiteral("п&о:"), m_to, this));
+    layout->addWidget(m_to);
+    layout->addWidget(Caption(QStringLiteral("&Ученик:"), m_search, this));
+    layout->addWidget(m_search, 1);
+    layout->addWidget(reset);
+
+    connect(m_classBox, &QComboBox::currentIndexChanged, this, &FilterBar::Changed);
+    connect(m_testBox, &QComboBox::currentIndexChanged, this, &FilterBar::Changed);
+    connect(m_from, &QDateEdit::dateChanged, this, &FilterBar::Changed);
+    connect(m_to, &QDateEdit::dateChanged, this, &FilterBar::Changed);
+    connect(m_search, &QLineEdit::textChanged, this, &FilterBar::Changed);
+    connect(reset, &QPushButton::clicked, this, &FilterBar::Reset);
+}
+
+void FilterBar::Changed()
+{
+    if (!m_filling)
+        emit changed();
+}
+
+void FilterBar::FillChoices(const QSqlDatabase &db)
+{
+    m_filling = true;
+    const QVariant chosenClass = m_classBox->currentData();
+    const QVariant chosenTest = m_testBox->currentData();
+    m_classBox->clear();
+    m_classBox->addItem(QStringLiteral("все классы"));
+    for (const QString &name : FilterChoices::Classes(db))
+        m_classBox->addItem(name.isEmpty() ? QStringLiteral("(класс не указан)") : name, name);
+    m_testBox->clear();
+    m_testBox->addItem(QStringLiteral("все тесты"));
+    for (const FilterChoices::Test &test : FilterChoices::Tests(db))
+        m_testBox->addItem(
+            QStringLiteral("%1 — попыток: %2").arg(TestLabel(test.sha256)).arg(test.attempts), test.sha256);
+    m_classBox->setCurrentIndex(std::max(0, m_classBox->findData(chosenClass)));
+    m_testBox->setCurrentIndex(std::max(0, m_testBox->findData(chosenTest)));
+    // With a single test in the journal its questions need no choice first.
+    if (m_testBox->count() == 2 && !chosenTest.isValid())
+        m_testBox->setCurrentIndex(1);
+    m_filling = false;
+}
+
+void FilterBar::Reset()
+{
+    m_filling = true;
+    m_classBox->setCurrentIndex(0);
+    m_testBox->setCurrentIndex(0);
+    m_from->setDate(NoDate);
+    m_to->setDate(NoDate);
+    m_search->clear();
+    m_filling = false;
+    emit changed();
+}
+
+QString FilterBar::TestLabel(const QString &sha256) const
+{
+    return m_catalog ? m_catalog->Label(sha256) : TestFileInfo::ShortHash(sha256);
+}
+
+JournalFilter FilterBar::Filter() const
+{
+    JournalFilter filter;
+    if (m_classBox->currentIndex() > 0)
+        filter.className = m_classBox->currentData().toString();
+    if (m_testBox->currentIndex() > 0)
+        filter.testSha256 = m_testBox->currentData().toString();
+    if (m_from->date() != NoDate)
+        filter.from = m_from->date();
+    if (m_to->date() != NoDate)
+        filter.to = m_to->date();
+    filter.nameSearch = m_search->text();
+    return filter;
+}
+
+QString FilterBar::Title() const
+{
+    const JournalFilter filter = Filter();
+    QStringList parts;
+    if (filter.className)
+        parts << QStringLiteral("класс %1").arg(m_classBox->currentText());
+    if (!filter.testSha256.isEmpty())
+        parts << TestLabel(filter.testSha256);
+    if (filter.from.isValid())
+        parts << QStringLiteral("с %1").arg(filter.from.toString(QStringLiteral("dd.MM.yyyy")));
+    if (filter.to.isValid())
+        parts << QStringLiteral("по %1").arg(filter.to.toString(QStringLiteral("dd.MM.yyyy")));
+    if (!filter.nameSearch.trimmed().isEmpty())
+        parts << QStringLiteral("ученик «%1»").arg(filter.nameSearch.trimmed());
+    return QStringLiteral("Журнал результатов: ")
+        + (parts.isEmpty() ? QStringLiteral("все попытки") : parts.join(QStringLiteral(", ")));
+}

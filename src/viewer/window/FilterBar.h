@@ -1,0 +1,50 @@
+#pragma once
+
+#include "viewer/core/JournalFilter.h"
+
+#include <QSqlDatabase>
+#include <QWidget>
+
+class QComboBox;
+class QDateEdit;
+class QLineEdit;
+class TestCatalog;
+
+// The row of controls above the pages that narrows the journal down: class, test, dates and a part of the
+// student's name, and "Сбросить". Says `changed` whenever the teacher changes the filter.
+class FilterBar : public QWidget {
+    Q_OBJECT
+public:
+    // catalog: the test files at hand, which name the tests; may be null.
+    explicit FilterBar(const TestCatalog *catalog, QWidget *parent = nullptr);
+
+    // Offers the classes and tests of this journal, keeping what was chosen where it is still offered.
+    // Says nothing meanwhile: the caller runs the filter when it is ready for it.
+    void FillChoices(const QSqlDatabase &db);
+    // The filter as the controls set it.
+    JournalFilter Filter() const;
+    // A title for the printout and the window's status: what the list holds.
+    QString Title() const;
+
+    QComboBox *ClassBox() const { return m_classBox; }
+    QComboBox *TestBox() const { return m_testBox; }
+    QLineEdit *SearchBox() const { return m_search; }
+    QDateEdit *FromBox() const { return m_from; }
+    QDateEdit *ToBox() const { return m_to; }
+
+signals:
+    void changed();
+
+private:
+    void Reset();
+    void Changed();
+    QString TestLabel(const QString &sha256) const;
+
+    const TestCatalog *m_catalog;
+    bool m_filling = false; // the controls are being set: no `changed` meanwhile
+    QComboBox *m_classBox;
+    QComboBox *m_testBox;
+    QDateEdit *m_from;
+    QDateEdit *m_to;
+    QLineEdit *m_search;
+};

@@ -1,0 +1,98 @@
+#include "viewer/window/QuestionsPage.h"
+
+#include "viewer/core/QuestionStats.h"
+#include "viewer/core/QuestionTexts.h"
+#include "viewer/window/MarksChart.h"
+#include "viewer/window/QuestionChart.h"
+#include "viewer/window/RetakeDelegate.h"
+#include "viewer/window/TestCatalog.h"
+
+#include <QGridLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QScrollArea>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+QuestionsPage::QuestionsPage(QWidget *parent)
+    : QWidget(parent)
+{
+    auto *layout = new QVBoxLayout(this);
+    m_note = new QLabel(this);
+    m_note->setWordWrap(true);
+    layout->addWidget(m_note);
+
+    m_content = new QWidget(this);
+    auto *contentLayout = new QVBoxLayout(m_content);
+    contentLayout->setContentsMargins(0, 0, 0, 0);
+    auto *charts = new QGridLayout;
+    m_chart = new QuestionChart(m_content);
+    auto *scroll = new QScrollArea(m_content);
+    scroll->setWidget(m_chart);
+    scroll->setWidgetResizable(true);
+    scroll->setMinimumHeight(120);
+    m_marks = new MarksChart(m_content);
+    charts->addWidget(new QLabel(m_chart->accessibleName(), m_content), 0, 0);
+    charts->addWidget(new QLabel(m_marks->accessibleName(), m_content), 0, 1);
+    charts->addWidget(scroll, 1, 0);
+    charts->addWidget(m_marks, 1, 1);
+    charts->setColumnStretch(0, 3);
+    charts->setColumnStretch(1, 1);
+    contentLayout->addLayout(charts, 2);
+
+    m_table = new QTableWidget(0, QuestionTexts::Count, m_content);
+    m_table->setHorizontalHeaderLabels(QuestionTexts::Headers());
+    m_table->setAccessibleName(QStringLiteral("Вопросы теста"));
+    m_table->verticalHeader()->hide();
+    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_table->setWordWrap(true);
+    m_table->setColumnWidth(QuestionTexts::Number, 40);
+    m_table->setColumnWidth(QuestionTexts::Question, 300);
+    m_table->setColumnWidth(QuestionTexts::Right, 110);
+    m_table->horizontalHeader()->setStretchLastSection(true);
+    contentLayout->addWidget(m_table, 3);
+    layout->addWidget(m_content, 1);
+}
+
+void QuestionsPage::ShowNote(const QString &text)
+{
+    m_note->setText(text);
+    m_content->hide();
+}
+
+void QuestionsPage::Show(const QSqlDatabase &db, const JournalFilter &filter, const TestCatalog *catalog)
+{
+    if (filter.testSha256.isEmpty()) {
+        ShowNote(QuestionTexts::ChooseTest());
+        return;
+    }
+    QString error;
+    const auto stats = QuestionStats::Load(db, filter, &error);
+    const auto marks = stats ? QuestionStats::LoadMarks(db, filter, &error) : std::nullopt;
+    if (!stats || !marks) {
+        ShowNote(error);
+        return;
+    }
+    m_content->show();
+    m_chart->SetStats(*stats);
+    m_marks->SetMarks(*marks);
+
+    const TestFileInfo *file = catalog ? catalog->Find(filter.testSha256) : nullptr;
+    m_note->setText(QuestionTexts::Note(*stats, file, filter.testSha256));
+    m_table->setRowCount(static_cast<int>(stats->size()));
+    for (int row = 0; row < static_cast<int>(stats->size()); ++row) {
+        const QuestionStat &stat = (*stats)[static_cast<std::size_t>(row)];
+        const TestFileInfo::Question *question = QuestionTexts::QuestionOf(file, stat.number);
+        const QStringList cells = QuestionTexts::Cells(stat, question);
+        for (int column = 0; column < cells.size(); ++column) {
+            auto *item = new QTableWidgetItem(cells[column]);
+            if (column == QuestionTexts::Choices
+                && stat.ShareRight() < 0.5) // the questions the red bars show
+                item->setBackground(RetakeDelegate::Tint());
+            if (column == QuestionTexts::Question && question)
+                item->setToolTip(question->text);
+            m_table->setItem(row, column, item);
+        }
+    }
+    m_table->resizeRowsToContents();
+}
