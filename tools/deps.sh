@@ -33,6 +33,10 @@ testmark_packages=(
 )
 # What .ci/run needs besides for the fuzz target: clang with libFuzzer and the sanitizer runtimes.
 testmark_ci_packages=(clang-14 libclang-rt-14-dev)
+# The Windows build: MinGW-w64's compiler (posix threads) and tools, GoogleTest's sources to build for
+# Windows, and Wine to run the programs and tests; its Qt comes from elsewhere (TESTMARK_MINGW_QT).
+# The Russian locale that Wine runs under is made from the sources in locales.
+testmark_windows_packages=(g++-mingw-w64-x86-64-posix mingw-w64-tools googletest wine wine64 locales)
 
 testmark_missing_packages()
 {
@@ -54,4 +58,26 @@ testmark_ensure_packages()
     [ "$(id -u)" -ne 0 ] && sudo=(sudo)
     "${sudo[@]}" apt-get update -q
     DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+}
+
+# The Qt for MinGW-w64 the Windows build uses, or nothing: TESTMARK_MINGW_QT, else the shared one beside the
+# project (run from its root), or beside the main work tree when this is another git worktree.
+testmark_find_mingw_qt()
+{
+    local candidates=() candidate common
+    if [ -n "${TESTMARK_MINGW_QT:-}" ]; then
+        echo "$TESTMARK_MINGW_QT" # named: used as it is, and a wrong one is said so by cmake
+        return 0
+    fi
+    candidates+=("$PWD/../shared/windows/qt6-mingw")
+    if common=$(git rev-parse --path-format=absolute --git-common-dir 2>/dev/null); then
+        candidates+=("$(dirname "$common")/../shared/windows/qt6-mingw")
+    fi
+    for candidate in "${candidates[@]}"; do
+        if [ -f "$candidate/lib/cmake/Qt6/qt.toolchain.cmake" ]; then
+            (cd "$candidate" && pwd)
+            return 0
+        fi
+    done
+    return 0
 }

@@ -2,11 +2,11 @@
 
 #include "Unit3.h"
 #include "base/Exception.h"
+#include "base/FilePath.h"
 #include "base/SystemError.h"
 #include "base/Win1251.h"
 
 #include <QDir>
-#include <cerrno>
 #include <cstring>
 #include <limits>
 #include <optional>
@@ -62,14 +62,17 @@ AnsiString CannotOpenMessage(const AnsiString &which, int error)
 void OpenTestFile()
 {
     auto file = std::make_unique<TextModeFile>();
-    int error = file->Open(TestFileNames[0]);
-    if (error == ENOENT) {
-        const int other = file->Open(TestFileNames[1]);
-        if (other != ENOENT)
-            error = other;
+    // The first name's failure is the one told, unless only a later name exists and fails otherwise.
+    int error = 0;
+    for (const char *name : TestFileNames) {
+        const int failure = file->Open(name);
+        if (error == 0 || FailureKind(failure) != FileFailure::NotFound)
+            error = failure;
+        if (FailureKind(failure) != FileFailure::NotFound)
+            break;
     }
     if (error != 0) {
-        const QString folder = QDir::currentPath();
+        const QString folder = QDir::toNativeSeparators(QDir::currentPath());
         OpenFailure = CannotOpenMessage("«Тест.txt» в папке «"_ansi
                 + Win1251::FromDisplay(folder.isEmpty() ? QStringLiteral(".") : folder) + "»"_ansi,
             error);
@@ -88,8 +91,8 @@ void OpenTestFileAt(const std::string &path)
 {
     auto file = std::make_unique<TextModeFile>();
     if (const int error = file->Open(path))
-        throw Exception(CannotOpenMessage(
-            "«"_ansi + Win1251::FromDisplay(QString::fromLocal8Bit(path.c_str())) + "»"_ansi, error));
+        throw Exception(
+            CannotOpenMessage("«"_ansi + Win1251::FromDisplay(FilePathToText(path)) + "»"_ansi, error));
     TestFile = file.release();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/TestFileNames.h" // the names the reader looks for, for the tools that look as it does
 #include "base/TextModeFile.h"
 #include "toolkit/TButton.h"
 #include "toolkit/TForm.h"
@@ -94,8 +95,3 @@ public:
     virtual void TestEnded() = 0;
 };
 extern TestListener *TestEvents;
-
-// The test file's name as the program looks for it in the current folder: first the UTF-8 spelling that
-// Linux uses, then the Windows-1251 bytes that a file unpacked from a Windows archive may carry.
-inline constexpr const char *TestFileNames[]
-    = {"\xD0\xA2\xD0\xB5\xD1\x81\xD1\x82.txt", "\xD2\xE5\xF1\xF2.txt"};

@@ -2,79 +2,73 @@
 
 #include "Win1251.h"
 
-#include <QByteArray>
 #include <QString>
-#include <QStringDecoder>
-#include <cerrno>
-#include <cstring>
-#include <langinfo.h>
-
-QString DecodeInCodeset(const QByteArray &bytes, const char *codeset)
-{
-    if (codeset && *codeset) {
-        QStringDecoder decoder(codeset);
-        if (decoder.isValid())
-            return decoder.decode(bytes);
-    }
-    return QString::fromUtf8(bytes);
-}
-
-QString SystemErrorText(int error)
-{
-    char buffer[256] = {};
-    // The GNU strerror_r: thread-safe, and it may return a static text instead of filling the buffer.
-    const char *text = ::strerror_r(error, buffer, sizeof buffer);
-    return DecodeInCodeset(QByteArray(text ? text : ""), ::nl_langinfo(CODESET));
-}
 
 namespace {
 
-AnsiString WithSystemText(const AnsiString &reason, int error)
+struct Words {
+    AnsiString words;
+    bool systemText; // the system's own text follows: the words alone may not say enough
+};
+
+Words WordsFor(FileFailure kind)
 {
-    return reason + " ("_ansi + Win1251::FromDisplay(SystemErrorText(error)) + ")"_ansi;
+    switch (kind) {
+    case FileFailure::NotFound:
+        return {"такого файла нет"_ansi, false};
+    case FileFailure::AccessDenied:
+        return {"нет права на чтение"_ansi, false};
+    case FileFailure::Folder:
+        return {"это папка, а не файл"_ansi, false};
+    case FileFailure::NotRegularFile:
+        return {"это не обычный файл"_ansi, false};
+    case FileFailure::PathNotFound:
+        return {"нет такой папки на пути к файлу"_ansi, true};
+    case FileFailure::SharingViolation:
+        return {"файл открыт в другой программе, и она не даёт его читать"_ansi, true};
+    case FileFailure::LockViolation:
+        return {"часть файла заблокирована другой программой"_ansi, true};
+    case FileFailure::InvalidName:
+        return {"недопустимое имя файла или пути"_ansi, true};
+    case FileFailure::NameTooLong:
+        return {"слишком длинное имя файла или пути"_ansi, true};
+    case FileFailure::NotAFolderInPath:
+        return {"часть пути — не папка"_ansi, true};
+    case FileFailure::LinkLoop:
+        return {"ссылки на пути ведут по кругу"_ansi, true};
+    case FileFailure::NetworkGone:
+        return {"сетевая папка недоступна"_ansi, true};
+    case FileFailure::TooManyInProgram:
+        return {"программа открыла слишком много файлов"_ansi, true};
+    case FileFailure::TooManyInSystem:
+        return {"в системе открыто слишком много файлов"_ansi, true};
+    case FileFailure::InputOutput:
+        return {"ошибка ввода-вывода при чтении с диска"_ansi, true};
+    case FileFailure::NoMemory:
+        return {"не хватает памяти"_ansi, true};
+    case FileFailure::TooLarge:
+        return {"файл слишком велик"_ansi, true};
+    case FileFailure::DeviceGone:
+        return {"устройство недоступно"_ansi, true};
+    case FileFailure::Busy:
+        return {"файл занят другой программой"_ansi, true};
+    case FileFailure::TryAgain:
+        return {"система не дала открыть файл сейчас, попробуйте ещё раз"_ansi, true};
+    case FileFailure::Virus:
+        return {"антивирус не даёт открыть файл"_ansi, true};
+    case FileFailure::None:
+    case FileFailure::Other:
+        break;
+    }
+    return {"система не дала открыть файл"_ansi, true};
 }
 
 } // namespace
 
 AnsiString OpenFailureReason(int error)
 {
-    switch (error) {
-    case ENOENT:
-        return "такого файла нет"_ansi;
-    case EACCES:
-    case EPERM:
-        return "нет права на чтение"_ansi;
-    case EISDIR:
-        return "это папка, а не файл"_ansi;
-    case EINVAL:
-        return "это не обычный файл"_ansi;
-    case ELOOP:
-        return WithSystemText("ссылки на пути ведут по кругу"_ansi, error);
-    case ENAMETOOLONG:
-        return WithSystemText("слишком длинное имя файла или пути"_ansi, error);
-    case ENOTDIR:
-        return WithSystemText("часть пути — не папка"_ansi, error);
-    case EMFILE:
-        return WithSystemText("программа открыла слишком много файлов"_ansi, error);
-    case ENFILE:
-        return WithSystemText("в системе открыто слишком много файлов"_ansi, error);
-    case EIO:
-        return WithSystemText("ошибка ввода-вывода при чтении с диска"_ansi, error);
-    case ENOMEM:
-        return WithSystemText("не хватает памяти"_ansi, error);
-    case EOVERFLOW:
-    case EFBIG:
-        return WithSystemText("файл слишком велик"_ansi, error);
-    case ENXIO:
-    case ENODEV:
-        return WithSystemText("устройство недоступно"_ansi, error);
-    case ETXTBSY:
-    case EBUSY:
-        return WithSystemText("файл занят другой программой"_ansi, error);
-    case EAGAIN:
-    case EINTR:
-        return WithSystemText("система не дала открыть файл сейчас, попробуйте ещё раз"_ansi, error);
-    default:
-        return WithSystemText("система не дала открыть файл"_ansi, error);
-    }
+    const Words words = WordsFor(FailureKind(error));
+    if (!words.systemText)
+        return words.words;
+    return words.words + " ("_ansi + Win1251::FromDisplay(SystemErrorText(error)) + ")"_ansi;
 }

@@ -2,16 +2,43 @@
 
 #include "AnsiString.h"
 
-class QByteArray;
 class QString;
 
-// The C library's own text for an errno code, as the current locale words it. Its bytes are in the
-// locale's code set (KOI8-R, Windows-1251, UTF-8 …), so they are decoded with that code set, not as UTF-8.
-QString SystemErrorText(int error);
+// Error codes are the system's own: errno values on POSIX, Windows error codes (GetLastError) on Windows.
+// 0 means no error.
 
-// Bytes in the named code set (as nl_langinfo(CODESET) names it) as text; an unknown code set reads as
-// UTF-8.
-QString DecodeInCodeset(const QByteArray &bytes, const char *codeset);
+// What went wrong with a file, whatever the system: the causes the program words differently.
+enum class FileFailure {
+    None,
+    NotFound,
+    PathNotFound,
+    AccessDenied,
+    Folder,
+    NotRegularFile,
+    SharingViolation,
+    LockViolation,
+    InvalidName,
+    NameTooLong,
+    NotAFolderInPath,
+    LinkLoop,
+    NetworkGone,
+    TooManyInProgram,
+    TooManyInSystem,
+    InputOutput,
+    NoMemory,
+    TooLarge,
+    DeviceGone,
+    Busy,
+    TryAgain,
+    Virus,
+    Other,
+};
+
+// The kind of a system error code.
+FileFailure FailureKind(int error);
+
+// The system's own text for an error code, as the user's language words it, without a closing full stop.
+QString SystemErrorText(int error);
 
 // Why a file could not be opened, in Russian: the common causes in plain words, an uncommon one in words
 // with the system's own text after it in parentheses.

@@ -4,10 +4,51 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
-#include <string>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <utility>
+
+namespace {
+
+// The file Open opened, read straight through the system.
+class FileSource : public TextModeFile::Source {
+public:
+    explicit FileSource(RegularFile file)
+        : m_file(std::move(file))
+    { }
+    std::ptrdiff_t Read(char *buffer, std::size_t size, int &error) override
+    {
+        return m_file.Read(buffer, size, error);
+    }
+    const RegularFile &File() const { return m_file; }
+
+private:
+    RegularFile m_file;
+};
+
+// A C library stream; its read errors are told as the library's errno values.
+class StreamSource : public TextModeFile::Source {
+public:
+    explicit StreamSource(std::FILE *stream)
+        : m_stream(stream)
+    { }
+    ~StreamSource() override { std::fclose(m_stream); }
+    StreamSource(const StreamSource &) = delete;
+    StreamSource &operator=(const StreamSource &) = delete;
+    std::ptrdiff_t Read(char *buffer, std::size_t size, int &error) override
+    {
+        errno = 0;
+        const std::size_t got = std::fread(buffer, 1, size, m_stream);
+        if (got == 0 && std::ferror(m_stream)) {
+            error = errno != 0 ? errno : EIO;
+            return -1;
+        }
+        return static_cast<std::ptrdiff_t>(got);
+    }
+
+private:
+    std::FILE *m_stream;
+};
+
+} // namespace
 
 TextModeFile::~TextModeFile()
 {
@@ -17,86 +58,68 @@ TextModeFile::~TextModeFile()
 int TextModeFile::OpenRegular(const std::string &path, int &fd)
 {
     fd = -1;
-    // O_NONBLOCK keeps the open of a FIFO without writer from waiting; the type is then checked on the
-    // descriptor itself, so the path cannot be swapped between the check and the open.
-    const int opened = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (opened < 0)
-        return errno;
-    struct stat status { };
-    int error = 0;
-    if (::fstat(opened, &status) != 0)
-        error = errno;
-    else if (S_ISDIR(status.st_mode))
-        error = EISDIR;
-    else if (!S_ISREG(status.st_mode))
-        error = EINVAL;
-    else if (const int flags = ::fcntl(opened, F_GETFL);
-             flags < 0 || ::fcntl(opened, F_SETFL, flags & ~O_NONBLOCK) < 0)
-        error = errno;
-    if (error != 0) {
-        ::close(opened);
+    RegularFile file;
+    if (const int error = file.Open(path))
         return error;
-    }
-    fd = opened;
-    return 0;
+    return file.ReleaseDescriptor(fd);
 }
 
 int TextModeFile::Open(const std::string &path)
 {
     Close();
-    int fd = -1;
-    if (const int error = OpenRegular(path, fd))
+    RegularFile file;
+    if (const int error = file.Open(path))
         return error;
-    if (std::FILE *stream = ::fdopen(fd, "r")) {
-        Attach(stream);
-        return 0;
+    Attach(std::move(file));
+    return 0;
+}
+
+void TextModeFile::Attach(RegularFile file)
+{
+    if (!file.IsOpen()) {
+        Close();
+        return;
     }
-    const int error = errno;
-    ::close(fd);
-    return error;
+    auto source = std::make_unique<FileSource>(std::move(file));
+    const RegularFile *opened = &source->File();
+    Attach(std::move(source));
+    m_file = opened;
 }
 
 std::FILE *TextModeFile::OpenAgain() const
 {
-    const int fd = m_file ? ::fileno(m_file) : -1;
-    if (fd < 0)
-        return nullptr; // not open, or a stream without a descriptor
-    // A new open file description of the same file: a descriptor of its own would share this stream's
-    // position. The identity check keeps a /proc that shows something else from passing for the file.
-    const std::string path = "/proc/self/fd/" + std::to_string(fd);
-    const int again = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-    if (again < 0)
+    if (!m_file)
+        return nullptr; // not open, or read from a source that is no file
+    RegularFile again;
+    if (m_file->OpenAgain(again) != 0)
         return nullptr;
-    struct stat first { };
-    struct stat second { };
-    if (::fstat(fd, &first) != 0 || ::fstat(again, &second) != 0 || first.st_dev != second.st_dev
-        || first.st_ino != second.st_ino) {
-        ::close(again);
-        return nullptr;
-    }
-    std::FILE *stream = ::fdopen(again, "r");
-    if (!stream)
-        ::close(again);
-    return stream;
+    return again.ReleaseStream();
 }
 
 void TextModeFile::Attach(std::FILE *stream)
 {
+    if (stream)
+        Attach(std::make_unique<StreamSource>(stream));
+    else
+        Close();
+}
+
+void TextModeFile::Attach(std::unique_ptr<Source> source)
+{
     Close();
-    if (!stream)
+    if (!source)
         return;
     for (auto &buffer : m_buffers) {
         if (!buffer)
             buffer = std::make_unique_for_overwrite<char[]>(BufferSize); // untouched pages cost no memory
     }
     m_data = m_buffers[m_current].get();
-    m_file = stream;
+    m_source = std::move(source);
 }
 
 void TextModeFile::Close()
 {
-    if (m_file)
-        std::fclose(m_file);
+    m_source.reset();
     m_file = nullptr;
     m_begin = m_end = 0;
     m_queued = m_taken = 0;
@@ -107,24 +130,30 @@ bool TextModeFile::Refill()
 {
     static_assert(Carry >= PieceScan::PieceLimit, "the start of a piece must fit in front of a chunk");
     while (!m_finished) {
-        if (!m_file) {
+        if (!m_source) {
             m_finished = true;
             break;
         }
         char *const current = Data();
         char *const other = m_buffers[1 - m_current].get();
         const std::size_t keep = m_end - m_begin;
-        std::size_t length = std::fread(other + Carry, 1, ChunkSize, m_file);
-        const int readError = errno;
-        if (length < ChunkSize) {
-            m_finished = true;
-            m_error = std::ferror(m_file) != 0;
+        // A whole chunk, or what is left before the end or a failed read.
+        std::size_t length = 0;
+        int readError = 0;
+        while (length < ChunkSize) {
+            const std::ptrdiff_t got = m_source->Read(other + Carry + length, ChunkSize - length, readError);
+            if (got <= 0) {
+                m_finished = true;
+                m_error = got < 0;
+                break;
+            }
+            length += static_cast<std::size_t>(got);
         }
         if (m_readObserver) {
             if (length > 0)
                 m_readObserver(std::string_view(other + Carry, length), 0);
             if (m_error)
-                m_readObserver(std::string_view(), readError != 0 ? readError : EIO);
+                m_readObserver(std::string_view(), readError);
         }
         if (const void *ctrlZ = std::memchr(other + Carry, 0x1A, length)) {
             length = static_cast<std::size_t>(static_cast<const char *>(ctrlZ) - (other + Carry));

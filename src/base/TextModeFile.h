@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/PieceScan.h"
+#include "base/RegularFile.h"
 
 #include <cstddef>
 #include <cstdio>
@@ -9,12 +10,13 @@
 #include <string>
 #include <string_view>
 
-// A read-only text file with the text-mode translation that Linux does not do, over the C library's
-// buffered input: every CR byte is dropped, LF ends a line, and the first Ctrl-Z (0x1A) ends the file.
-// Lines are read with fgets semantics and the end flag behaves like feof.
+// A read-only text file with the text-mode translation of the Windows C library, done here so that it is
+// the same on every system: every CR byte is dropped, LF ends a line, and the first Ctrl-Z (0x1A) ends the
+// file. Lines are read with fgets semantics and the end flag behaves like feof.
 //
-// The file is read in large chunks; Next hands out each piece where the chunk holds it, already classified
-// by PieceScan, so that the reader copies nothing it does not keep.
+// The file is read in large chunks straight from the system (RegularFile), or from another Source; Next
+// hands out each piece where the chunk holds it, already classified by PieceScan, so that the reader copies
+// nothing it does not keep.
 //
 // A stream that is not open reads like an empty file: Gets returns -1 and sets the end flag.
 class TextModeFile {
@@ -24,21 +26,34 @@ public:
     TextModeFile(const TextModeFile &) = delete;
     TextModeFile &operator=(const TextModeFile &) = delete;
 
-    // Closes what was open, then opens `path` for reading, but only when it is a regular file after
-    // following links: a folder fails with EISDIR, anything else that is not a regular file (FIFO,
-    // device, socket) with EINVAL, without ever blocking or reading from it. Returns 0 on success or the
-    // errno code of the failure; on failure nothing stays open.
+    // Where the bytes come from.
+    class Source {
+    public:
+        virtual ~Source() = default;
+        // Up to `size` bytes into `buffer`: the count, 0 at the end, or -1 with the system's error code in
+        // `error`.
+        virtual std::ptrdiff_t Read(char *buffer, std::size_t size, int &error) = 0;
+    };
+
+    // Closes what was open, then opens `path` (FilePath.h) for reading as RegularFile opens it: only a
+    // regular file after following links, without ever blocking on or reading from anything else (a
+    // folder fails as FileFailure::Folder, a FIFO, device or socket as FileFailure::NotRegularFile).
+    // Returns 0 on success or the system's error code (SystemError.h); on failure nothing stays open.
     int Open(const std::string &path);
 
-    // The opening rules of Open for a caller that reads the descriptor itself: on success `fd` is open for
-    // blocking reads of a regular file; on failure it is -1 and the errno code is returned.
+    // The opening rules of Open for a caller that reads the file with the C library itself: on success
+    // `fd` is a C library descriptor open for blocking reads of a regular file; on failure it is -1 and
+    // the error code is returned.
     static int OpenRegular(const std::string &path, int &fd);
 
-    // Takes over a stream that is already open for reading, such as one with a custom read function.
-    // Closes what was open; a null stream leaves the file closed.
+    // Takes over a file that is already open for reading. Closes what was open; a null one leaves the file
+    // closed.
+    void Attach(RegularFile file);
+    void Attach(std::unique_ptr<Source> source);
+    // The same for a C library stream, which it closes in the end.
     void Attach(std::FILE *stream);
 
-    bool IsOpen() const { return m_file != nullptr; }
+    bool IsOpen() const { return m_source != nullptr; }
 
     // The open file once more, as a stream of its own from its first byte: the same file whatever its name
     // is by now, with a position and a life apart from this one's, so that another thread may read it while
@@ -74,7 +89,7 @@ public:
     }
 
     // Told of the bytes of every read from the file as they came, before any translation or cut at a
-    // Ctrl-Z, or of the errno code of a read that failed (then `bytes` is empty): for a caller that looks at
+    // Ctrl-Z, or of the error code of a read that failed (then `bytes` is empty): for a caller that looks at
     // what the reader never sees. Empty (the program's case) costs nothing.
     using ReadObserver = std::function<void(std::string_view bytes, int error)>;
     void ObserveReads(ReadObserver observer) { m_readObserver = std::move(observer); }
@@ -104,7 +119,8 @@ private:
     static constexpr std::size_t Carry = 256;
     static constexpr std::size_t BufferSize = Carry + ChunkSize + PieceScan::Padding;
 
-    std::FILE *m_file = nullptr;
+    std::unique_ptr<Source> m_source;
+    const RegularFile *m_file = nullptr; // m_source's file, when it reads one (for OpenAgain)
     ReadObserver m_readObserver;
     PieceScan::Functions m_scan = PieceScan::Best();
     // A chunk is read into one buffer; when it holds CR bytes it is copied without them into the other.

@@ -1,10 +1,13 @@
 // testmark-check: tells the teacher what the program will make of a test file.
 
 #include "app/Unit2.h"
+#include "base/ConsoleOutput.h"
 #include "base/ProgramArguments.h"
+#include "base/RegularFile.h"
 #include "base/StandardDescriptors.h"
+#include "base/SystemError.h"
+#include "base/TestFileNames.h"
 #include "checker/core/CheckArguments.h"
-#include "checker/core/TerminalText.h"
 #include "checker/window/Checker.h"
 #include "toolkit/QtTranslation.h"
 #include "toolkit/TApplication.h"
@@ -13,7 +16,6 @@
 #include <clocale>
 #include <cstdio>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
@@ -21,7 +23,20 @@ namespace {
 void QuietQtNotes(QtMsgType type, const QMessageLogContext &, const QString &message)
 {
     if (type == QtCriticalMsg || type == QtFatalMsg)
-        TerminalText::Write(message + QLatin1Char('\n'), stderr);
+        WriteConsoleText(message + QLatin1Char('\n'), stderr);
+}
+
+// The file the program itself would open in the current folder: the first of its names that is there, or
+// the first name when none is.
+std::string CurrentFolderTestFile()
+{
+    for (const char *name : TestFileNames) {
+        RegularFile file;
+        const FileFailure failure = FailureKind(file.Open(name));
+        if (failure != FileFailure::NotFound && failure != FileFailure::PathNotFound)
+            return name;
+    }
+    return TestFileNames[0];
 }
 
 } // namespace
@@ -34,12 +49,12 @@ int main(int argc, char *argv[])
     const std::optional<CheckArguments> arguments
         = CheckArguments::Parse(ProgramArguments(argc, argv), error);
     if (!arguments) {
-        TerminalText::Write(
+        WriteConsoleText(
             QStringLiteral("testmark-check: %1; справка: testmark-check --help\n").arg(error), stderr);
         return Checker::Unreadable;
     }
     if (arguments->help) {
-        TerminalText::Write(CheckArguments::HelpText(), stdout);
+        WriteConsoleText(CheckArguments::HelpText(), stdout);
         return Checker::Clean;
     }
 
@@ -54,18 +69,12 @@ int main(int argc, char *argv[])
     TApplication application;
     Application->CreateForm(Form2);
 
-    // The file named as its bytes came, whatever the locale makes of them; without one, the file the program
-    // itself would open in the current folder.
-    std::string path;
-    if (arguments->fileAt) {
-        path = argv[*arguments->fileAt + 1];
-    } else {
-        path = TestFileNames[0];
-        if (access(path.c_str(), F_OK) != 0 && access(TestFileNames[1], F_OK) == 0)
-            path = TestFileNames[1];
-    }
+    // The file named as it came, whatever the locale makes of it; without one, the file the program itself
+    // would open in the current folder.
+    const std::string path
+        = arguments->fileAt ? ProgramArgumentPath(argc, argv, *arguments->fileAt) : CurrentFolderTestFile();
     const CheckReport report = Checker::Check(path);
-    TerminalText::Write(report.lines.join(QLatin1Char('\n')) + QLatin1Char('\n'),
+    WriteConsoleText(report.lines.join(QLatin1Char('\n')) + QLatin1Char('\n'),
         report.exitCode == Checker::Unreadable ? stderr : stdout);
     return report.exitCode;
 }

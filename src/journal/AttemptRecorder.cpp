@@ -1,17 +1,14 @@
 #include "AttemptRecorder.h"
 
 #include "Journal.h"
-#include "base/AccountName.h"
+#include "base/LoginName.h"
 
 #include <QSysInfo>
 #include <QUuid>
 
 AttemptRecorder::Identity AttemptRecorder::LocalIdentity(const QString &programVersion)
 {
-    QString user = AccountName();
-    if (user.isEmpty())
-        user = qEnvironmentVariable("USER");
-    return {QSysInfo::machineHostName(), user, programVersion};
+    return {QSysInfo::machineHostName(), LoginName(), programVersion};
 }
 
 AttemptRecorder::AttemptRecorder(Journal &journal, Identity identity)

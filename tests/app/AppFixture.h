@@ -17,6 +17,8 @@
 #include <QTest>
 #include <QTimer>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
@@ -56,14 +58,21 @@ inline constexpr const char *threeQuestions
       "&Столица России?\r\n#5 Москва\r\n#1 Казань\r\n$\r\n"
       "&Какое слово пишется с мягким знаком?\r\n#1 мяч\r\n#1 ключ\r\n#5 ночь\r\n$\r\n";
 
-// Writes "Тест.txt" (by default under its UTF-8 name) into the current folder.
+// A name as the reader takes it (base/FilePath.h: the system's bytes on POSIX, UTF-8 on Windows) for the
+// standard library's files, which read a plain string in the ANSI code page on Windows.
+inline std::filesystem::path NativePath(const char *name)
+{
+    const std::string bytes(name);
+    return std::filesystem::path(std::u8string(bytes.begin(), bytes.end()));
+}
+
+// Writes "Тест.txt" (by default under its first name) into the current folder.
 inline void WriteTestFile(const QByteArray &bytes, const char *name = TestFileNames[0])
 {
-    std::FILE *file = std::fopen(name, "wb"); // the name's bytes as they are, whatever their encoding
-    ASSERT_NE(file, nullptr);
-    EXPECT_EQ(std::fwrite(bytes.data(), 1, static_cast<std::size_t>(bytes.size()), file),
-        static_cast<std::size_t>(bytes.size()));
-    std::fclose(file);
+    std::ofstream file(NativePath(name), std::ios::binary | std::ios::trunc);
+    ASSERT_TRUE(file.is_open()) << name;
+    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    EXPECT_TRUE(file.good());
 }
 
 // The program's three windows, created as the program creates them, in a temporary current folder.

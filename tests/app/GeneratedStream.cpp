@@ -2,53 +2,53 @@
 
 #include <algorithm>
 #include <cstring>
-#include <sys/types.h>
 
 namespace {
 
-struct Cursor {
-    std::string prefix;
-    std::string unit;
-    std::uint64_t repeats;
-    std::string suffix;
-    std::uint64_t at = 0;
-};
+class Cursor : public TextModeFile::Source {
+public:
+    Cursor(std::string prefix, std::string unit, std::uint64_t repeats, std::string suffix)
+        : m_prefix(std::move(prefix))
+        , m_unit(std::move(unit))
+        , m_repeats(repeats)
+        , m_suffix(std::move(suffix))
+    { }
 
-ssize_t Read(void *cookie, char *buffer, std::size_t size)
-{
-    auto *cursor = static_cast<Cursor *>(cookie);
-    const std::uint64_t body = cursor->unit.size() * cursor->repeats;
-    const std::uint64_t total = cursor->prefix.size() + body + cursor->suffix.size();
-    std::size_t written = 0;
-    while (written < size && cursor->at < total) {
-        const char *from;
-        std::uint64_t left;
-        if (cursor->at < cursor->prefix.size()) {
-            from = cursor->prefix.data() + cursor->at;
-            left = cursor->prefix.size() - cursor->at;
-        } else if (cursor->at < cursor->prefix.size() + body) {
-            const std::uint64_t inUnit = (cursor->at - cursor->prefix.size()) % cursor->unit.size();
-            from = cursor->unit.data() + inUnit;
-            left = std::min<std::uint64_t>(
-                cursor->unit.size() - inUnit, cursor->prefix.size() + body - cursor->at);
-        } else {
-            const std::uint64_t inSuffix = cursor->at - cursor->prefix.size() - body;
-            from = cursor->suffix.data() + inSuffix;
-            left = cursor->suffix.size() - inSuffix;
+    std::ptrdiff_t Read(char *buffer, std::size_t size, int &) override
+    {
+        const std::uint64_t body = m_unit.size() * m_repeats;
+        const std::uint64_t total = m_prefix.size() + body + m_suffix.size();
+        std::size_t written = 0;
+        while (written < size && m_at < total) {
+            const char *from;
+            std::uint64_t left;
+            if (m_at < m_prefix.size()) {
+                from = m_prefix.data() + m_at;
+                left = m_prefix.size() - m_at;
+            } else if (m_at < m_prefix.size() + body) {
+                const std::uint64_t inUnit = (m_at - m_prefix.size()) % m_unit.size();
+                from = m_unit.data() + inUnit;
+                left = std::min<std::uint64_t>(m_unit.size() - inUnit, m_prefix.size() + body - m_at);
+            } else {
+                const std::uint64_t inSuffix = m_at - m_prefix.size() - body;
+                from = m_suffix.data() + inSuffix;
+                left = m_suffix.size() - inSuffix;
+            }
+            const auto take = static_cast<std::size_t>(std::min<std::uint64_t>(left, size - written));
+            std::memcpy(buffer + written, from, take);
+            written += take;
+            m_at += take;
         }
-        const auto take = static_cast<std::size_t>(std::min<std::uint64_t>(left, size - written));
-        std::memcpy(buffer + written, from, take);
-        written += take;
-        cursor->at += take;
+        return static_cast<std::ptrdiff_t>(written);
     }
-    return static_cast<ssize_t>(written);
-}
 
-int Close(void *cookie)
-{
-    delete static_cast<Cursor *>(cookie);
-    return 0;
-}
+private:
+    std::string m_prefix;
+    std::string m_unit;
+    std::uint64_t m_repeats;
+    std::string m_suffix;
+    std::uint64_t m_at = 0;
+};
 
 } // namespace
 
@@ -60,16 +60,9 @@ GeneratedStream::GeneratedStream(
     , m_suffix(std::move(suffix))
 { }
 
-std::FILE *GeneratedStream::Open() const
+std::unique_ptr<TextModeFile::Source> GeneratedStream::Open() const
 {
-    auto *cursor = new Cursor {m_prefix, m_unit, m_repeats, m_suffix};
-    cookie_io_functions_t functions {};
-    functions.read = Read;
-    functions.close = Close;
-    std::FILE *stream = fopencookie(cursor, "r", functions);
-    if (!stream)
-        delete cursor;
-    return stream;
+    return std::make_unique<Cursor>(m_prefix, m_unit, m_repeats, m_suffix);
 }
 
 std::uint64_t GeneratedStream::Size() const

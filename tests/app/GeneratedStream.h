@@ -1,17 +1,20 @@
 #pragma once
 
+#include "base/TextModeFile.h"
+
 #include <cstdint>
-#include <cstdio>
+#include <memory>
 #include <string>
 
-// A read-only stdio stream whose bytes are made up as they are read: a prefix, a unit repeated a number of
-// times, and a suffix. Feeds the reader files of gigabytes without writing them to disk.
+// Read-only bytes made up as they are read: a prefix, a unit repeated a number of times, and a suffix.
+// Feeds the reader files of gigabytes without writing them to disk.
 class GeneratedStream {
 public:
     GeneratedStream(std::string prefix, std::string unit, std::uint64_t repeats, std::string suffix);
 
-    // A new stream over the bytes, from the start; the stream owns a copy of the description.
-    std::FILE *Open() const;
+    // A new source over the bytes, from the start, for TextModeFile::Attach; it owns a copy of the
+    // description.
+    std::unique_ptr<TextModeFile::Source> Open() const;
 
     std::uint64_t Size() const;
 

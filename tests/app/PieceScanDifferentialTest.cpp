@@ -172,11 +172,12 @@ protected:
 // The whole of an input's stream.
 std::string AllBytes(const Input &input)
 {
-    std::FILE *stream = input.stream.Open();
+    const auto source = input.stream.Open();
     std::string bytes;
-    for (int c; (c = std::fgetc(stream)) != EOF;)
-        bytes += static_cast<char>(c);
-    std::fclose(stream);
+    char buffer[4096];
+    int error = 0;
+    for (std::ptrdiff_t got; (got = source->Read(buffer, sizeof buffer, error)) > 0;)
+        bytes.append(buffer, static_cast<std::size_t>(got));
     return bytes;
 }
 

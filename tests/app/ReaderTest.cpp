@@ -1,7 +1,5 @@
 #include "AppFixture.h"
-
-#include <sys/stat.h>
-#include <unistd.h>
+#include "UnopenableTestFile.h"
 
 #include <QRadioButton>
 #include <filesystem>
@@ -222,84 +220,15 @@ TEST_F(AppTest, RestartBeginsAgainFromTheFirstQuestion)
     EXPECT_EQ(CorrectCount, 0);
 }
 
-TEST_F(AppTest, ManyTestsLeaveNoFileOpen)
-{
-    WriteTestFile("&One\n#5 a\n$\n&Two\n#5 b\n$\n");
-    const auto openFiles
-        = [] { return std::distance(std::filesystem::directory_iterator("/proc/self/fd"), {}); };
-    StartTest(); // whatever the toolkit opens once for itself is open from here on
-    while (LoadQuestion()) { }
-    const auto before = openFiles();
-    for (int test = 0; test < 50; ++test) {
-        ASSERT_TRUE(StartTest());
-        if (test % 2 == 0) { // every other test runs to its end, the rest are abandoned
-            JudgeAnswer();
-            LoadQuestion();
-            JudgeAnswer();
-            LoadQuestion();
-        }
-    }
-    StartTest();
-    while (LoadQuestion()) { }
-    EXPECT_EQ(openFiles(), before);
-}
-
-TEST_F(AppTest, TestFileUnderItsWindowsName)
-{
-    WriteTestFile("&Q\n#5 a\n$\n", TestFileNames[1]);
-    ASSERT_TRUE(StartTest());
-    EXPECT_EQ(Form2->RadioGroup1->Caption(), AnsiString("Q"));
-    while (LoadQuestion()) { }
-    std::remove(TestFileNames[1]); // Qt cannot remove a name that is not UTF-8 with the folder
-}
-
-struct UnopenableCase {
-    const char *name;
-    std::function<void()> make;
-    const char *reason;
-};
-
-void PrintTo(const UnopenableCase &c, std::ostream *out)
-{
-    *out << c.name;
-}
-
-class UnopenableTestFile : public AppTest, public testing::WithParamInterface<UnopenableCase> { };
-
-// The reader never opens anything but a regular file, and says why in Russian. Nothing of the question on
-// display before stays to be chosen, and no count changes.
 TEST_P(UnopenableTestFile, RaisesAClearMessageAndLeavesNothingToChoose)
 {
-    Form2->RadioGroup1->Caption = "Before"_ansi;
-    Form2->RadioGroup1->Items->Add("kept"_ansi);
-    GetParam().make();
-    try {
-        StartTest();
-        FAIL() << "no exception";
-    } catch (const Exception &e) {
-        const QString message = Win1251::ToDisplay(e.Message);
-        EXPECT_TRUE(message.contains(QString::fromUtf8("«Тест.txt»"))) << message.toStdString();
-        EXPECT_TRUE(message.contains(m_folder.Path())) << message.toStdString();
-        EXPECT_TRUE(message.contains(QString::fromUtf8(GetParam().reason))) << message.toStdString();
-    }
-    EXPECT_EQ(TestFile, nullptr);
-    EXPECT_FALSE(LoadQuestion());
-    JudgeAnswer();
-    EXPECT_EQ(CorrectCount, 0);
-    EXPECT_EQ(Form2->RadioGroup1->Caption(), AnsiString());
-    EXPECT_EQ(Form2->RadioGroup1->Items->Count(), 0);
+    ExpectAClearMessageAndNothingToChoose();
 }
 
 const UnopenableCase unopenableCases[] = {
     {"Missing", [] {}, "такого файла нет"},
-    {"Folder", [] { ASSERT_EQ(mkdir(TestFileNames[0], 0755), 0); }, "это папка"},
-    {"NamedPipe", [] { ASSERT_EQ(mkfifo(TestFileNames[0], 0644), 0); }, "не обычный файл"},
-    {"LinkToAnEndlessDevice", [] { ASSERT_EQ(symlink("/dev/zero", TestFileNames[0]), 0); },
-        "не обычный файл"},
-    {"LinkPointingNowhere", [] { ASSERT_EQ(symlink("nowhere.txt", TestFileNames[0]), 0); },
-        "такого файла нет"},
-    {"LoopOfLinks", [] { ASSERT_EQ(symlink(TestFileNames[0], TestFileNames[0]), 0); },
-        "ссылки на пути ведут по кругу ("},
+    {"Folder", [] { ASSERT_TRUE(std::filesystem::create_directory(NativePath(TestFileNames[0]))); },
+        "это папка"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Situations, UnopenableTestFile, testing::ValuesIn(unopenableCases),

@@ -1,5 +1,8 @@
 #include "base/TextModeFile.h"
+#include "OpenCase.h"
+#include "TempFolder.h"
 #include "TextBytes.h"
+#include "base/SystemError.h"
 
 #include <gtest/gtest.h>
 
@@ -7,47 +10,16 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <random>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 namespace {
 
 namespace fs = std::filesystem;
-
-// A fresh folder per test, removed afterwards.
-class TempFolder {
-public:
-    TempFolder()
-    {
-        std::string pattern = (fs::path(testing::TempDir()) / "textmode-XXXXXX").string();
-        if (::mkdtemp(pattern.data()))
-            m_path = pattern;
-    }
-    ~TempFolder()
-    {
-        std::error_code ignored;
-        fs::remove_all(m_path, ignored);
-    }
-    TempFolder(const TempFolder &) = delete;
-    TempFolder &operator=(const TempFolder &) = delete;
-
-    fs::path Write(const std::string &name, const std::string &bytes) const
-    {
-        const fs::path file = m_path / name;
-        std::ofstream(file, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        return file;
-    }
-    const fs::path &Path() const { return m_path; }
-
-private:
-    fs::path m_path;
-};
 
 // One Gets call: the bytes it must deliver (none: -1) and the end flag right after it.
 struct Read {
@@ -81,7 +53,7 @@ TEST_P(TextModeFileReads, GivesTheTranslatedPiecesAndTheEndFlagOnTime)
     const auto &c = GetParam();
     TempFolder folder;
     TextModeFile file;
-    ASSERT_EQ(file.Open(folder.Write("t.txt", c.bytes).string()), 0);
+    ASSERT_EQ(file.Open(PathArgument(folder.Write("t.txt", c.bytes))), 0);
     EXPECT_FALSE(file.Eof());
     std::vector<char> buffer(static_cast<std::size_t>(c.size) + 1, 'X');
     for (std::size_t i = 0; i < c.reads.size(); ++i) {
@@ -186,7 +158,7 @@ TEST_P(TextModeFileLarge, MatchesTheReferenceAcrossChunkEdges)
     const auto expected = ReferencePieces(bytes, static_cast<std::size_t>(c.size));
     TempFolder folder;
     TextModeFile file;
-    ASSERT_EQ(file.Open(folder.Write("big.txt", bytes).string()), 0);
+    ASSERT_EQ(file.Open(PathArgument(folder.Write("big.txt", bytes))), 0);
     std::vector<char> buffer(static_cast<std::size_t>(c.size));
     std::size_t count = 0;
     for (int got; (got = file.Gets(buffer.data(), c.size)) > 0; ++count) {
@@ -208,91 +180,31 @@ INSTANTIATE_TEST_SUITE_P(Cases, TextModeFileLarge,
     [](const auto &info) { return info.param.name; });
 
 // Opening anything but a regular file fails at once and leaves nothing open.
-struct OpenCase {
-    const char *name;
-    fs::path (*make)(const TempFolder &folder);
-    int error;
-};
-
-void PrintTo(const OpenCase &c, std::ostream *out)
-{
-    *out << c.name;
-}
-
 class TextModeFileOpenFails : public testing::TestWithParam<OpenCase> { };
 
-TEST_P(TextModeFileOpenFails, WithACodeAndNothingOpen)
+TEST_P(TextModeFileOpenFails, WithItsKindAndNothingOpen)
 {
-    TempFolder folder;
-    TextModeFile file;
-    ASSERT_EQ(file.Open(folder.Write("before.txt", "&Q\n").string()), 0);
-    const fs::path path = GetParam().make(folder);
-    EXPECT_EQ(file.Open(path.string()), GetParam().error) << std::strerror(GetParam().error);
-    EXPECT_FALSE(file.IsOpen());
-    // A failed open reads like an empty file.
-    char buffer[200];
-    EXPECT_FALSE(file.Eof());
-    EXPECT_EQ(file.Gets(buffer, sizeof buffer), -1);
-    EXPECT_EQ(buffer[0], '\0');
-    EXPECT_TRUE(file.Eof());
+    ExpectOpenFails(GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, TextModeFileOpenFails,
-    testing::Values(OpenCase {"Missing", [](const TempFolder &f) { return f.Path() / "none.txt"; }, ENOENT},
-        OpenCase {"EmptyPath", [](const TempFolder &) { return fs::path(); }, ENOENT},
-        OpenCase {"Folder", [](const TempFolder &f) { return f.Path(); }, EISDIR},
-        OpenCase {"UnderAFile", [](const TempFolder &f) { return f.Write("file", "") / "t.txt"; }, ENOTDIR},
-        OpenCase {"FifoWithoutWriter",
+    testing::Values(OpenCase {"Missing", [](const TempFolder &f) { return f.Path() / "none.txt"; },
+                        FileFailure::NotFound},
+        OpenCase {"EmptyPath", [](const TempFolder &) { return fs::path(); }, FileFailure::NotFound},
+        OpenCase {"Folder", [](const TempFolder &f) { return f.Path(); }, FileFailure::Folder},
+        OpenCase {"FolderNamedLikeTheTestFile",
             [](const TempFolder &f) {
-                const fs::path fifo = f.Path() / "fifo";
-                ::mkfifo(fifo.c_str(), 0600);
-                return fifo;
+                const fs::path folder = f.Path() / u8"Тест.txt";
+                fs::create_directory(folder);
+                return folder;
             },
-            EINVAL},
-        OpenCase {"LinkToDevZero",
-            [](const TempFolder &f) {
-                const fs::path link = f.Path() / "zero";
-                fs::create_symlink("/dev/zero", link);
-                return link;
-            },
-            EINVAL},
-        OpenCase {"DanglingLink",
-            [](const TempFolder &f) {
-                const fs::path link = f.Path() / "dangling";
-                fs::create_symlink(f.Path() / "nowhere", link);
-                return link;
-            },
-            ENOENT}),
+            FileFailure::Folder}),
     [](const auto &info) { return info.param.name; });
-
-TEST(TextModeFile, UnreadableFileFails)
-{
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root reads any file";
-    TempFolder folder;
-    const fs::path path = folder.Write("t.txt", "&Q\n");
-    fs::permissions(path, fs::perms::none);
-    TextModeFile file;
-    EXPECT_EQ(file.Open(path.string()), EACCES);
-    EXPECT_FALSE(file.IsOpen());
-}
-
-TEST(TextModeFile, FollowsALinkToARegularFile)
-{
-    TempFolder folder;
-    const fs::path link = folder.Path() / "link.txt";
-    fs::create_symlink(folder.Write("t.txt", "&Q\r\n"), link);
-    TextModeFile file;
-    ASSERT_EQ(file.Open(link.string()), 0);
-    char buffer[200];
-    EXPECT_EQ(file.Gets(buffer, sizeof buffer), 3);
-    EXPECT_STREQ(buffer, "&Q\n");
-}
 
 TEST(TextModeFile, OpenAgainStartsOverWithTheFlagClear)
 {
     TempFolder folder;
-    const std::string path = folder.Write("t.txt", "a\nb").string();
+    const std::string path = PathArgument(folder.Write("t.txt", "a\nb"));
     TextModeFile file;
     char buffer[200];
     ASSERT_EQ(file.Open(path), 0);
@@ -311,7 +223,7 @@ TEST(TextModeFile, SizeOneStoresOnlyTheZeroAndReadsNothing)
 {
     TempFolder folder;
     TextModeFile file;
-    ASSERT_EQ(file.Open(folder.Write("t.txt", "ab").string()), 0);
+    ASSERT_EQ(file.Open(PathArgument(folder.Write("t.txt", "ab"))), 0);
     char buffer[200] = "old";
     EXPECT_EQ(file.Gets(buffer, 1), -1);
     EXPECT_EQ(buffer[0], '\0');
@@ -332,28 +244,28 @@ TEST(TextModeFile, NeverOpenedReadsLikeAnEmptyFile)
     EXPECT_EQ(file.Gets(nullptr, 200), -1);
 }
 
-// A stream that gives `data` and then fails, as a disk error would.
-struct FailingSource {
-    std::string data;
-    std::size_t at = 0;
-};
-
-std::FILE *FailingStream(FailingSource &source)
-{
-    cookie_io_functions_t functions {};
-    functions.read = [](void *cookie, char *out, std::size_t size) -> ssize_t {
-        auto &s = *static_cast<FailingSource *>(cookie);
-        if (s.at == s.data.size()) {
-            errno = EIO;
+// A source that gives `data` and then fails, as a disk error would.
+class FailingSource : public TextModeFile::Source {
+public:
+    explicit FailingSource(std::string data)
+        : m_data(std::move(data))
+    { }
+    std::ptrdiff_t Read(char *out, std::size_t size, int &error) override
+    {
+        if (m_at == m_data.size()) {
+            error = EIO;
             return -1;
         }
-        const std::size_t n = std::min(size, s.data.size() - s.at);
-        std::memcpy(out, s.data.data() + s.at, n);
-        s.at += n;
-        return static_cast<ssize_t>(n);
-    };
-    return ::fopencookie(&source, "r", functions);
-}
+        const std::size_t n = std::min(size, m_data.size() - m_at);
+        std::memcpy(out, m_data.data() + m_at, n);
+        m_at += n;
+        return static_cast<std::ptrdiff_t>(n);
+    }
+
+private:
+    std::string m_data;
+    std::size_t m_at = 0;
+};
 
 struct ErrorCase {
     const char *name;
@@ -370,9 +282,8 @@ class TextModeFileReadError : public testing::TestWithParam<ErrorCase> { };
 
 TEST_P(TextModeFileReadError, DeliversNothingOfTheCutLineAndEnds)
 {
-    FailingSource source {GetParam().data};
     TextModeFile file;
-    file.Attach(FailingStream(source));
+    file.Attach(std::make_unique<FailingSource>(GetParam().data));
     ASSERT_TRUE(file.IsOpen());
     char buffer[200];
     for (const Read &read : GetParam().reads) {
@@ -405,9 +316,8 @@ TEST(TextModeFile, TellsTheObserverTheRawBytesAndTheReadError)
     std::string data;
     for (int i = 0; data.size() < 600'000; ++i)
         data += "#" + std::to_string(i) + " a\r\n";
-    FailingSource source {data};
     TextModeFile file;
-    file.Attach(FailingStream(source));
+    file.Attach(std::make_unique<FailingSource>(data));
     std::string seen;
     int error = 0;
     file.ObserveReads([&](std::string_view bytes, int code) {
@@ -420,16 +330,38 @@ TEST(TextModeFile, TellsTheObserverTheRawBytesAndTheReadError)
     EXPECT_EQ(seen, data);
     EXPECT_EQ(error, EIO);
 
-    FailingSource cut {"a\r\n\x1A"
-                       "after"};
     TextModeFile stopped;
-    stopped.Attach(FailingStream(cut));
+    stopped.Attach(std::make_unique<FailingSource>("a\r\n\x1A"
+                                                   "after"));
     seen.clear();
     stopped.ObserveReads([&](std::string_view bytes, int) { seen.append(bytes); });
     while (stopped.Next(piece)) { }
     EXPECT_EQ(seen,
         "a\r\n\x1A"
         "after");
+}
+
+} // namespace
+
+namespace {
+
+// A C library stream handed over reads the same way, and is closed with the file.
+TEST(TextModeFile, TakesOverAStream)
+{
+    std::FILE *stream = std::tmpfile();
+    ASSERT_NE(stream, nullptr);
+    std::fputs("&Q\r\n#5 a", stream);
+    std::rewind(stream);
+    TextModeFile file;
+    file.Attach(stream);
+    ASSERT_TRUE(file.IsOpen());
+    char buffer[200];
+    EXPECT_EQ(file.Gets(buffer, sizeof buffer), 3);
+    EXPECT_STREQ(buffer, "&Q\n");
+    EXPECT_EQ(file.Gets(buffer, sizeof buffer), 4);
+    EXPECT_TRUE(file.Eof());
+    file.Attach(static_cast<std::FILE *>(nullptr));
+    EXPECT_FALSE(file.IsOpen());
 }
 
 } // namespace

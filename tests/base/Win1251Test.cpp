@@ -1,19 +1,19 @@
 #include "base/Win1251.h"
 
+#include "Win1251Reference.h"
+
 #include <QString>
-#include <QStringDecoder>
 #include <gtest/gtest.h>
 
 TEST(Win1251, EveryByteMatchesTheSystemDecoderAndRoundTrips)
 {
-    QStringDecoder system("windows-1251");
-    ASSERT_TRUE(system.isValid());
+    ASSERT_FALSE(SystemWindows1251("A").isEmpty()) << "the system has no Windows-1251 decoder";
     for (int byte = 0; byte < 256; ++byte) {
         const char raw = static_cast<char>(byte);
         const AnsiString text(&raw, 1);
         const QString shown = Win1251::ToDisplay(text);
         ASSERT_EQ(shown.size(), 1) << byte;
-        EXPECT_EQ(shown, system.decode(QByteArrayView(&raw, 1))) << "byte " << byte;
+        EXPECT_EQ(shown, SystemWindows1251(QByteArrayView(&raw, 1))) << "byte " << byte;
         EXPECT_EQ(Win1251::FromDisplay(shown), text) << "byte " << byte;
     }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/RegularFile.h"
 #include "base/TextModeFile.h"
 
 #include <QtGlobal>
@@ -12,19 +13,18 @@
 class CheckedFile {
 public:
     CheckedFile() = default;
-    ~CheckedFile();
     CheckedFile(const CheckedFile &) = delete;
     CheckedFile &operator=(const CheckedFile &) = delete;
 
-    // With the program's opening rules (TextModeFile::OpenRegular): 0, or the errno code of the failure.
+    // With the program's opening rules (RegularFile): 0, or the system's error code of the failure.
     int Open(const std::string &path);
-    // A stream for the reader over the open file; null with the errno code in `error`. It moves the file's
+    // A stream for the reader over the open file; null with the error code in `error`. It moves the file's
     // position, which ReadAt does not use.
     std::unique_ptr<TextModeFile> ReaderStream(int &error);
-    // Up to `size` bytes from `offset` on: how many were read, 0 at the end, or -1 with the errno code in
+    // Up to `size` bytes from `offset` on: how many were read, 0 at the end, or -1 with the error code in
     // `error`.
     qint64 ReadAt(qint64 offset, char *buffer, std::size_t size, int &error);
 
 private:
-    int m_fd = -1;
+    RegularFile m_file;
 };

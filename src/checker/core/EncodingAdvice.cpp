@@ -1,5 +1,7 @@
 #include "checker/core/EncodingAdvice.h"
 
+#include "base/FilePath.h"
+
 namespace EncodingAdvice {
 
 namespace {
@@ -7,7 +9,7 @@ namespace {
 // For a POSIX shell, whatever the name holds.
 QString ShellQuoted(const std::string &path)
 {
-    QString text = QString::fromLocal8Bit(path.c_str());
+    QString text = FilePathToText(path);
     text.replace(QLatin1Char('\''), QStringLiteral("'\\''"));
     return QLatin1Char('\'') + text + QLatin1Char('\'');
 }

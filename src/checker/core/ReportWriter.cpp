@@ -1,5 +1,6 @@
 #include "checker/core/ReportWriter.h"
 
+#include "base/FilePath.h"
 #include "checker/core/ReportText.h"
 #include "checker/core/WarningText.h"
 
@@ -85,8 +86,7 @@ void ReportWriter::ListCutOff(const CheckedBlock &block, const QString &caption)
 CheckReport ReportWriter::Report(qint64 asked, qint64 counted) const
 {
     CheckReport report;
-    report.lines << QStringLiteral("Файл теста «%1»").arg(QString::fromLocal8Bit(m_path.c_str()))
-                 << QString();
+    report.lines << QStringLiteral("Файл теста «%1»").arg(FilePathToText(m_path)) << QString();
     report.lines << m_listing;
     if (asked > CheckReport::ListedQuestions) {
         report.lines << QStringLiteral("…и ещё вопросов: %1 (здесь показаны первые %2)")

@@ -1,6 +1,7 @@
 #include "checker/window/Checker.h"
 
 #include "base/Exception.h"
+#include "base/FilePath.h"
 #include "base/Mnemonic.h"
 #include "base/SystemError.h"
 #include "base/Win1251.h"
@@ -41,7 +42,7 @@ void Checker::Fail(const QString &reason)
 
 void Checker::Run(const std::function<void()> &betweenReads)
 {
-    const QString name = QString::fromLocal8Bit(m_path.c_str());
+    const QString name = FilePathToText(m_path);
     const auto cannotOpen = [&](int error) {
         Fail(QStringLiteral("Не удалось открыть файл теста «%1»: %2")
                  .arg(name, Win1251::ToDisplay(OpenFailureReason(error))));
@@ -302,7 +303,7 @@ bool Checker::FinishRawScan()
         m_readError = raw.ReadRest(m_file);
     if (m_readError != 0) {
         Fail(QStringLiteral("Не удалось прочитать файл теста «%1»: %2")
-                 .arg(QString::fromLocal8Bit(m_path.c_str()), SystemErrorText(m_readError)));
+                 .arg(FilePathToText(m_path), SystemErrorText(m_readError)));
         return false;
     }
 

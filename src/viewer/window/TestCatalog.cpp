@@ -2,14 +2,16 @@
 
 #include "app/Unit2.h"
 #include "base/Exception.h"
+#include "base/FilePath.h"
 #include "base/Mnemonic.h"
+#include "base/RegularFile.h"
+#include "base/TestFileNames.h"
 #include "base/Win1251.h"
 #include "journal/TestFileHash.h"
 
 #include <QFile>
-#include <cstdio>
+#include <algorithm>
 #include <filesystem>
-#include <sys/stat.h>
 
 namespace {
 
@@ -20,24 +22,23 @@ constexpr qsizetype LabelLength = 60;
 
 std::optional<TestFileInfo> TestCatalog::Read(const std::string &path)
 {
-    struct stat status { };
-    if (::stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
+    // Opened by its bytes (a name in Windows-1251 bytes does not survive the trip through QString), only if
+    // it is a regular file, and without waiting on anything else.
+    RegularFile opened;
+    int descriptor = -1;
+    if (opened.Open(path) != 0 || opened.ReleaseDescriptor(descriptor) != 0)
         return std::nullopt;
-    // Opened by its bytes: a name in Windows-1251 bytes does not survive the trip through QString.
     QFile file;
-    std::FILE *stream = std::fopen(path.c_str(), "rb");
-    if (!stream || !file.open(stream, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        if (stream)
-            std::fclose(stream);
-        return std::nullopt;
-    }
+    if (!file.open(descriptor, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
+        return std::nullopt; // never for a descriptor open for reading
+    const QDateTime modified = file.fileTime(QFileDevice::FileModificationTime);
     const QString sha256 = TestFileSha256(file);
     if (sha256.isEmpty())
         return std::nullopt;
 
     TestFileInfo info;
-    info.path = QFile::decodeName(QByteArray::fromStdString(path));
-    info.modified = QDateTime::fromSecsSinceEpoch(status.st_mtime);
+    info.path = FilePathToText(path);
+    info.modified = modified;
     info.sha256 = sha256;
     try {
         for (bool more = StartTestFrom(path); more; more = LoadQuestion()) {
@@ -67,12 +68,12 @@ int TestCatalog::AddFolder(const QString &folder)
     std::error_code error;
     const auto options = std::filesystem::directory_options::skip_permission_denied;
     for (auto entry = std::filesystem::recursive_directory_iterator(
-             QFile::encodeName(folder).toStdString(), options, error);
+             FilePathToSystem(FilePathFromText(folder)), options, error);
          !error && entry != std::filesystem::recursive_directory_iterator(); entry.increment(error)) {
-        const std::string name = entry->path().filename().native();
-        if (name != TestFileNames[0] && name != TestFileNames[1])
+        const std::string name = FilePathFromSystem(entry->path().filename());
+        if (std::find(TestFileNames.begin(), TestFileNames.end(), name) == TestFileNames.end())
             continue;
-        if (std::optional<TestFileInfo> info = Read(entry->path().native())) {
+        if (std::optional<TestFileInfo> info = Read(FilePathFromSystem(entry->path()))) {
             Add(std::move(*info));
             ++added;
         }

@@ -1,0 +1,15 @@
+#include "ProgramArguments.h"
+
+QStringList ProgramArguments(int argc, char **argv)
+{
+    // In the locale's encoding, as the shell passed them.
+    QStringList arguments;
+    for (int i = 1; i < argc && argv[i]; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    return arguments;
+}
+
+std::string ProgramArgumentPath(int argc, char **argv, qsizetype at)
+{
+    return at >= 0 && at + 1 < argc && argv[at + 1] ? std::string(argv[at + 1]) : std::string();
+}
