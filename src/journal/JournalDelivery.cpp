@@ -326,10 +326,12 @@ JournalDelivery::Round JournalDelivery::DeliverRound()
         return Round::ServerAway;
     }
     bool away = false;
-    for (const auto &[id, attempt] : memory) {
+    // Named entries rather than structured bindings: clang 14 (the fuzz build) cannot capture those.
+    for (const auto &entry : memory) {
+        const auto &attempt = entry.second;
         if (Late())
             return Round::ServerAway;
-        const auto delivered = [&, id = id] {
+        const auto delivered = [&, id = entry.first] {
             const std::lock_guard lock(m_mutex);
             m_memory.erase(id);
         };
@@ -337,7 +339,9 @@ JournalDelivery::Round JournalDelivery::DeliverRound()
                 attempt, delivered, [&](const QString &why) { LogHeld(attempt, why); }, &away))
             return away ? Round::ServerAway : Round::LeftBehind;
     }
-    for (const auto &[spool, id] : work) {
+    for (const auto &item : work) {
+        const auto &spool = item.first;
+        const auto &id = item.second;
         if (Late())
             return Round::ServerAway;
         QSqlDatabase db = spool->Db();
