@@ -2,6 +2,7 @@
 
 #include "Dispatch.h"
 #include "base/Win1251.h"
+#include "base/WindowOwner.h"
 
 #include <QApplication>
 #include <QFile>
@@ -91,6 +92,8 @@ void TApplication::AddForm(TForm *form, std::function<void()> resetGlobal)
     m_forms.push_back({form, std::move(resetGlobal)});
     if (!MainForm)
         MainForm = form;
+    else if (WindowsOwnedByMainWindow())
+        form->setParent(MainForm, form->windowFlags()); // still a window of its own, owned by the main one
 }
 
 void TApplication::Run()

@@ -1,5 +1,6 @@
 #include "toolkit/TApplication.h"
 #include "base/Win1251.h"
+#include "base/WindowOwner.h"
 #include "toolkit/Dispatch.h"
 #include "toolkit/TRadioGroup.h"
 
@@ -10,6 +11,7 @@
 #include <QImage>
 #include <QMessageBox>
 #include <QTimer>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 namespace {
@@ -178,6 +180,23 @@ TEST_F(TwoForms, OnShowRunsOnlyWhenTheFormBecomesVisible)
     EXPECT_EQ(other->closes, 1);
     other->Show();
     EXPECT_EQ(other->shows, 2);
+}
+
+// On Windows the later forms are owned by the main one, so that the program has one taskbar button; on X11
+// each stays a window of its own that the main form may come in front of.
+TEST_F(TwoForms, LaterFormsAreOwnedByTheMainFormWhereThePlatformListsOneButton)
+{
+    main->Show();
+    other->Show();
+    ASSERT_TRUE(other->isWindow());
+    ASSERT_NE(other->windowHandle(), nullptr);
+    const QWindow *owner = other->windowHandle()->transientParent();
+    if (WindowsOwnedByMainWindow())
+        EXPECT_EQ(owner, main->windowHandle());
+    else
+        EXPECT_EQ(owner, nullptr);
+    other->Close();
+    main->hide();
 }
 
 TEST(TForm, AnExceptionInOnShowIsShownAndTheFormShownAllTheSame)

@@ -1,0 +1,6 @@
+#include "WindowOwner.h"
+
+bool WindowsOwnedByMainWindow()
+{
+    return true;
+}
