@@ -39,6 +39,8 @@ const char *WarningName(W kind)
         return "NoCorrectOption";
     case W::NoOptions:
         return "NoOptions";
+    case W::TooManyOptions:
+        return "TooManyOptions";
     case W::SeveralCorrect:
         return "SeveralCorrect";
     case W::CorrectMarkInText:
@@ -96,6 +98,15 @@ void PrintTo(const CheckCase &c, std::ostream *out)
 
 const std::string q198(198, 'q');
 
+// A block of `count` options whose last one is the correct one.
+std::string ManyOptions(int count)
+{
+    std::string file = "&Q\n";
+    for (int i = 1; i < count; ++i)
+        file += "#1 o\n";
+    return file + "#5 last\n$\n";
+}
+
 const CheckCase checkCases[] = {
     {"CleanFile", "Тест по географии\r\n\r\n&Столица России?\r\n#1 Казань\r\n#5 Москва\r\n$\r\n", {},
         {"Вопрос 1 — строка 3: «Столица России?»", "    1) Казань — строка 4",
@@ -108,6 +119,9 @@ const CheckCase checkCases[] = {
     {"Line199BytesIsOnePiece", "&" + q198 + "\n#5 a\n$\n", {W::TooWide}, {"    1) a — строка 2, верный"}},
     {"NoCorrectOption", "&Q\n#1 a\n#2 b\n$\n", {W::NoCorrectOption}, {"  вопрос 1, строки 1–4"}},
     {"NoOptions", "&Q\n$\n", {W::NoOptions}, {"  вопрос 1, строки 1–2"}},
+    // The test window shows 4,096 options and the correct one past them.
+    {"OptionsUpToTheWindowsLimitAreClean", ManyOptions(4096), {}, {"Предупреждений нет."}},
+    {"MoreOptionsThanTheWindowShows", ManyOptions(4097), {W::TooManyOptions}, {"  вопрос 1, строки 1–4099"}},
     {"SeveralCorrect", "&Q\n#5 a\n#1 b\n#5 c\n$\n", {W::SeveralCorrect},
         {"    3) c — строка 4, верный", "  вопрос 1: строки 2, 4, верный — из строки 4"}},
     {"CorrectMarkInText", "&Q\n#1 Дом #5\n#1 b\n$\n", {W::CorrectMarkInText},

@@ -12,6 +12,7 @@ enum class CheckWarning {
     CtrlZ,
     NoCorrectOption,
     NoOptions,
+    TooManyOptions,
     SeveralCorrect,
     CorrectMarkInText,
     NoQuestionLine,
@@ -27,3 +28,6 @@ enum class CheckWarning {
     Mnemonic,
     EmptyOption,
 };
+
+// How many options of one block the test window shows (besides the correct one past them).
+constexpr int OptionLimit = 4096;

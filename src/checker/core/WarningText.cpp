@@ -48,6 +48,11 @@ WarningText WarningText::Of(CheckWarning kind, const std::string &path)
             QStringLiteral("У вопроса нет вариантов ответа: выбрать нечего, и он всегда засчитывается как "
                            "верный."),
             QStringLiteral("Добавьте варианты строками «#1 текст» и отметьте верный «#5 текст».")};
+    case W::TooManyOptions:
+        return {QStringLiteral("В вопросе больше %1 вариантов: ученик увидит первые %1 и верный вариант, "
+                               "остальные не показываются.")
+                    .arg(OptionLimit),
+            QStringLiteral("Разделите вопрос на несколько или уберите лишние варианты.")};
     case W::SeveralCorrect:
         return {
             QStringLiteral("В вопросе несколько вариантов с «#5»: верным считается только последний из них."),

@@ -8,6 +8,7 @@
 #include "checker/core/EncodingAdvice.h"
 #include "checker/core/RawScan.h"
 #include "checker/core/ReportText.h"
+#include "toolkit/TRadioGroup.h"
 
 using ReportText::LineWord;
 using ReportText::Quoted;
@@ -17,6 +18,8 @@ namespace {
 
 // Longest piece the reader takes from a line; see LineBuffer.
 constexpr int PieceLimit = static_cast<int>(sizeof LineBuffer) - 1;
+
+static_assert(OptionLimit == TRadioGroup::MaxItems, "the warning names the test window's own limit");
 
 } // namespace
 
@@ -259,6 +262,8 @@ void Checker::CheckBlock(qint64 number)
         m_report.Warn(Warning::NoOptions, which);
     else if (CorrectIndex < 0)
         m_report.Warn(Warning::NoCorrectOption, which);
+    if (block.optionCount > OptionLimit)
+        m_report.Warn(Warning::TooManyOptions, which);
     if (block.correct.count > 1) {
         m_report.Warn(Warning::SeveralCorrect, [&] {
             return QStringLiteral("вопрос %1: %2, верный — из строки %3")
