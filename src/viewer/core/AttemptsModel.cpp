@@ -14,6 +14,28 @@ AttemptsModel::AttemptsModel(QObject *parent)
 void AttemptsModel::SetDatabase(const QSqlDatabase &db)
 {
     m_db = db;
+    m_spellings.reset();
+    m_spellingsOf.reset();
+}
+
+void AttemptsModel::SetTestNames(const TestNames &names)
+{
+    m_testNames = names;
+}
+
+AttemptsQuery::Journal AttemptsModel::QueryJournal() const
+{
+    return {m_extras, m_spellings ? &*m_spellings : nullptr};
+}
+
+bool AttemptsModel::LoadSpellings()
+{
+    const std::optional<qint64> attempts = AttemptsQuery::Count(m_db, {});
+    if (m_spellings && attempts && attempts == m_spellingsOf)
+        return true;
+    m_spellings = JournalNames::Load(m_db, &m_error);
+    m_spellingsOf = m_spellings ? attempts : std::nullopt;
+    return m_spellings.has_value();
 }
 
 bool AttemptsModel::SetFilter(const JournalFilter &filter)
@@ -35,9 +57,16 @@ bool AttemptsModel::Refresh()
     m_more = false;
     m_error.clear();
     m_query = QSqlQuery();
-    m_total = AttemptsQuery::Count(m_db, m_filter);
-    m_query = AttemptsQuery::Run(m_db, m_filter, m_sortColumn, m_order, AttemptsQuery::Numbering::ByPage);
-    if (m_query.isActive()) {
+    m_extras = JournalExtras::Of(m_db);
+    if (LoadSpellings()) {
+        const JournalFilter filter = m_spellings->Resolve(m_filter);
+        m_total = AttemptsQuery::Count(m_db, filter);
+        m_query = AttemptsQuery::Run(
+            m_db, QueryJournal(), filter, m_sortColumn, m_order, AttemptsQuery::Numbering::ByPage);
+    }
+    if (!m_error.isEmpty()) {
+        m_total.reset();
+    } else if (m_query.isActive()) {
         m_more = true;
         m_rows = ReadPage();
     } else {
@@ -62,9 +91,11 @@ std::vector<AttemptRow> AttemptsModel::ReadPage()
             break;
         }
         page.push_back(AttemptsQuery::Read(m_query));
+        page.back().testName = m_testNames.Of(page.back().testSha256);
     }
     // Sorted by the attempt column the query numbered the rows itself.
-    if (m_sortColumn != AttemptColumns::Attempt && !AttemptsQuery::NumberRetakes(m_db, page, &m_error)) {
+    if (m_sortColumn != AttemptColumns::Attempt
+        && !AttemptsQuery::NumberRetakes(m_db, QueryJournal(), page, &m_error)) {
         m_more = false;
         m_query = QSqlQuery();
     }
@@ -81,6 +112,8 @@ void AttemptsModel::Clear()
     m_total.reset();
     m_error.clear();
     m_db = QSqlDatabase();
+    m_spellings.reset();
+    m_spellingsOf.reset();
     endResetModel();
     m_changing = false;
 }
@@ -104,10 +137,30 @@ QVariant AttemptsModel::data(const QModelIndex &index, int role) const
     case Qt::DisplayRole:
         return AttemptColumns::Text(row, index.column());
     case Qt::ToolTipRole:
-        if (index.column() == AttemptColumns::Attempt && row.IsRetake())
-            return QStringLiteral("Попытка %1 из %2 этого ученика по этому тесту")
-                .arg(row.attemptNumber)
-                .arg(row.attemptTotal);
+        switch (index.column()) {
+        case AttemptColumns::Attempt:
+            if (row.IsRetake())
+                return QStringLiteral("Попытка %1 из %2 этого ученика по этому тесту")
+                    .arg(row.attemptNumber)
+                    .arg(row.attemptTotal);
+            break;
+        case AttemptColumns::Correct:
+            if (!row.finished)
+                return QStringLiteral("Верно из данных ответов: попытка прервана, оценки нет");
+            break;
+        case AttemptColumns::Result: {
+            const QString ruling = AttemptColumns::RulingText(row);
+            if (row.voided)
+                return ruling + QStringLiteral("\nПопытка: ") + AttemptColumns::OutcomeText(row);
+            if (!ruling.isEmpty())
+                return ruling;
+            break;
+        }
+        case AttemptColumns::Time:
+            if (!row.startedAt.isValid())
+                return QStringLiteral("Время в журнале не распознано");
+            break;
+        }
         return {};
     case Qt::TextAlignmentRole:
         switch (index.column()) {
@@ -122,6 +175,8 @@ QVariant AttemptsModel::data(const QModelIndex &index, int role) const
         return row.IsRetake();
     case TestRole:
         return row.testSha256;
+    case VoidRole:
+        return row.voided;
     }
     return {};
 }

@@ -1,7 +1,11 @@
 #pragma once
 
 #include "viewer/core/AttemptRow.h"
+#include "viewer/core/AttemptsQuery.h"
+#include "viewer/core/JournalExtras.h"
 #include "viewer/core/JournalFilter.h"
+#include "viewer/core/JournalNames.h"
+#include "viewer/core/TestNames.h"
 
 #include <QAbstractTableModel>
 #include <QSqlDatabase>
@@ -17,6 +21,7 @@ public:
     enum Role {
         RetakeRole = Qt::UserRole + 1, // true for every attempt of a student who took the test more than once
         TestRole, // the attempt's test_sha256
+        VoidRole, // true for an attempt a teacher set aside
     };
     static constexpr int PageSize = 200;
 
@@ -24,6 +29,10 @@ public:
 
     // Reads from this connection from the next Refresh on.
     void SetDatabase(const QSqlDatabase &db);
+    QSqlDatabase Database() const { return m_db; }
+    // How the tests are named in the list, from the next page read on.
+    void SetTestNames(const TestNames &names);
+    const TestNames &Names() const { return m_testNames; }
     // Runs the query anew with this filter; false when the journal cannot be read (see Error).
     bool SetFilter(const JournalFilter &filter);
     const JournalFilter &Filter() const { return m_filter; }
@@ -46,9 +55,16 @@ public:
 
 private:
     std::vector<AttemptRow> ReadPage();
+    bool LoadSpellings();
+    AttemptsQuery::Journal QueryJournal() const;
 
     QSqlDatabase m_db;
     JournalFilter m_filter;
+    TestNames m_testNames;
+    JournalExtras m_extras;
+    // The journal's spellings, read again only when its number of attempts changed since.
+    std::optional<JournalNames> m_spellings;
+    std::optional<qint64> m_spellingsOf;
     int m_sortColumn;
     Qt::SortOrder m_order = Qt::DescendingOrder;
     QSqlQuery m_query;

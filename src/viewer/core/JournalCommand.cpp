@@ -4,6 +4,8 @@
 #include "viewer/core/AttemptsQuery.h"
 #include "viewer/core/CsvWriter.h"
 #include "viewer/core/JournalAccess.h"
+#include "viewer/core/ShownText.h"
+#include "viewer/core/TestNames.h"
 
 #include <QSqlDatabase>
 
@@ -19,16 +21,6 @@ struct Options {
     QString csvPath;
     QStringList journalArguments; // "--journal URI", handed to the journal's own settings
 };
-
-// A tab or a line break inside a name would break the columns; control characters would act on the terminal.
-QString OneLine(QString text)
-{
-    for (QChar &c : text) {
-        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
-            c = QLatin1Char(' ');
-    }
-    return text;
-}
 
 bool Parse(const QStringList &arguments, Options &options, QString &error)
 {
@@ -95,7 +87,7 @@ QString HelpText()
         "Без --list открывает окно журнала результатов. С --list выводит попытки, новые первыми, через "
         "табуляцию,\n"
         "с --csv записывает их в файл CSV для LibreOffice Calc и Excel (UTF-8, «;», десятичная запятая).\n"
-        "  --class КЛАСС   только этот класс, как его ввели в первом окне\n"
+        "  --class КЛАСС   только этот класс (регистр, пробелы и «ё» не важны: 6б найдёт и «6Б»)\n"
         "  --since ДАТА    начиная с этого дня (ГГГГ-ММ-ДД или ДД.ММ.ГГГГ, по местному времени)\n"
         "  --journal URI   журнал: sqlite:ПУТЬ или postgresql://[ИМЯ@]СЕРВЕР[:ПОРТ]/БАЗА; без него — "
         "переменная\n"
@@ -133,6 +125,7 @@ int Run(const QStringList &arguments, QTextStream &out, QTextStream &err)
                     header << AttemptColumns::Header(column);
                 out << header.join(QLatin1Char('\t')) << '\n';
             }
+            const TestNames names = TestNames::Load(db);
             const bool read = AttemptsQuery::ForEach(
                 db, options.filter,
                 [&](const AttemptRow &row) {
@@ -142,11 +135,13 @@ int Run(const QStringList &arguments, QTextStream &out, QTextStream &err)
                         return;
                     }
                     QStringList fields;
+                    // A tab or a line break inside a name would break the columns; a control character or
+                    // a direction mark would act on the terminal.
                     for (int column = 0; column < AttemptColumns::Count; ++column)
-                        fields << OneLine(AttemptColumns::Text(row, column));
+                        fields << ShownText::OneLine(AttemptColumns::Text(row, column));
                     out << fields.join(QLatin1Char('\t')) << '\n';
                 },
-                &error);
+                &error, &names);
             if (!read) {
                 err << QStringLiteral("testmark-journal: %1\n").arg(error);
             } else if (toFile) {

@@ -87,9 +87,10 @@ TEST_P(JournalCommandCase, EndsWithItsCodeAndSaysWhy)
         lines = output.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         ASSERT_FALSE(lines.isEmpty());
         EXPECT_EQ(lines.front(),
-            QStringLiteral("Дата и время\tУченик\tКласс\tВерно\tПроцент\tОценка\tТест\tКомпьютер\tПопытка"));
+            QStringLiteral(
+                "Дата и время\tУченик\tКласс\tТест\tВерно\tПроцент\tОценка\tИтог\tКомпьютер\tПопытка"));
         for (const QString &line : lines)
-            EXPECT_EQ(line.count(QLatin1Char('\t')), 8) << line.toStdString(); // a tab in a name is a space
+            EXPECT_EQ(line.count(QLatin1Char('\t')), 9) << line.toStdString(); // a tab in a name is a space
     }
     EXPECT_EQ(lines.size(), c.rows + 1);
 }
