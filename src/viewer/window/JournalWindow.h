@@ -2,6 +2,7 @@
 
 #include "viewer/core/AttemptsModel.h"
 #include "viewer/core/JournalAccess.h"
+#include "viewer/core/JournalReport.h"
 #include "viewer/window/AttemptsPage.h"
 #include "viewer/window/FilterBar.h"
 #include "viewer/window/QuestionsPage.h"
@@ -33,7 +34,10 @@ public:
     JournalFilter Filter() const { return m_filters->Filter(); }
     // A title for the printout and the window's status: what the list holds.
     QString FilterTitle() const { return m_filters->Title(); }
+    // The filtered attempts, and with a test chosen the class's figures below them.
     bool ExportCsv(const QString &path, QString *error) const;
+    // The students against the questions of the chosen test (AnswerGrid).
+    bool ExportGrid(const QString &path, QString *error) const;
     bool SavePdf(const QString &path, QString *error) const;
 
     // For tests and the README's picture.
@@ -50,6 +54,8 @@ public:
     MarksChart *Marks() const { return m_questions->Marks(); }
     QTableWidget *QuestionTable() const { return m_questions->Table(); }
     QLabel *QuestionNote() const { return m_questions->Note(); }
+    AttemptsPage *Attempts() const { return m_attempts; }
+    QuestionsPage *QuestionsTab() const { return m_questions; }
     bool ShowsMessage() const;
 
 private:
@@ -61,6 +67,11 @@ private:
     void ApplyFilter();
     void RefreshQuestions();
     void AskExportCsv();
+    void AskExportGrid();
+    // Stores the keys of the test files read into the journal where it may, and names the tests.
+    void NameTests();
+    TestNames TestNamesNow() const;
+    std::optional<JournalReport> Report(QString *error) const;
     void AskPrint();
     void AskSavePdf();
     void AskTestFolder();

@@ -1,54 +1,49 @@
 #include "viewer/window/ListPrinter.h"
 
-#include "viewer/core/AttemptColumns.h"
 #include "viewer/core/AttemptsQuery.h"
+#include "viewer/window/ReportPainter.h"
 
 #include <QFileInfo>
+#include <QPainter>
 #include <QPrinter>
-#include <QTextDocument>
 
 namespace ListPrinter {
 
-QString Html(const QString &title, const std::vector<AttemptRow> &rows)
+bool Print(QPrinter &printer, const QSqlDatabase &db, const JournalFilter &filter,
+    const JournalReport &report, const TestNames &names, QString *error)
 {
-    QString html
-        = QStringLiteral("<html><body><h3>%1</h3>"
-                         "<table border=\"1\" cellspacing=\"0\" cellpadding=\"3\" width=\"100%\"><tr>")
-              .arg(title.toHtmlEscaped());
-    for (int column = 0; column < AttemptColumns::Count; ++column)
-        html += QStringLiteral("<th>%1</th>").arg(AttemptColumns::Header(column).toHtmlEscaped());
-    html += QStringLiteral("</tr>");
-    for (const AttemptRow &row : rows) {
-        html += row.IsRetake() ? QStringLiteral("<tr bgcolor=\"#FFF3CD\">") : QStringLiteral("<tr>");
-        for (int column = 0; column < AttemptColumns::Count; ++column)
-            html += QStringLiteral("<td>%1</td>").arg(AttemptColumns::Text(row, column).toHtmlEscaped());
-        html += QStringLiteral("</tr>");
-    }
-    html += QStringLiteral("</table><p>Попыток: %1</p></body></html>").arg(rows.size());
-    return html;
-}
-
-bool Print(QPrinter &printer, const QSqlDatabase &db, const JournalFilter &filter, const QString &title,
-    QString *error)
-{
-    std::vector<AttemptRow> rows;
+    ReportTable attempts = JournalReport::AttemptsTable();
     if (!AttemptsQuery::ForEach(
-            db, filter, [&rows](const AttemptRow &row) { rows.push_back(row); }, error))
+            db, filter, [&attempts](const AttemptRow &row) { JournalReport::AddAttempt(attempts, row); },
+            error, &names))
         return false;
-    QTextDocument document;
-    document.setHtml(Html(title, rows));
-    document.print(&printer);
+    QPainter painter;
+    if (!painter.begin(&printer)) {
+        if (error)
+            *error = QStringLiteral("Не удалось начать печать: принтер или файл недоступен.");
+        return false;
+    }
+    const QRectF page(QPointF(0, 0), printer.pageLayout().paintRectPixels(printer.resolution()).size());
+    qreal top = ReportPainter::PaintHeading(painter, page, report.title, report.heading);
+    if (report.figures)
+        top = ReportPainter::PaintPaged(painter, printer, page, *report.figures, top) + page.height() / 60;
+    ReportPainter::PaintPaged(painter, printer, page, attempts, top);
+    if (report.questions) {
+        printer.newPage();
+        ReportPainter::PaintPaged(painter, printer, page, *report.questions, page.top());
+    }
+    painter.end();
     return true;
 }
 
-bool SavePdf(const QString &path, const QSqlDatabase &db, const JournalFilter &filter, const QString &title,
-    QString *error)
+bool SavePdf(const QString &path, const QSqlDatabase &db, const JournalFilter &filter,
+    const JournalReport &report, const TestNames &names, QString *error)
 {
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setPageOrientation(QPageLayout::Landscape);
     printer.setOutputFileName(path);
-    if (!Print(printer, db, filter, title, error))
+    if (!Print(printer, db, filter, report, names, error))
         return false;
     if (!QFileInfo(path).isFile() || QFileInfo(path).size() == 0) {
         if (error)

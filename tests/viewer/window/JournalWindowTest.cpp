@@ -1,9 +1,9 @@
 #include "viewer/window/JournalWindow.h"
+#include "ViewerFixture.h"
 #include "viewer/core/AttemptColumns.h"
 #include "viewer/core/CsvWriter.h"
 #include "viewer/window/MarksChart.h"
 #include "viewer/window/QuestionChart.h"
-#include "ViewerFixture.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -119,7 +119,9 @@ TEST_F(JournalWindowTest, ListsEveryAttemptAndNarrowsItByTheControls)
         (QStringList {"Сидоров Олег", "Иванов Пётр", "Орлов Иван", "Петрова Анна", "Иванов Пётр"}));
     EXPECT_EQ(window.ClassBox()->count(), 3); // every class, 7А, 7Б
     EXPECT_EQ(window.TestBox()->currentData().toString(), m_test); // the only test is chosen at once
-    EXPECT_TRUE(window.TestBox()->currentText().startsWith(QStringLiteral("«Столица Франции?» (файл от ")));
+    // A file without a title line is named by its file name and folder.
+    EXPECT_TRUE(window.TestBox()->currentText().startsWith(QStringLiteral("«Тест.txt, папка ")))
+        << window.TestBox()->currentText().toStdString();
     // A retake is tinted and numbered.
     EXPECT_TRUE(window.Model()->index(1, 0).data(AttemptsModel::RetakeRole).toBool());
     EXPECT_EQ(window.Model()->index(1, AttemptColumns::Attempt).data().toString(), QStringLiteral("2 из 2"));
@@ -156,9 +158,10 @@ TEST_F(JournalWindowTest, ShowsHowEachQuestionWentWithTheTextsOfTheFile)
         QStringLiteral("Труднее всего оказался вопрос 2: верно 25 %.")));
     EXPECT_EQ(window.Questions()->accessibleDescription(),
         QStringLiteral("вопрос 1 — 75 % верно; вопрос 2 — 25 % верно."));
-    // Иванов's first attempt, Петрова and Орлов got 2; his second attempt 5.
+    // Each student once, on the last attempt: Петрова and Орлов got 2; Иванов's second attempt 5 (his first,
+    // a 2, is not counted).
     EXPECT_EQ(window.Marks()->accessibleDescription(),
-        QStringLiteral("Оценки: «2» — 3, «3» — 0, «4» — 0, «5» — 1."));
+        QStringLiteral("Оценки: «2» — 2, «3» — 0, «4» — 0, «5» — 1."));
 }
 
 TEST_F(JournalWindowTest, WithoutTheFileTheQuestionsHaveNumbers)
@@ -188,7 +191,13 @@ TEST_F(JournalWindowTest, ExportsAndPrintsTheFilteredListInFull)
     CsvWriter expected;
     for (int row = 0; row < window.Model()->rowCount(); ++row)
         expected.Add(window.Model()->Row(row));
-    EXPECT_EQ(csv.readAll(), expected.Bytes());
+    // The attempts first; with a test chosen, the class's figures follow after an empty line.
+    const QByteArray written = csv.readAll();
+    EXPECT_TRUE(written.startsWith(expected.Bytes()));
+    const QString figures = QString::fromUtf8(written.mid(expected.Bytes().size()));
+    EXPECT_TRUE(figures.startsWith(QStringLiteral("\r\nИтоги"))) << figures.toStdString();
+    EXPECT_TRUE(figures.contains(QStringLiteral("\r\nУчеников;3\r\n"))) << figures.toStdString();
+    EXPECT_TRUE(figures.contains(QStringLiteral("\r\nСредний балл;3,00\r\n"))) << figures.toStdString();
 
     const QString pdfPath = folder.filePath(QStringLiteral("журнал.pdf"));
     ASSERT_TRUE(window.SavePdf(pdfPath, &error)) << error.toStdString();
