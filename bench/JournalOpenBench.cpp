@@ -103,7 +103,7 @@ double OpenOnceMs(const QString &path, int *rows, double *cpu)
     const double cpuStart = CpuMs();
     QElapsedTimer timer;
     timer.start();
-    JournalWindow window({QStringLiteral("--journal"), QStringLiteral("sqlite:") + path}, nullptr);
+    JournalWindow window(QStringLiteral("sqlite:") + path, nullptr);
     FirstPaint paint;
     window.Table()->viewport()->installEventFilter(&paint);
     window.show();

@@ -89,7 +89,7 @@ int main(int argc, char *argv[])
                     qunsetenv("TESTMARK_JOURNAL");
                 else
                     qputenv("TESTMARK_JOURNAL", kind.setting);
-                StartJournal(1, argv);
+                StartJournal(std::nullopt);
                 for (int i = 0; i < kBlock + kWarmUp; ++i) {
                     Form2->Show();
                     QApplication::processEvents();

@@ -5,7 +5,10 @@
 // is maximised as usual (bench/run_on_x.sh runs it under Xvfb with a window manager). Prints the
 // median and other quantiles of the single presses.
 //
-// Usage: next_question_bench [PRESSES]   (default 2000)
+// With --alternating the questions have four and two options in turn, so that every press hides two option
+// buttons or shows them again.
+//
+// Usage: next_question_bench [PRESSES] [--alternating]   (default 2000 presses)
 
 #include "app/Unit1.h"
 #include "app/Unit2.h"
@@ -22,12 +25,21 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
 int main(int argc, char *argv[])
 {
-    const int presses = argc > 1 ? std::max(1, std::atoi(argv[1])) : 2000;
+    int presses = 2000;
+    bool alternating = false;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--alternating") == 0)
+            alternating = true;
+        else
+            presses = std::max(1, std::atoi(argv[i]));
+    }
+    const auto optionsOf = [alternating](int question) { return alternating && question % 2 ? 2 : 4; };
     const int warmUp = 50;
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -42,7 +54,7 @@ int main(int argc, char *argv[])
         for (int i = 0; i < presses + warmUp + 10; ++i) {
             file
                 += ("&Сколько будет "_ansi).Bytes() + std::to_string(i) + " + " + std::to_string(i) + "?\r\n";
-            for (int option = 0; option < 4; ++option)
+            for (int option = 0; option < optionsOf(i); ++option)
                 file += (option == 2 ? "#5 " : "#1 ") + std::to_string(2 * i + option - 2) + "\r\n";
             file += "$\r\n\r\n";
         }
@@ -73,8 +85,8 @@ int main(int argc, char *argv[])
             Form2->Button1->click();
             QApplication::processEvents();
             const auto end = std::chrono::steady_clock::now();
-            if (Form2->RadioGroup1->Items->Count() != 4 || Form3->isVisible()) {
-                std::fprintf(stderr, "press %d did not show a question of four options\n", i);
+            if (Form2->RadioGroup1->Items->Count() != optionsOf(i + 1) || Form3->isVisible()) {
+                std::fprintf(stderr, "press %d did not show a question of %d options\n", i, optionsOf(i + 1));
                 return 2;
             }
             if (i >= warmUp)
@@ -82,9 +94,9 @@ int main(int argc, char *argv[])
         }
         std::sort(times.begin(), times.end());
         const auto at = [&](double q) { return times[static_cast<std::size_t>(q * (times.size() - 1))]; };
-        std::printf("platform %s, presses: %zu (after %d to warm up), window %dx%d\n",
+        std::printf("platform %s, presses: %zu (after %d to warm up), window %dx%d, options %s\n",
             qPrintable(QGuiApplication::platformName()), times.size(), warmUp, Form2->width(),
-            Form2->height());
+            Form2->height(), alternating ? "four and two in turn" : "four");
         std::printf("press to next question: median %.3f ms, p10 %.3f, p90 %.3f, max %.3f\n", at(0.5),
             at(0.1), at(0.9), times.back());
         result = at(0.5) < 2.0 ? 0 : 1;

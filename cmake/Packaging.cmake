@@ -1,7 +1,6 @@
 # The Debian package for the class PCs: `cpack -G DEB` in a build folder makes testmark_<version>_amd64.deb.
 # It holds whatever the install() rules install (programs, menu entry, icons, metainfo and all that is added
 # later), below /usr, with its dependencies computed from the programs by dpkg-shlibdeps.
-include(GNUInstallDirs)
 
 set(CPACK_PACKAGE_NAME testmark)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
@@ -28,15 +27,14 @@ string(CONCAT CPACK_DEBIAN_PACKAGE_DESCRIPTION
     "All texts the student sees are Russian. testmark-check explains a test file\n"
     "to its author before the lesson.")
 
-# What Debian asks of every package besides the program: its changelog and its copyright statement.
-set(testmark_package_doc ${PROJECT_BINARY_DIR}/package-doc)
-file(MAKE_DIRECTORY ${testmark_package_doc})
-add_custom_command(OUTPUT ${testmark_package_doc}/changelog.gz
-    COMMAND gzip -9nc ${PROJECT_SOURCE_DIR}/packaging/changelog > ${testmark_package_doc}/changelog.gz
+# What Debian asks of every package besides the program: its changelog (compressed here) and its copyright
+# statement, installed by cmake/Install.cmake.
+set(TESTMARK_PACKAGE_DOC ${PROJECT_BINARY_DIR}/package-doc)
+file(MAKE_DIRECTORY ${TESTMARK_PACKAGE_DOC})
+add_custom_command(OUTPUT ${TESTMARK_PACKAGE_DOC}/changelog.gz
+    COMMAND gzip -9nc ${PROJECT_SOURCE_DIR}/packaging/changelog > ${TESTMARK_PACKAGE_DOC}/changelog.gz
     DEPENDS ${PROJECT_SOURCE_DIR}/packaging/changelog
     COMMENT "Compressing the package's changelog")
-add_custom_target(testmark-package-doc ALL DEPENDS ${testmark_package_doc}/changelog.gz)
-install(FILES ${testmark_package_doc}/changelog.gz ${PROJECT_SOURCE_DIR}/packaging/copyright
-    DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/testmark)
+add_custom_target(testmark-package-doc ALL DEPENDS ${TESTMARK_PACKAGE_DOC}/changelog.gz)
 
 include(CPack)

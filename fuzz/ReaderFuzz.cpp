@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QRadioButton>
 #include <QTemporaryDir>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -41,12 +42,17 @@ std::vector<std::string> Options(TRadioGroup *display)
     return texts;
 }
 
-// The model knows no widget limit; the display keeps only the first MaxItems options.
-std::vector<std::string> Shown(std::vector<std::string> options)
+// The model knows no widget limit; the display keeps only the first MaxItems options, and after them the
+// correct one when it lies further on.
+std::vector<std::string> Shown(const std::vector<std::string> &options, int correct)
 {
-    if (options.size() > static_cast<std::size_t>(TRadioGroup::MaxItems))
-        options.resize(TRadioGroup::MaxItems);
-    return options;
+    const auto limit = static_cast<std::ptrdiff_t>(TRadioGroup::MaxItems);
+    if (static_cast<std::ptrdiff_t>(options.size()) <= limit)
+        return options;
+    std::vector<std::string> shown(options.begin(), options.begin() + limit);
+    if (correct >= TRadioGroup::MaxItems)
+        shown.push_back(options[static_cast<std::size_t>(correct)]);
+    return shown;
 }
 
 // The vector paths against the plain loop: the scan at every offset of the translated bytes, and the whole
@@ -127,7 +133,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     for (bool more = StartTest(); more; more = LoadQuestion(), ++question) {
         Require(question < expected.asked.size(), "more questions");
         Require(display->Caption().Bytes() == expected.asked[question].caption, "question text");
-        Require(Options(display) == Shown(expected.asked[question].options), "options");
+        Require(Options(display) == Shown(expected.asked[question].options, expected.asked[question].correct),
+            "options");
         Require(CorrectIndex == expected.asked[question].correct, "correct option");
         Require(display->ItemIndex() == -1, "a preselected option");
         const int count = display->Items->Count();
@@ -152,7 +159,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     Require(QuestionCount == expected.questionCount, "question count");
     Require(CorrectCount == expected.CorrectFor(selection), "correct count");
     Require(display->Caption().Bytes() == expected.atEnd.caption, "question text at the end");
-    Require(Options(display) == Shown(expected.atEnd.options), "options at the end");
+    Require(Options(display) == Shown(expected.atEnd.options, expected.atEnd.correct), "options at the end");
     if (next() % 2) { // a press after the end counts nothing
         JudgeAnswer();
         Require(!LoadQuestion(), "a question after the end");

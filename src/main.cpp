@@ -1,13 +1,22 @@
-#include "startup/JournalHook.h"
 #include "app/Testmark.h"
+#include "base/ProgramArguments.h"
 #include "base/StandardDescriptors.h"
+#include "startup/JournalHook.h"
+#include "startup/TestmarkArguments.h"
 #include "toolkit/TApplication.h"
 
 #include <QApplication>
+#include <QTextStream>
 
 int main(int argc, char *argv[])
 {
     OpenStandardDescriptors();
+    const TestmarkArguments arguments = TestmarkArguments::Parse(ProgramArguments(argc, argv));
+    // Told before any window exists, so without a display.
+    if (arguments.help || arguments.version) {
+        QTextStream(stdout) << (arguments.help ? TestmarkArguments::HelpText() : TestmarkArguments::VersionText());
+        return 0;
+    }
     // Qt sees only the program's own name; of the command line only the journal's option counts.
     static int qtArgc = 1;
     static char *qtArgv[] = {argv[0], nullptr};
@@ -15,7 +24,7 @@ int main(int argc, char *argv[])
     int exitCode = 0;
     {
         TApplication application;
-        StartJournal(argc, argv);
+        StartJournal(arguments.journal);
         exitCode = RunTestmark();
         StopJournal();
     }

@@ -25,6 +25,8 @@ testmark_packages=(
     # The end-to-end test: a virtual X display, a private D-Bus session, the accessibility bus and its Python
     # client, and X requests to close a window as a window manager would.
     xvfb xauth dbus-x11 at-spi2-core python3 python3-pyatspi python3-xlib
+    # The test window's state under a real window manager: openbox, and xprop to see it is up.
+    openbox x11-utils
 )
 # What .ci/run needs besides for the fuzz target: clang with libFuzzer and the sanitizer runtimes.
 testmark_ci_packages=(clang-14 libclang-rt-14-dev)

@@ -127,6 +127,11 @@ bool StartTestWith(std::unique_ptr<TextModeFile> file)
     return LoadQuestion();
 }
 
+void EndTest()
+{
+    EndOfTest();
+}
+
 bool LoadQuestion()
 {
     TRadioGroup *display = Form2->RadioGroup1;
@@ -167,7 +172,11 @@ bool LoadQuestion()
             // The marker, the character after it and the separator go.
             const std::string_view text = textFrom(static_cast<std::size_t>(scan.hash) + 3);
             CurrentLine.Assign(text);
-            display->Items->Add(CurrentLine);
+            // The option that is correct so far stays choosable whatever the display's limit on options.
+            if (scan.hashFive)
+                display->AddKept(CurrentLine);
+            else
+                display->Items->Add(CurrentLine);
             Increment(OptionCount);
             if (ReaderObserver)
                 Report(piece, scan.hashFive ? ReaderPiece::CorrectOption : ReaderPiece::Option, text);

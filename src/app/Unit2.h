@@ -51,6 +51,9 @@ bool StartTestFrom(const std::string &path);
 bool StartTestWith(std::unique_ptr<TextModeFile> file);
 // Puts the next question on display; false when none follows and the test is over.
 bool LoadQuestion();
+// Ends the test that runs as its end does: the file is closed and no answer counts until the next start. For a
+// tool that stops reading before the end (the checker's stream reads into the checker).
+void EndTest();
 // Counts the answer on display when it is the correct one.
 void JudgeAnswer();
 

@@ -6,22 +6,7 @@
 
 namespace {
 
-const QString kOption = QStringLiteral("--journal");
 const char kVariable[] = "TESTMARK_JOURNAL";
-
-// A bare "--journal" at the end has no URI; it is a bad setting, not "no journal".
-std::optional<JournalSetting> FromArguments(const QStringList &arguments)
-{
-    for (qsizetype i = 0; i < arguments.size(); ++i) {
-        const QString &argument = arguments.at(i);
-        if (argument == kOption)
-            return JournalSetting {i + 1 < arguments.size() ? arguments.at(i + 1) : QString(),
-                QStringLiteral("параметр --journal")};
-        if (argument.startsWith(kOption + QLatin1Char('=')))
-            return JournalSetting {argument.mid(kOption.size() + 1), QStringLiteral("параметр --journal")};
-    }
-    return std::nullopt;
-}
 
 // The settings files in the order they count: the user's ($XDG_CONFIG_HOME, ~/.config), then the
 // system's ($XDG_CONFIG_DIRS, /etc/xdg). Named testmark.conf, which QSettings would call .ini in IniFormat.
@@ -41,19 +26,20 @@ std::optional<JournalSetting> FromSettingsFiles()
 
 } // namespace
 
-std::optional<JournalSetting> FindJournalSetting(const QStringList &arguments)
+std::optional<JournalSetting> FindJournalSetting(const std::optional<QString> &commandLineUri)
 {
-    if (auto setting = FromArguments(arguments))
-        return setting;
+    // A bare "--journal" has no URI; it is a bad setting, not "no journal".
+    if (commandLineUri)
+        return JournalSetting {*commandLineUri, QStringLiteral("параметр --journal")};
     const QString variable = qEnvironmentVariable(kVariable);
     if (!variable.isEmpty())
         return JournalSetting {variable, QStringLiteral("переменная окружения TESTMARK_JOURNAL")};
     return FromSettingsFiles();
 }
 
-JournalChoice ResolveJournal(const QStringList &arguments)
+JournalChoice ResolveJournal(const std::optional<QString> &commandLineUri)
 {
-    const std::optional<JournalSetting> setting = FindJournalSetting(arguments);
+    const std::optional<JournalSetting> setting = FindJournalSetting(commandLineUri);
     if (!setting)
         return {};
     QString reason;

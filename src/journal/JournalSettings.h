@@ -3,12 +3,11 @@
 #include "JournalUri.h"
 
 #include <QString>
-#include <QStringList>
 
 #include <optional>
 
 // The journal setting of this run, first found wins:
-//   1. "--journal URI" (or "--journal=URI") among the command-line arguments;
+//   1. the value of the command line's "--journal URI", which the program's own parser hands over;
 //   2. the environment variable TESTMARK_JOURNAL;
 //   3. url= in the group [journal] of testmark/testmark.conf, the user's file ($XDG_CONFIG_HOME, else
 //      ~/.config) before the system's ($XDG_CONFIG_DIRS, else /etc/xdg), read through QSettings in IniFormat.
@@ -25,6 +24,6 @@ struct JournalChoice {
     QString error;
 };
 
-// arguments: the program's command line without the program's name.
-std::optional<JournalSetting> FindJournalSetting(const QStringList &arguments);
-JournalChoice ResolveJournal(const QStringList &arguments);
+// commandLineUri: the value of "--journal", none when it was not given; an empty one is a bad setting.
+std::optional<JournalSetting> FindJournalSetting(const std::optional<QString> &commandLineUri);
+JournalChoice ResolveJournal(const std::optional<QString> &commandLineUri);

@@ -115,12 +115,9 @@ JournalListener Listener;
 
 } // namespace
 
-void StartJournal(int argc, char **argv)
+void StartJournal(const std::optional<QString> &commandLineUri)
 {
-    QStringList arguments;
-    for (int i = 1; i < argc; ++i)
-        arguments << QString::fromLocal8Bit(argv[i]);
-    const JournalChoice choice = ResolveJournal(arguments);
+    const JournalChoice choice = ResolveJournal(commandLineUri);
     if (!choice.error.isEmpty())
         ShowJournalMessage(choice.error);
     if (!choice.uri)

@@ -16,6 +16,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QScreen>
+#include <QWindow>
 #include <algorithm>
 
 namespace {
@@ -265,6 +266,13 @@ void TForm::Show()
 
 void TForm::ShowInState(TWindowState state)
 {
+    // Qt asks the window manager for a state only when its own idea of the state changes, and leaves the
+    // request to map the window iconic or normal as its last change set it. Once the window has been
+    // minimized, both can be out of date when it is shown again after a close: still minimized to Qt, it
+    // would be mapped as it is, or mapped iconic though it was restored before the close. A new native
+    // window asks for the state wanted before it is mapped.
+    if (m_minimizedSinceCreated && windowHandle())
+        windowHandle()->destroy();
     switch (state) {
     case wsMaximized:
         showMaximized();
@@ -276,6 +284,7 @@ void TForm::ShowInState(TWindowState state)
         showNormal();
         break;
     }
+    m_minimizedSinceCreated = isMinimized();
 }
 
 void TForm::Close()
@@ -313,6 +322,8 @@ void TForm::resizeEvent(QResizeEvent *event)
 void TForm::changeEvent(QEvent *event)
 {
     QWidget::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange && windowState() & Qt::WindowMinimized)
+        m_minimizedSinceCreated = true;
     if (event->type() == QEvent::WindowStateChange && isVisible()) {
         const Qt::WindowStates state = windowState();
         WindowState = state & Qt::WindowMinimized ? wsMinimized

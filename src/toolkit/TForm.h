@@ -92,4 +92,5 @@ private:
     std::vector<PendingEvent> m_pending;
     bool m_shownBefore = false;
     bool m_focusSet = false;
+    bool m_minimizedSinceCreated = false; // since its native window was created
 };

@@ -15,6 +15,8 @@
 #include <QShortcutEvent>
 #include <QStyle>
 #include <QStyleOptionGroupBox>
+#include <algorithm>
+#include <limits>
 
 // An option answers to a click anywhere on its row, not only on its circle and text.
 class TRadioGroup::Option : public QRadioButton {
@@ -51,29 +53,53 @@ public:
         m_group->SetItemIndex(-1);
         m_texts.clear();
         m_group->m_count = 0;
+        m_group->m_added = 0;
+        m_group->m_keptNumber = -1;
         // The buttons stay visible for the options that come next; the arrangement hides the rest.
         if (m_group->m_shown > 0)
             m_group->ScheduleArrange();
     }
 
-    void Add(const AnsiString &text) override
+    void Add(const AnsiString &text) override { Put(text, false); }
+
+    // Past the limit only a kept option is put up, in the one place after the first MaxItems.
+    void Put(const AnsiString &text, bool kept)
     {
-        if (m_group->m_count >= MaxItems)
-            return;
-        const auto index = static_cast<std::size_t>(m_group->m_count);
+        const int number = m_group->m_added;
+        // Counted as the reader counts options, so that a kept option's number is its index there.
+        if (m_group->m_added < std::numeric_limits<int>::max())
+            ++m_group->m_added;
+        const int place = std::min(m_group->m_count, MaxItems);
+        if (place == MaxItems) {
+            if (!kept)
+                return;
+            m_group->m_keptNumber = number;
+        }
+        const auto index = static_cast<std::size_t>(place);
         if (index == m_group->m_buttons.size()) {
             auto *button = new Option(m_group);
-            m_group->m_group->addButton(button, static_cast<int>(index));
+            m_group->m_group->addButton(button, place);
             m_group->m_buttons.push_back(button);
         }
         QRadioButton *button = m_group->m_buttons[index];
+        if (place < m_group->m_count) {
+            // A later kept option takes the place over, unselected as every new option.
+            if (button->isChecked())
+                m_group->SetItemIndex(-1);
+            m_texts[index] = text;
+        } else {
+            m_texts.push_back(text);
+            ++m_group->m_count;
+        }
+        if (!button->isEnabled()) { // back in use after it was hidden
+            button->setEnabled(true);
+            button->setFocusPolicy(Qt::ClickFocus);
+        }
         const QString shown = Win1251::ToDisplay(text);
         button->setText(shown);
         // Named by its own text, also when that is empty: Qt would name a button without text after the
         // group's title.
         button->setAccessibleName(Mnemonic::Parse(shown).shown);
-        m_texts.push_back(text);
-        ++m_group->m_count;
         m_group->ScheduleArrange();
     }
 
@@ -93,7 +119,12 @@ TRadioGroup::TRadioGroup(QWidget *parent)
     Items = m_items.get();
     m_group->setExclusive(true);
     connect(m_group, &QButtonGroup::buttonToggled, this, [](QAbstractButton *button, bool checked) {
-        button->setFocusPolicy(checked ? Qt::StrongFocus : Qt::ClickFocus);
+        if (button->isEnabled()) // a button hidden out of use takes no focus
+            button->setFocusPolicy(checked ? Qt::StrongFocus : Qt::ClickFocus);
+    });
+    connect(m_group, &QButtonGroup::idToggled, this, [this](int place, bool checked) {
+        if (checked)
+            ButtonChecked(place);
     });
     // Window-wide, so that a test can be taken with the keyboard alone while ">>>" keeps the focus.
     for (int digit = 1; digit <= 9; ++digit) {
@@ -180,22 +211,52 @@ void TRadioGroup::paintEvent(QPaintEvent *)
 
 int TRadioGroup::GetItemIndex() const
 {
-    const int id = m_group->checkedId();
-    return id < m_count ? id : -1;
+    const int place = m_group->checkedId();
+    return place >= 0 && place < m_count ? NumberAt(place) : -1;
+}
+
+// The option's number: its place, but for the option kept past the limit.
+int TRadioGroup::NumberAt(int place) const
+{
+    return place < MaxItems ? place : m_keptNumber;
+}
+
+// A button out of use (hidden, or still showing an earlier question's option until the arrangement hides it)
+// may be checked from outside, through assistive technology say: the choice stays what it was.
+void TRadioGroup::ButtonChecked(int place)
+{
+    if (place < m_count) {
+        m_chosen = place;
+        return;
+    }
+    m_group->setExclusive(false);
+    m_buttons[static_cast<std::size_t>(place)]->setChecked(false);
+    m_group->setExclusive(true);
+    if (m_chosen >= 0 && m_chosen < m_count)
+        m_buttons[static_cast<std::size_t>(m_chosen)]->setChecked(true);
 }
 
 void TRadioGroup::SetItemIndex(const int &index)
 {
-    if (index >= 0 && index < m_count) {
-        m_buttons[static_cast<std::size_t>(index)]->setChecked(true);
+    const int place = index >= 0 && index < std::min(m_count, MaxItems) ? index
+        : index >= 0 && index == m_keptNumber                           ? MaxItems
+                                                                        : -1;
+    if (place >= 0) {
+        m_buttons[static_cast<std::size_t>(place)]->setChecked(true);
         return;
     }
+    m_chosen = -1;
     if (QAbstractButton *checked = m_group->checkedButton()) {
         // An exclusive group refuses to uncheck its last checked button.
         m_group->setExclusive(false);
         checked->setChecked(false);
         m_group->setExclusive(true);
     }
+}
+
+void TRadioGroup::AddKept(const AnsiString &text)
+{
+    m_items->Put(text, true);
 }
 
 QRadioButton *TRadioGroup::Button(int index) const
@@ -249,11 +310,14 @@ bool TRadioGroup::event(QEvent *event)
     return QGroupBox::event(event);
 }
 
-// Only the selected option is a tab stop; none while nothing is selected.
+// Only the selected option is a tab stop; none while nothing is selected. Buttons hidden out of use take
+// no focus at all.
 void TRadioGroup::UpdateTabStops()
 {
-    for (QRadioButton *button : m_buttons)
-        button->setFocusPolicy(button->isChecked() ? Qt::StrongFocus : Qt::ClickFocus);
+    for (QRadioButton *button : m_buttons) {
+        if (button->isEnabled())
+            button->setFocusPolicy(button->isChecked() ? Qt::StrongFocus : Qt::ClickFocus);
+    }
 }
 
 // One column, spread evenly over the height below the caption: each option gets an equal slot and sits
@@ -261,8 +325,14 @@ void TRadioGroup::UpdateTabStops()
 void TRadioGroup::ArrangeButtons()
 {
     m_arrangePending = false;
-    for (int i = m_count; i < m_shown; ++i)
-        m_buttons[static_cast<std::size_t>(i)]->hide();
+    for (int i = m_count; i < m_shown; ++i) {
+        QRadioButton *button = m_buttons[static_cast<std::size_t>(i)];
+        button->hide();
+        // Assistive technology still lists the button: out of reach there, it is disabled and takes no
+        // focus, so it offers no action and a stale option cannot be picked through it.
+        button->setEnabled(false);
+        button->setFocusPolicy(Qt::NoFocus);
+    }
     const int placed = m_shown;
     m_shown = m_count;
     if (m_count == 0)

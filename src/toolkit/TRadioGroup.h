@@ -23,12 +23,17 @@ class QRadioButton;
 // show of a button is a round trip to the X server). For screen readers it stays a group box named by its
 // caption, holding radio buttons named by their texts.
 //
+// A button kept hidden for reuse is out of reach: disabled and no focus stop, so that assistive technology,
+// which still lists it, finds it invisible, without focus and without an action; and a button out of use
+// that gets checked anyway (one still shown until the arrangement hides it) leaves the choice as it was.
+//
 // Keyboard: an option is a tab stop only while it is selected, as in a radio group of the platform's own;
 // with none selected, Tab passes the group by.
 //
-// The group holds at most MaxItems options: each costs a widget, and a test file can hold millions of
-// option lines in one block. Options added beyond the limit are dropped (Count stays at MaxItems), so
-// they can be neither shown nor chosen; the first MaxItems keep their indices.
+// The group shows at most MaxItems options plus one: each costs a widget, and a test file can hold millions
+// of option lines in one block. Past the limit, options added with Items->Add are dropped; an option added
+// with AddKept is not: the last one stands after the first MaxItems, so that the one option that must stay
+// choosable always does.
 class TRadioGroup : public QGroupBox, public TControl {
 public:
     // More than a screen has pixel rows for, so no option that could be told apart on screen is lost.
@@ -47,10 +52,15 @@ public:
 
     TProperty<TRadioGroup, AnsiString, &TRadioGroup::GetCaption, &TRadioGroup::SetCaption> Caption {this};
     TStrings *Items; // the options, in the order they are shown
-    // The selected option, 0-based; -1 when none is selected.
+    // The selected option, 0-based; -1 when none is selected. It is the option's place in Items, except for
+    // an option kept past the limit, which reports its own number: how many options were added before it.
     TProperty<TRadioGroup, int, &TRadioGroup::GetItemIndex, &TRadioGroup::SetItemIndex> ItemIndex {this};
 
-    // The button that shows option `index`, for accessibility and tests.
+    // Adds an option as Items->Add does, but one that the limit never drops: past MaxItems options it is
+    // shown after them, in place of an option kept there before.
+    void AddKept(const AnsiString &text);
+
+    // The button that shows Items entry `index`, for accessibility and tests.
     QRadioButton *Button(int index) const;
     // The caption as drawn, in Qt's text ("&" still marks the mnemonic). QGroupBox::title() stays empty.
     QString ShownCaption() const { return m_shownCaption; }
@@ -68,6 +78,8 @@ private:
     void ChooseByKey(int index);
     void ArrangeButtons();
     void UpdateTabStops();
+    int NumberAt(int place) const;
+    void ButtonChecked(int place);
     QStyleOptionGroupBox CaptionOption() const;
     QRect CaptionRect() const;
 
@@ -82,5 +94,8 @@ private:
     std::vector<QRadioButton *> m_buttons;
     int m_count = 0;
     int m_shown = 0;
+    int m_added = 0; // options added since the last Clear, dropped ones included
+    int m_keptNumber = -1; // the number of the option kept past the limit, -1 when there is none
+    int m_chosen = -1; // the place of the option last selected, -1 when none is
     bool m_arrangePending = false;
 };

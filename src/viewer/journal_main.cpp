@@ -1,9 +1,11 @@
 // testmark-journal: the teacher's window on the results journal, or with --list the same rows for scripts.
 
+#include "viewer/core/JournalArguments.h"
 #include "viewer/core/JournalCommand.h"
 #include "viewer/window/JournalWindow.h"
 #include "viewer/window/TestCatalog.h"
 #include "app/Unit2.h"
+#include "base/ProgramArguments.h"
 #include "base/StandardDescriptors.h"
 #include "toolkit/TApplication.h"
 
@@ -16,37 +18,33 @@ int main(int argc, char *argv[])
 {
     OpenStandardDescriptors();
     std::setlocale(LC_ALL, "");
-    QStringList arguments;
-    for (int i = 1; i < argc; ++i)
-        arguments << QString::fromLocal8Bit(argv[i]);
-
-    if (JournalCommand::Wanted(arguments)) {
-        QCoreApplication qt(argc, argv); // no display needed
-        QTextStream out(stdout);
-        QTextStream err(stderr);
-        return JournalCommand::Run(arguments, out, err);
+    QString error;
+    const std::optional<JournalArguments> arguments = JournalArguments::Parse(ProgramArguments(argc, argv), error);
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    if (!arguments) {
+        err << QStringLiteral("testmark-journal: %1; справка: testmark-journal --help\n").arg(error);
+        return JournalCommand::Failed;
+    }
+    // Neither needs a display.
+    if (arguments->help) {
+        out << JournalArguments::HelpText();
+        return JournalCommand::Found;
+    }
+    if (arguments->version) {
+        out << QStringLiteral("testmark-journal " TESTMARK_VERSION "\n");
+        return JournalCommand::Found;
     }
 
-    QStringList journalArguments;
-    QStringList testFolders;
-    for (qsizetype i = 0; i < arguments.size(); ++i) {
-        const QString &argument = arguments[i];
-        if (argument == QLatin1String("--journal") && i + 1 < arguments.size()) {
-            journalArguments << argument << arguments[++i];
-        } else if (argument == QLatin1String("--tests") && i + 1 < arguments.size()) {
-            testFolders << arguments[++i];
-        } else if (argument.startsWith(QLatin1String("--journal="))) {
-            journalArguments << argument;
-        } else {
-            QTextStream(stderr) << QStringLiteral(
-                "testmark-journal: лишний или неизвестный аргумент «%1»; справка: "
-                "testmark-journal --help\n")
-                                       .arg(argument);
-            return 2;
-        }
+    // Qt sees only the program's name.
+    static int qtArgc = 1;
+    static char *qtArgv[] = {argv[0], nullptr};
+    if (arguments->list) {
+        QCoreApplication qt(qtArgc, qtArgv); // no display needed
+        return JournalCommand::Run(*arguments, out, err);
     }
 
-    QApplication qt(argc, argv);
+    QApplication qt(qtArgc, qtArgv);
     // The test files are read with the program's own reader, which fills the test window; it is never shown.
     TApplication application;
     Application->CreateForm(Form2);
@@ -55,10 +53,10 @@ int main(int argc, char *argv[])
         if (auto info = TestCatalog::Read(name))
             catalog.Add(std::move(*info));
     }
-    for (const QString &folder : testFolders)
+    for (const QString &folder : arguments->testFolders)
         catalog.AddFolder(folder);
 
-    JournalWindow window(journalArguments, &catalog);
+    JournalWindow window(arguments->journal, &catalog);
     window.show();
     window.OpenJournal();
     return qt.exec();

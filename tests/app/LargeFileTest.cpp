@@ -101,13 +101,16 @@ TEST_F(AppTest, FiftyMillionOptionsInOneBlockKeepMemoryBounded)
     const long growthKb = ProcessFigures::ResidentKb() - beforeKb;
     Report("resident growth for one block of 50,000,000 options", growthKb);
     EXPECT_EQ(OptionCount, options + 1);
-    EXPECT_EQ(CorrectIndex, options) << "the correct option is counted though it cannot be shown";
-    EXPECT_EQ(display->Items->Count(), TRadioGroup::MaxItems);
+    EXPECT_EQ(CorrectIndex, options);
+    // The first MaxItems options, and the correct one after them.
+    ASSERT_EQ(display->Items->Count(), TRadioGroup::MaxItems + 1);
+    EXPECT_EQ(display->Items->Strings(TRadioGroup::MaxItems), "last"_ansi);
     EXPECT_LT(growthKb, 64 * 1024);
 
-    display->ItemIndex = TRadioGroup::MaxItems - 1; // the last option that can be chosen
+    display->ItemIndex = static_cast<int>(options);
     JudgeAnswer();
     EXPECT_FALSE(LoadQuestion());
     EXPECT_EQ(QuestionCount, 1);
-    EXPECT_EQ(CorrectCount, 0);
+    EXPECT_EQ(CorrectCount, 1);
 }
+

@@ -8,49 +8,36 @@ namespace {
 
 constexpr std::size_t PieceLimit = 199; // bytes a read takes at most, before the buffer's zero byte
 
-// A read of the file: its bytes, and whether it set the end flag by running out of bytes.
-struct Piece {
-    std::string bytes;
-    bool setsEnd;
-};
-
-// Text mode: CR bytes vanish and the first Ctrl-Z is the end of the file.
-std::string Translate(const std::string &file)
+bool IsTrimmed(char c)
 {
-    std::string text;
+    return static_cast<unsigned char>(c) <= 0x20;
+}
+
+} // namespace
+
+void Translate(std::string_view file, std::string &text)
+{
     for (char c : file) {
         if (c == '\x1A')
             break;
         if (c != '\r')
             text.push_back(c);
     }
-    return text;
 }
 
-std::vector<Piece> CutPieces(const std::string &text)
+Piece PieceAt(std::string_view text, std::size_t at)
 {
-    std::vector<Piece> pieces;
-    for (std::size_t at = 0; at < text.size();) {
-        const std::size_t lf = text.find('\n', at);
-        const std::size_t toLineEnd = lf == std::string::npos ? text.size() - at : lf - at + 1;
-        const std::size_t length = toLineEnd < PieceLimit ? toLineEnd : PieceLimit;
-        // Only a read that wanted one more byte than the file had notices the end.
-        const bool setsEnd = lf == std::string::npos && length < PieceLimit;
-        pieces.push_back({text.substr(at, length), setsEnd});
-        at += length;
-    }
-    return pieces;
+    const std::size_t lf = text.find('\n', at);
+    const std::size_t toLineEnd = lf == std::string_view::npos ? text.size() - at : lf - at + 1;
+    const std::size_t length = toLineEnd < PieceLimit ? toLineEnd : PieceLimit;
+    // Only a read that wanted one more byte than the file had notices the end.
+    const bool setsEnd = lf == std::string_view::npos && length < PieceLimit;
+    return {text.substr(at, length), setsEnd};
 }
 
-bool IsTrimmed(char c)
+std::string_view LineOf(std::string_view piece)
 {
-    return static_cast<unsigned char>(c) <= 0x20;
-}
-
-// The usable text of a piece: up to its first zero byte, without control bytes and spaces at the ends.
-std::string LineOf(const std::string &piece)
-{
-    std::string line = piece.substr(0, piece.find('\0'));
+    std::string_view line = piece.substr(0, piece.find('\0'));
     std::size_t first = 0;
     while (first < line.size() && IsTrimmed(line[first]))
         ++first;
@@ -59,8 +46,6 @@ std::string LineOf(const std::string &piece)
         --last;
     return line.substr(first, last - first);
 }
-
-} // namespace
 
 int Outcome::CorrectFor(const std::vector<int> &selection) const
 {
@@ -72,7 +57,11 @@ int Outcome::CorrectFor(const std::vector<int> &selection) const
 
 Outcome Read(const std::string &file, const std::string &initialCaption)
 {
-    const std::vector<Piece> pieces = CutPieces(Translate(file));
+    std::string text;
+    Translate(file, text);
+    std::vector<Piece> pieces;
+    for (std::size_t at = 0; at < text.size(); at += pieces.back().bytes.size())
+        pieces.push_back(PieceAt(text, at));
     Outcome outcome;
     Display display;
     display.caption = initialCaption;
@@ -92,16 +81,17 @@ Outcome Read(const std::string &file, const std::string &initialCaption)
             }
             const Piece &piece = pieces[next++];
             end = piece.setsEnd;
-            const std::string line = LineOf(piece.bytes);
-            if (const std::size_t amp = line.find('&'); amp != std::string::npos) {
+            const std::string_view line = LineOf(piece.bytes);
+            if (const std::size_t amp = line.find('&'); amp != std::string_view::npos) {
                 display.caption = line.substr(amp + 1);
                 ++outcome.questionCount;
-            } else if (const std::size_t hash = line.find('#'); hash != std::string::npos) {
-                if (line.find("#5") != std::string::npos)
+            } else if (const std::size_t hash = line.find('#'); hash != std::string_view::npos) {
+                if (line.find("#5") != std::string_view::npos)
                     display.correct = static_cast<int>(display.options.size());
                 // The marker, its digit and the separator after it go.
-                display.options.push_back(line.size() > hash + 3 ? line.substr(hash + 3) : std::string());
-            } else if (line.find('$') != std::string::npos) {
+                display.options.emplace_back(
+                    line.size() > hash + 3 ? line.substr(hash + 3) : std::string_view());
+            } else if (line.find('$') != std::string_view::npos) {
                 return true;
             }
         }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // An independent statement of the test file's byte rules, for checking the real reader against it. It
@@ -25,5 +27,19 @@ struct Outcome {
 
 // Reads `file` as the program reads "Тест.txt", starting with `initialCaption` on display.
 Outcome Read(const std::string &file, const std::string &initialCaption);
+
+// The steps of Read on their own, for the stream and the scanner (the fuzz target of the byte rules).
+// Appends the file's bytes to `text` as the reader's stream gives them: CR bytes vanish, the first Ctrl-Z
+// ends the file.
+void Translate(std::string_view file, std::string &text);
+// A read of the translated text: its bytes, and whether it set the end flag by running out of bytes.
+struct Piece {
+    std::string_view bytes;
+    bool setsEnd;
+};
+// The read that starts at `at` in the translated text: up to and including the next LF, at most 199 bytes.
+Piece PieceAt(std::string_view text, std::size_t at);
+// The usable text of a piece: up to its first zero byte, without control bytes and spaces at the ends.
+std::string_view LineOf(std::string_view piece);
 
 } // namespace ReaderModel

@@ -304,3 +304,26 @@ const UnopenableCase unopenableCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Situations, UnopenableTestFile, testing::ValuesIn(unopenableCases),
     [](const auto &info) { return std::string(info.param.name); });
+
+// A block of more options than the display holds, its correct option past the limit: the student can
+// still pick it, and it counts.
+TEST_F(AppTest, CorrectOptionPastTheDisplaysLimitCanBeChosen)
+{
+    std::string file = "&Many\n";
+    for (int i = 0; i < 4'099; ++i)
+        file += "#1 wrong\n";
+    file += "#5 right\n$\n";
+    WriteTestFile(QByteArray::fromStdString(file));
+    ASSERT_TRUE(StartTest());
+    ASSERT_EQ(CorrectIndex, 4'099);
+    TRadioGroup *display = Form2->RadioGroup1;
+    QCoreApplication::processEvents();
+    QRadioButton *last = display->Button(display->Items->Count() - 1);
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(last->text(), QStringLiteral("right"));
+    EXPECT_TRUE(last->isVisibleTo(Form2));
+    QTest::mouseClick(last, Qt::LeftButton);
+    EXPECT_EQ(display->ItemIndex(), 4'099);
+    JudgeAnswer();
+    EXPECT_EQ(CorrectCount, 1);
+}

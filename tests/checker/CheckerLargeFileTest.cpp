@@ -2,7 +2,7 @@
 // that of a tiny file's check, its report stays short, and a line longer than 2 GB is still reported with
 // its true length.
 
-#include "checker/Checker.h"
+#include "checker/window/Checker.h"
 
 #include <QFile>
 #include <QString>

@@ -1,6 +1,6 @@
 #include "AppFixture.h"
 
-#include "checker/Checker.h"
+#include "checker/window/Checker.h"
 
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -345,6 +345,10 @@ const CommandCase commandCases[] = {
         "testmark-check: Не удалось открыть файл теста «Тест.txt»: такого файла нет"},
     {"TwoFiles", {"a.txt", "b.txt"}, nullptr, 2, nullptr,
         "testmark-check: лишний или неизвестный аргумент «b.txt»; справка: testmark-check --help"},
+    {"UnknownOption", {"--all"}, nullptr, 2, nullptr,
+        "testmark-check: лишний или неизвестный аргумент «--all»; справка: testmark-check --help"},
+    {"FileAfterTheEndOfOptions", {"--", "-x.txt"}, nullptr, 2, nullptr,
+        "testmark-check: Не удалось открыть файл теста «-x.txt»: такого файла нет"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Arguments, CheckerCommand, testing::ValuesIn(commandCases),

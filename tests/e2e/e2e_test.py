@@ -126,7 +126,7 @@ def close_window(title):
         event = protocol.event.ClientMessage(window=window, client_type=protocols,
                                              data=(32, [delete, X.CurrentTime, 0, 0, 0]))
         window.send_event(event, event_mask=X.NoEventMask)
-        x.flush()
+        x.sync()  # a round trip: the request has reached the server before the connection closes
     finally:
         x.close()
 
@@ -190,6 +190,39 @@ class StudentTakesTest(unittest.TestCase):
 
         close_window("Результаты тестирования")
         self.assertEqual(self.process.wait(timeout=WAIT_SECONDS), 0)
+
+    def test_hidden_options_cannot_be_chosen(self):
+        """The third question has one option fewer than the second: the group keeps the surplus button hidden,
+        and assistive technology must not be able to pick it or disturb the choice with it."""
+        form1 = self.window("Даные об учащемся")
+        press(self.child(form1, "push button", "ОК"))
+        form2 = self.window("Form2")
+        for question, options, _ in QUESTIONS:
+            correct = options[1]
+            group = self.child(form2, "panel", question)
+            chosen = self.child(group, "radio button", correct)
+            press(chosen)
+            wait_for("the choice of " + correct,
+                     lambda: True if chosen.getState().contains(pyatspi.STATE_CHECKED) else None)
+            hidden = [n for n in group if n is not None and role(n) == "radio button" and not showing(n)]
+            if question == QUESTIONS[-1][0]:
+                self.assertEqual([n.name for n in hidden], ["Марсель"])
+            for node in hidden:
+                self.assertFalse(node.getState().contains(pyatspi.STATE_FOCUSABLE), node.name)
+                try:
+                    actions = node.queryAction()
+                except NotImplementedError:
+                    continue
+                self.assertEqual(actions.nActions, 0, node.name)
+                for i in range(actions.nActions):
+                    actions.doAction(i)
+            press(self.child(form2, "push button", ">>>"))
+
+        # Every question answered right, the last one too: its choice was left alone.
+        form3 = self.window("Результаты тестирования")
+        lines = wait_for("the result lines", lambda: (lambda names: names if "Label4" not in names else None)(
+            [n.name for n in descendants(form3) if role(n) == "label"]))
+        self.assertEqual(lines[2:], ["Правильных ответов- 100%", "Оценка 5"])
 
 
 if __name__ == "__main__":

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs an end-to-end test of the real testmark executable on a private virtual X display with its own D-Bus
 # session and accessibility bus, and removes all of them afterwards, whatever the outcome.
-# Usage: run_e2e.sh TESTMARK_EXECUTABLE E2E_TEST_SCRIPT
+# Usage: run_e2e.sh TESTMARK_EXECUTABLE E2E_TEST_SCRIPT [openbox]
+#   openbox: the display gets a window manager, as a student's PC has one; without it there is none.
 set -uo pipefail
 
 # A session and process group of our own, so that the helpers the buses start on demand go away with the rest.
@@ -12,7 +13,10 @@ fi
 
 testmark="$1"
 script="$2"
-for tool in Xvfb dbus-launch /usr/libexec/at-spi-bus-launcher /usr/bin/python3; do
+manager="${3:-}"
+tools=(Xvfb dbus-launch /usr/libexec/at-spi-bus-launcher /usr/bin/python3)
+[ -n "$manager" ] && tools+=("$manager" xprop)
+for tool in "${tools[@]}"; do
     if ! command -v "$tool" >/dev/null; then
         echo "e2e: $tool is missing; ./test installs it (tools/deps.sh)" >&2
         exit 1
@@ -21,6 +25,7 @@ done
 
 work="$(mktemp -d)"
 xvfb_pid=""
+manager_pid=""
 dbus_pid=""
 launcher_pid=""
 cleanup()
@@ -29,6 +34,7 @@ cleanup()
     trap '' TERM
     [ -n "$launcher_pid" ] && kill "$launcher_pid" 2>/dev/null
     [ -n "$dbus_pid" ] && kill "$dbus_pid" 2>/dev/null
+    [ -n "$manager_pid" ] && kill "$manager_pid" 2>/dev/null
     [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
     kill -TERM -- "-$$" 2>/dev/null
     wait 2>/dev/null
@@ -51,6 +57,22 @@ fi
 export DISPLAY=":$display"
 unset WAYLAND_DISPLAY
 
+if [ -n "$manager" ]; then
+    "$manager" --sm-disable </dev/null >"$work/manager.log" 2>&1 &
+    manager_pid=$!
+    # The manager is ready once it owns the screen's manager selection.
+    tries=0
+    until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; do
+        tries=$((tries + 1))
+        if [ "$tries" -gt 300 ] || ! kill -0 "$manager_pid" 2>/dev/null; then
+            echo "e2e: $manager did not start:" >&2
+            cat "$work/manager.log" >&2
+            exit 1
+        fi
+        sleep 0.1
+    done
+fi
+
 mkdir -m 700 "$work/runtime"
 export XDG_RUNTIME_DIR="$work/runtime"
 eval "$(dbus-launch --sh-syntax </dev/null)"
@@ -67,5 +89,9 @@ if [ "$status" -ne 0 ]; then
     cat "$work/xvfb.log" >&2
     echo "--- accessibility bus log" >&2
     cat "$work/at-spi.log" >&2
+    if [ -n "$manager" ]; then
+        echo "--- window manager log" >&2
+        cat "$work/manager.log" >&2
+    fi
 fi
 exit "$status"

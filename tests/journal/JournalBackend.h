@@ -25,8 +25,8 @@ inline std::string BackendName(const testing::TestParamInfo<Backend> &info)
     return info.param == Backend::Sqlite ? "Sqlite" : "Postgresql";
 }
 
-// One server for the whole test binary; registered as a gtest environment so that it stops before
-// main returns.
+// One server for the whole test binary; registered as a gtest environment (below) so that it stops at the
+// end of the tests, before the shared main's application object goes.
 class SharedPostgres : public testing::Environment {
 public:
     static PostgresServer &server()
@@ -54,6 +54,9 @@ public:
 private:
     static inline std::unique_ptr<PostgresServer> s_server;
 };
+
+// Every test binary that uses the shared server registers it, once, before its main runs the tests.
+inline const bool SharedPostgresRegistered = (testing::AddGlobalTestEnvironment(new SharedPostgres), true);
 
 // A fresh journal database of the given kind, and its URI.
 class BackendFixture {

@@ -64,11 +64,7 @@ TEST_F(JournalSettingsTest, FirstFoundWins)
     qputenv("TESTMARK_JOURNAL", "sqlite:/variable.sqlite");
     EXPECT_EQ(ResolveJournal({}).uri->path, QStringLiteral("/variable.sqlite"));
 
-    EXPECT_EQ(
-        ResolveJournal({QStringLiteral("--journal"), QStringLiteral("sqlite:/option.sqlite")}).uri->path,
-        QStringLiteral("/option.sqlite"));
-    EXPECT_EQ(ResolveJournal({QStringLiteral("--journal=sqlite:/joined.sqlite")}).uri->path,
-        QStringLiteral("/joined.sqlite"));
+    EXPECT_EQ(ResolveJournal(QStringLiteral("sqlite:/option.sqlite")).uri->path, QStringLiteral("/option.sqlite"));
 }
 
 TEST_F(JournalSettingsTest, EmptyValuesCountAsNotSet)
@@ -100,7 +96,7 @@ TEST_F(JournalSettingsTest, BadSettingIsARussianMessageNamingWhereItCameFrom)
     EXPECT_TRUE(choice.error.contains(QStringLiteral("TESTMARK_JOURNAL")));
     EXPECT_FALSE(choice.error.contains(QStringLiteral("secret")));
 
-    choice = ResolveJournal({QStringLiteral("--journal")});
+    choice = ResolveJournal(QString()); // a bare "--journal"
     EXPECT_FALSE(choice.uri);
     EXPECT_TRUE(choice.error.contains(QStringLiteral("--journal")));
 
@@ -110,11 +106,6 @@ TEST_F(JournalSettingsTest, BadSettingIsARussianMessageNamingWhereItCameFrom)
     EXPECT_FALSE(choice.uri);
     EXPECT_TRUE(choice.error.contains(QStringLiteral("testmark.conf")));
     EXPECT_FALSE(choice.error.contains(QStringLiteral("secret")));
-}
-
-TEST_F(JournalSettingsTest, OtherArgumentsAreIgnored)
-{
-    EXPECT_FALSE(ResolveJournal({QStringLiteral("-style"), QStringLiteral("fusion")}).uri);
 }
 
 } // namespace

@@ -34,11 +34,8 @@ protected:
         }
     }
 
-    void start(std::vector<const char *> arguments = {})
-    {
-        arguments.insert(arguments.begin(), "testmark");
-        StartJournal(static_cast<int>(arguments.size()), const_cast<char **>(arguments.data()));
-    }
+    // As the program starts it, with the value of its "--journal" if one was given.
+    void start(const std::optional<QString> &commandLineUri = std::nullopt) { StartJournal(commandLineUri); }
     QString journalPath() const { return m_home.path() + QStringLiteral("/journal.sqlite"); }
     void useSqliteJournal() { qputenv("TESTMARK_JOURNAL", QFile::encodeName("sqlite:" + journalPath())); }
     QList<JournalAttempt> rows()
@@ -91,7 +88,7 @@ TEST_F(JournalHookTest, WithoutASettingNothingIsWrittenAnywhere)
 TEST_F(JournalHookTest, AWholeTestLandsAsTheResultsWindowShowsIt)
 {
     WriteTestFile(Bytes(threeQuestions));
-    start({"--journal", QFile::encodeName("sqlite:" + journalPath()).constData()});
+    start("sqlite:" + journalPath());
     typeName();
     Click(Form1->Button2);
     Answer(1); // right

@@ -246,3 +246,28 @@ TEST_F(TwoForms, WindowStateIsRememberedAcrossHideAndShow)
     EXPECT_FALSE(other->isMaximized());
     EXPECT_EQ(other->WindowState, wsNormal);
 }
+
+// Closed while minimized, a form comes back minimized; restored and closed, it comes back as it was before
+// it was minimized. Each showing after a minimize gets a new native window that asks for the state (under a
+// window manager that is what makes it stick; the end-to-end test checks that).
+TEST_F(TwoForms, MinimizedWhenClosedComesBackMinimizedAndRestoredWhenClosedComesBackRestored)
+{
+    other->WindowState = wsMaximized;
+    other->Show();
+    other->showMinimized(); // the user minimizes it
+    other->Close();
+    other->Show();
+    EXPECT_TRUE(other->isVisible());
+    EXPECT_TRUE(other->isMinimized());
+    EXPECT_EQ(other->WindowState, wsMinimized);
+
+    other->setWindowState(other->windowState() & ~Qt::WindowMinimized); // the user restores it
+    EXPECT_TRUE(other->isMaximized());
+    other->Close();
+    other->Show();
+    EXPECT_TRUE(other->isVisible());
+    EXPECT_FALSE(other->isMinimized());
+    EXPECT_TRUE(other->isMaximized());
+    EXPECT_EQ(other->WindowState, wsMaximized);
+    EXPECT_EQ(other->RadioGroup1->Caption(), "Вопрос"_ansi); // the same form, its controls intact
+}

@@ -252,3 +252,51 @@ TEST(TRadioGroup, AccessibleNamesRolesAndState)
     group.Items->Add("");
     EXPECT_EQ(QAccessible::queryAccessibleInterface(group.Button(1))->text(QAccessible::Name), QString());
 }
+
+// Buttons kept hidden for reuse still show an earlier question's options to assistive technology. Hidden,
+// they must be out of its reach: no focus, no action; and nothing done there to a button out of use, hidden
+// or still visible until the arrangement runs, changes the choice.
+TEST(TRadioGroup, OptionsOutOfUseCannotBePickedThroughAssistiveTechnology)
+{
+    TRadioGroup group;
+    group.resize(300, 200);
+    group.show();
+    for (const char *text : {"a1", "a2", "a3", "a4"})
+        group.Items->Add(text);
+    QCoreApplication::processEvents();
+    group.Items->Clear();
+    group.Items->Add("b1");
+    group.Items->Add("b2");
+    group.ItemIndex = 1;
+
+    QAccessibleInterface *box = QAccessible::queryAccessibleInterface(&group);
+    // Does every action of every button out of use, the toggle also where none is offered; says how many
+    // buttons it tried.
+    auto tryOutOfUse = [&](bool hidden) {
+        int buttons = 0;
+        for (int i = 0; i < box->childCount(); ++i) {
+            QAccessibleInterface *child = box->child(i);
+            if (child->role() != QAccessible::RadioButton || child->object() == group.Button(0)
+                || child->object() == group.Button(1))
+                continue;
+            const std::string name = child->text(QAccessible::Name).toStdString();
+            QAccessibleActionInterface *actions = child->actionInterface();
+            if (hidden) {
+                EXPECT_TRUE(child->state().invisible) << name;
+                EXPECT_FALSE(child->state().focusable) << name;
+                EXPECT_TRUE(actions->actionNames().isEmpty()) << name;
+            }
+            const QStringList tried = actions->actionNames() << QAccessibleActionInterface::toggleAction();
+            for (const QString &action : tried) {
+                actions->doAction(action);
+                EXPECT_EQ(group.ItemIndex(), 1) << name << ": " << action.toStdString();
+            }
+            ++buttons;
+        }
+        return buttons;
+    };
+    EXPECT_EQ(tryOutOfUse(false), 2) << "still visible until the arrangement";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(tryOutOfUse(true), 2) << "hidden";
+    EXPECT_EQ(group.ItemIndex(), 1);
+}

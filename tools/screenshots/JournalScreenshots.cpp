@@ -128,7 +128,7 @@ int main(int argc, char *argv[])
         }
         QSqlDatabase::removeDatabase(QStringLiteral("fill"));
 
-        JournalWindow window({QStringLiteral("--journal"), QStringLiteral("sqlite:") + uri.path}, &catalog);
+        JournalWindow window(QStringLiteral("sqlite:") + uri.path, &catalog);
         window.resize(1000, 600);
         window.show();
         window.OpenJournal();

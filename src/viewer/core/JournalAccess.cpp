@@ -28,9 +28,9 @@ QString TableProblem(const QSqlDatabase &db, const QString &table, const QString
 
 } // namespace
 
-JournalState Open(const QStringList &arguments, const QString &connectionName)
+JournalState Open(const std::optional<QString> &journalUri, const QString &connectionName)
 {
-    const JournalChoice choice = ResolveJournal(arguments);
+    const JournalChoice choice = ResolveJournal(journalUri);
     if (!choice.error.isEmpty())
         return State(JournalState::BadSetting, {}, choice.error);
     if (!choice.uri)

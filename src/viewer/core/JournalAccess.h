@@ -5,6 +5,7 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 // Whether the journal can be shown, and if not, why, in words for the teacher.
 struct JournalState {
@@ -30,8 +31,8 @@ struct JournalState {
 // PostgreSQL. Reading never creates anything: an SQLite file that does not exist is reported, not made.
 namespace JournalAccess {
 
-// arguments: the command line without the program's name (its "--journal URI" is looked at).
-JournalState Open(const QStringList &arguments, const QString &connectionName);
+// journalUri: the command line's "--journal URI", if given; else the journal of the other settings.
+JournalState Open(const std::optional<QString> &journalUri, const QString &connectionName);
 JournalState OpenUri(const JournalUri &uri, const QString &connectionName);
 // Tells a readable journal from one that is empty, lacks a table or is newer than this viewer.
 JournalState Probe(const QSqlDatabase &db, const QString &where);

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QString>
-#include <QStringList>
+#include "viewer/core/JournalArguments.h"
+
 #include <QTextStream>
 
 // testmark-journal --list [--class C] [--since DATE] [--csv FILE] [--journal URI]: the attempts of the
@@ -11,10 +11,8 @@ namespace JournalCommand {
 
 enum ExitCode { Found = 0, NothingFound = 1, Failed = 2 };
 
-// Whether the command line asks for the list (or for help) rather than the window.
-bool Wanted(const QStringList &arguments);
-// arguments: without the program's name. Rows go to `out`, reasons (in Russian) to `err`.
-int Run(const QStringList &arguments, QTextStream &out, QTextStream &err);
-QString HelpText();
+// The attempts that `arguments` ask for (JournalArguments::list). Rows go to `out`, reasons (in Russian) to
+// `err`.
+int Run(const JournalArguments &arguments, QTextStream &out, QTextStream &err);
 
 } // namespace JournalCommand

@@ -28,9 +28,9 @@ int Counter = 0;
 
 } // namespace
 
-JournalWindow::JournalWindow(const QStringList &journalArguments, TestCatalog *catalog, QWidget *parent)
+JournalWindow::JournalWindow(const std::optional<QString> &journalUri, TestCatalog *catalog, QWidget *parent)
     : QMainWindow(parent)
-    , m_journalArguments(journalArguments)
+    , m_journalUri(journalUri)
     , m_catalog(catalog)
     , m_connection(QStringLiteral("testmark-journal-window-%1").arg(++Counter))
 {
@@ -129,7 +129,7 @@ void JournalWindow::ShowMessage(const QString &text)
 void JournalWindow::OpenJournal()
 {
     CloseJournal();
-    m_state = JournalAccess::Open(m_journalArguments, m_connection);
+    m_state = JournalAccess::Open(m_journalUri, m_connection);
     setWindowTitle(m_state.where.isEmpty() ? QStringLiteral("Журнал результатов")
                                            : QStringLiteral("Журнал результатов — %1").arg(m_state.where));
     if (m_state.kind != JournalState::Ready) {

@@ -10,6 +10,7 @@
 
 #include <QMainWindow>
 #include <QStringList>
+#include <optional>
 
 class QLabel;
 class QPushButton;
@@ -22,8 +23,8 @@ class QTabWidget;
 // connection; the pages show what it reads.
 class JournalWindow : public QMainWindow {
 public:
-    // journalArguments: the command line's "--journal URI", if any; catalog: the test files at hand.
-    JournalWindow(const QStringList &journalArguments, TestCatalog *catalog, QWidget *parent = nullptr);
+    // journalUri: the command line's "--journal URI", if given; catalog: the test files at hand.
+    JournalWindow(const std::optional<QString> &journalUri, TestCatalog *catalog, QWidget *parent = nullptr);
     ~JournalWindow() override;
 
     // Opens the journal anew and shows its attempts, or why they cannot be shown.
@@ -76,7 +77,7 @@ private:
     void AskSavePdf();
     void AskTestFolder();
 
-    QStringList m_journalArguments;
+    std::optional<QString> m_journalUri;
     TestCatalog *m_catalog;
     QString m_connection;
     JournalState m_state;

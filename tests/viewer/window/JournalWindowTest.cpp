@@ -92,7 +92,7 @@ protected:
         FillLesson(m_journal, m_test);
     }
 
-    QStringList Arguments() const { return {QStringLiteral("--journal"), m_journal.UriText()}; }
+    std::optional<QString> Arguments() const { return m_journal.UriText(); }
 
     static QStringList Students(const JournalWindow &window)
     {
@@ -214,7 +214,7 @@ struct StateCase {
     const char *name;
     JournalState::Kind kind;
     const char *says;
-    std::function<QStringList(TestJournal &)> prepare; // makes the journal, gives the command line
+    std::function<std::optional<QString>(TestJournal &)> prepare; // makes the journal, gives "--journal"
 };
 
 void PrintTo(const StateCase &c, std::ostream *out)
@@ -228,7 +228,7 @@ TEST_P(JournalWindowState, SaysWhyInTheWindow)
 {
     IsolatedSettings settings;
     TestJournal journal;
-    const QStringList arguments = GetParam().prepare(journal);
+    const std::optional<QString> arguments = GetParam().prepare(journal);
     JournalWindow window(arguments, nullptr);
     window.OpenJournal();
     EXPECT_EQ(window.State().kind, GetParam().kind);
@@ -239,26 +239,22 @@ TEST_P(JournalWindowState, SaysWhyInTheWindow)
     EXPECT_TRUE(window.ShowsMessage());
 }
 
-QStringList JournalOf(TestJournal &journal)
+std::optional<QString> JournalOf(TestJournal &journal)
 {
-    return {QStringLiteral("--journal"), journal.UriText()};
+    return journal.UriText();
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, JournalWindowState,
     testing::Values(StateCase {"NoSetting", JournalState::NotSet, "Журнал не задан",
-                        [](TestJournal &) { return QStringList(); }},
+                        [](TestJournal &) { return std::optional<QString>(); }},
         StateCase {"BadSetting", JournalState::BadSetting, "",
-            [](TestJournal &) {
-                return QStringList {"--journal", "ftp://server/journal"};
-            }},
+            [](TestJournal &) { return std::optional<QString>("ftp://server/journal"); }},
         StateCase {"NoSuchFile", JournalState::CannotOpen, "не найден",
             [](TestJournal &journal) {
-                return QStringList {"--journal", journal.UriText() + QStringLiteral(".нет")};
+                return std::optional<QString>(journal.UriText() + QStringLiteral(".нет"));
             }},
         StateCase {"ServerUnreachable", JournalState::CannotOpen, "Не удалось подключиться к серверу журнала",
-            [](TestJournal &) {
-                return QStringList {"--journal", "postgresql://teacher@127.0.0.1:1/journal"};
-            }},
+            [](TestJournal &) { return std::optional<QString>("postgresql://teacher@127.0.0.1:1/journal"); }},
         StateCase {"NoTables", JournalState::NoJournal, "нет журнала результатов",
             [](TestJournal &journal) {
                 journal.Exec("CREATE TABLE other (x INTEGER)");

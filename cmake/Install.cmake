@@ -1,0 +1,23 @@
+# Everything that `cmake --install` and the Debian package put on a PC, in one place: the three programs,
+# their menu entries and icons, the metainfo, the server's setup script and the package's documents. The
+# generated files come from desktop/ and Packaging.cmake, which are processed before this file.
+
+install(TARGETS testmark testmark-check testmark-journal RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+
+# The menu entries "Тестирование ученика" and "Журнал результатов"; the second shares the first's icon.
+install(FILES ${PROJECT_SOURCE_DIR}/desktop/testmark.desktop ${PROJECT_SOURCE_DIR}/desktop/testmark-journal.desktop
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${TESTMARK_ICON_DIR}/scalable/testmark.svg
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+foreach(size IN LISTS TESTMARK_ICON_SIZES)
+    install(FILES ${TESTMARK_ICON_DIR}/${size}x${size}/testmark.png
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
+endforeach()
+install(FILES ${TESTMARK_METAINFO} DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+
+# What an administrator runs on the school's PostgreSQL server for the results journal.
+install(FILES ${PROJECT_SOURCE_DIR}/share/testmark/postgresql-setup.sql DESTINATION ${CMAKE_INSTALL_DATADIR}/testmark)
+
+# What Debian asks of every package besides the programs: its changelog and its copyright statement.
+install(FILES ${TESTMARK_PACKAGE_DOC}/changelog.gz ${PROJECT_SOURCE_DIR}/packaging/copyright
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/testmark)

@@ -1,0 +1,29 @@
+#pragma once
+
+// The kinds of place where a test file acts otherwise than its author probably meant. The report lists them
+// in this order.
+enum class CheckWarning {
+    Utf16,
+    Utf8,
+    ByteOrderMark,
+    NoQuestion,
+    CutOffByEnd,
+    CutOffByCtrlZ,
+    CtrlZ,
+    NoCorrectOption,
+    NoOptions,
+    SeveralCorrect,
+    CorrectMarkInText,
+    NoQuestionLine,
+    SeveralQuestionLines,
+    EndLineAlone,
+    StrayLine,
+    LongLine,
+    TooWide,
+    ZeroByte,
+    LoneCr,
+    NoSeparator,
+    TextBeforeMarker,
+    Mnemonic,
+    EmptyOption,
+};

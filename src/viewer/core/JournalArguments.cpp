@@ -1,0 +1,98 @@
+#include "viewer/core/JournalArguments.h"
+
+#include "base/CommandLine.h"
+
+namespace {
+
+CommandLine Table()
+{
+    return CommandLine({
+        {{QStringLiteral("journal")}, QStringLiteral("URI"),
+            QStringLiteral(
+                "журнал: sqlite:ПУТЬ или postgresql://[ИМЯ@]СЕРВЕР[:ПОРТ]/БАЗА; без него — переменная\n"
+                "TESTMARK_JOURNAL или url= в [journal] файла testmark/testmark.conf")},
+        {{QStringLiteral("tests")}, QStringLiteral("ПАПКА"),
+            QStringLiteral("искать файлы «Тест.txt» в этой папке и её подпапках, чтобы показать вопросы\n"
+                           "текстом (можно указать несколько раз; «Тест.txt» текущей папки ищется всегда)")},
+        {{QStringLiteral("list")}, {}, QStringLiteral("вывести попытки вместо окна")},
+        {{QStringLiteral("class")}, QStringLiteral("КЛАСС"),
+            QStringLiteral(
+                "с --list: только этот класс (регистр, пробелы и «ё» не важны: 6б найдёт и «6Б»)")},
+        {{QStringLiteral("since")}, QStringLiteral("ДАТА"),
+            QStringLiteral("с --list: начиная с этого дня (ГГГГ-ММ-ДД или ДД.ММ.ГГГГ, по местному времени)")},
+        {{QStringLiteral("csv")}, QStringLiteral("ФАЙЛ"),
+            QStringLiteral("с --list: записать попытки в этот файл CSV")},
+        {{QStringLiteral("h"), QStringLiteral("help")}, {}, QStringLiteral("показать эту справку")},
+        {{QStringLiteral("version")}, {}, QStringLiteral("показать версию программы")},
+    });
+}
+
+std::optional<QDate> Date(const QString &text)
+{
+    QDate date = QDate::fromString(text, Qt::ISODate);
+    if (!date.isValid())
+        date = QDate::fromString(text, QStringLiteral("dd.MM.yyyy"));
+    return date.isValid() ? std::optional<QDate>(date) : std::nullopt;
+}
+
+} // namespace
+
+std::optional<JournalArguments> JournalArguments::Parse(const QStringList &arguments, QString &error)
+{
+    CommandLine line = Table();
+    if (!line.Parse(arguments)) {
+        error = line.Error();
+        return std::nullopt;
+    }
+    if (!line.Positional().isEmpty()) {
+        error = CommandLine::Unexpected(line.Positional().front());
+        return std::nullopt;
+    }
+    JournalArguments parsed;
+    parsed.help = line.IsSet(QStringLiteral("help"));
+    parsed.version = line.IsSet(QStringLiteral("version"));
+    parsed.list = line.IsSet(QStringLiteral("list"));
+    parsed.journal = line.First(QStringLiteral("journal"));
+    if (parsed.help || parsed.version)
+        return parsed;
+
+    // Each mode takes only its own options.
+    const QStringList foreign = parsed.list
+        ? QStringList {QStringLiteral("tests")}
+        : QStringList {QStringLiteral("class"), QStringLiteral("since"), QStringLiteral("csv")};
+    for (const QString &name : foreign) {
+        if (line.IsSet(name)) {
+            error = CommandLine::Unexpected(QStringLiteral("--") + name);
+            return std::nullopt;
+        }
+    }
+    parsed.testFolders = line.Values(QStringLiteral("tests"));
+    parsed.filter.className = line.Last(QStringLiteral("class"));
+    for (const QString &text : line.Values(QStringLiteral("since"))) {
+        const std::optional<QDate> date = Date(text);
+        if (!date) {
+            error = QStringLiteral("дата «%1» не понята; пишите ГГГГ-ММ-ДД или ДД.ММ.ГГГГ").arg(text);
+            return std::nullopt;
+        }
+        parsed.filter.from = *date; // the last one counts
+    }
+    parsed.csvPath = line.Last(QStringLiteral("csv")).value_or(QString());
+    return parsed;
+}
+
+QString JournalArguments::HelpText()
+{
+    return QStringLiteral("Использование: testmark-journal [--journal URI] [--tests ПАПКА]...\n"
+                          "               testmark-journal --list [--class КЛАСС] [--since ДАТА] [--csv "
+                          "ФАЙЛ] [--journal URI]\n"
+                          "\n"
+                          "Без --list открывает окно журнала результатов. С --list выводит попытки, новые "
+                          "первыми, через "
+                          "табуляцию,\n"
+                          "с --csv записывает их в файл CSV для LibreOffice Calc и Excel (UTF-8, «;», "
+                          "десятичная запятая).\n"
+                          "\n")
+        + Table().OptionsHelp()
+        + QStringLiteral("\nКоды выхода с --list: 0 — попытки найдены, 1 — ни одной попытки, 2 — журнал не "
+                         "открыть или ошибка в аргументах.\n");
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "viewer/core/JournalFilter.h"
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+// testmark-journal's command line, read once for the window and for --list alike:
+//   testmark-journal [--journal URI] [--tests DIR]...
+//   testmark-journal --list [--class CLASS] [--since DATE] [--csv FILE] [--journal URI]
+struct JournalArguments {
+    bool help = false;
+    bool version = false;
+    bool list = false; // the rows for scripts instead of the window
+    std::optional<QString> journal; // the first "--journal URI"
+    QStringList testFolders; // every "--tests DIR", for the window
+    JournalFilter filter; // --class and --since, for --list
+    QString csvPath; // --csv, for --list; empty: the rows go to standard output
+
+    // `arguments` without the program's name. Null with the reason in Russian in `error`.
+    static std::optional<JournalArguments> Parse(const QStringList &arguments, QString &error);
+    static QString HelpText();
+};

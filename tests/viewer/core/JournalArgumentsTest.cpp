@@ -1,0 +1,78 @@
+#include "viewer/core/JournalArguments.h"
+
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+namespace {
+
+struct ReadCase {
+    const char *name;
+    QStringList arguments;
+    const char *error; // null when the line is taken
+    QStringList testFolders = {};
+};
+
+void PrintTo(const ReadCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+class JournalArgumentsRead : public testing::TestWithParam<ReadCase> { };
+
+// The window and --list each take their own options; the reasons are those the program prints.
+TEST_P(JournalArgumentsRead, TakeEachModesOwnOptions)
+{
+    const ReadCase &c = GetParam();
+    QString error;
+    const std::optional<JournalArguments> arguments = JournalArguments::Parse(c.arguments, error);
+    EXPECT_EQ(arguments.has_value(), c.error == nullptr);
+    EXPECT_EQ(error, c.error ? QString::fromUtf8(c.error) : QString());
+    if (arguments) {
+        EXPECT_EQ(arguments->testFolders, c.testFolders);
+    }
+}
+
+const ReadCase readCases[] = {
+    {"WindowWithSeveralTestFolders", {"--tests", "/a", "--journal", "sqlite:/j", "--tests=/b"}, nullptr,
+        {"/a", "/b"}},
+    {"TestFoldersAreForTheWindow", {"--list", "--tests", "/a"}, "лишний или неизвестный аргумент «--tests»"},
+    {"ClassIsForTheList", {"--class", "7Б"}, "лишний или неизвестный аргумент «--class»"},
+    {"HelpWhateverElse", {"--class", "7Б", "--help"}, nullptr},
+    {"EveryDateIsChecked", {"--list", "--since", "вчера", "--since", "2026-03-10"},
+        "дата «вчера» не понята; пишите ГГГГ-ММ-ДД или ДД.ММ.ГГГГ"},
+    {"NoFileArgument", {"journal.sqlite"}, "лишний или неизвестный аргумент «journal.sqlite»"},
+    {"TestsWithoutFolder", {"--tests"}, "после --tests нужно значение"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Lines, JournalArgumentsRead, testing::ValuesIn(readCases),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// The real executable with no display at all: --help lists every option it takes, --version its version.
+TEST(JournalArguments, HelpAndVersionNeedNoDisplay)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char *name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+        environment.remove(QString::fromLatin1(name));
+    const auto run = [&](const QString &argument) {
+        QProcess process;
+        process.setProcessEnvironment(environment);
+        process.start(QStringLiteral(TESTMARK_JOURNAL_PATH), {argument});
+        EXPECT_TRUE(process.waitForFinished(30000));
+        EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+        return QString::fromUtf8(process.readAllStandardOutput());
+    };
+    const QString help = run(QStringLiteral("--help"));
+    EXPECT_TRUE(help.startsWith(QStringLiteral("Использование: testmark-journal"))) << help.toStdString();
+    for (const char *option : {"--journal URI", "--tests ПАПКА", "--list", "--class КЛАСС", "--since ДАТА",
+             "--csv ФАЙЛ", "-h, --help", "--version"}) {
+        EXPECT_TRUE(help.contains(QStringLiteral("\n  ") + QString::fromUtf8(option) + QLatin1Char(' ')))
+            << option << "\n"
+            << help.toStdString();
+    }
+    EXPECT_EQ(run(QStringLiteral("--version")), QStringLiteral("testmark-journal " TESTMARK_VERSION "\n"));
+}
+
+} // namespace
