@@ -34,7 +34,7 @@ QString CorrectText(const AttemptRow &row)
 {
     if (row.finished)
         return QStringLiteral("%1 из %2").arg(row.correctCount).arg(row.questionCount);
-    if (row.answered)
+    if (row.answered && *row.answered > 0)
         return QStringLiteral("%1 из %2").arg(row.correctCount).arg(*row.answered);
     return Number(row.correctCount);
 }

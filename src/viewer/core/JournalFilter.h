@@ -10,7 +10,7 @@ class QSqlQuery;
 
 // What the teacher narrowed the journal down to. Every part left empty lets every attempt through.
 struct JournalFilter {
-    std::optional<QString> className; // exactly as typed into the first window, the empty text included
+    std::optional<QString> className; // as typed into the first window (the empty text included); compared by key
     QString testSha256; // empty: every test
     QDate from; // local dates, both inclusive; a null date leaves that end open
     QDate to;

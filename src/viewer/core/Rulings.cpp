@@ -29,9 +29,10 @@ bool Record(QSqlDatabase &db, const QString &attemptId, bool setAside, const QSt
     if (text.size() > LongestReason)
         return fail(QStringLiteral("Причина длиннее %1 знаков.").arg(LongestReason));
     QSqlQuery query(db);
-    // The columns the teachers' role may fill; the server sets the ruling's number and time.
-    query.prepare(
-        QStringLiteral("INSERT INTO voids (attempt_id, teacher, reason, void) VALUES (?, ?, ?, ?)"));
+    // The columns the teachers' role may fill; the server sets the ruling's number and time. A restoring
+    // without a reason is stored with an empty one: Qt binds an empty text as NULL, which the column refuses.
+    query.prepare(QStringLiteral(
+        "INSERT INTO voids (attempt_id, teacher, reason, void) VALUES (?, ?, COALESCE(?, ''), ?)"));
     query.addBindValue(attemptId);
     query.addBindValue(Teacher());
     query.addBindValue(text);

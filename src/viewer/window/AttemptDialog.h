@@ -16,6 +16,7 @@ class QTableWidget;
 // file when it is at hand. Its button to set the attempt aside (or make it count again) closes it with
 // RulingWanted.
 class AttemptDialog : public QDialog {
+    Q_OBJECT
 public:
     enum Result { RulingWanted = 2 };
 
