@@ -1,5 +1,6 @@
 #include "ViewerFixture.h"
 
+#include <QSqlQuery>
 #include <cstdio>
 
 namespace {
@@ -25,8 +26,10 @@ TEST(TestCatalog, ReadsTheQuestionsAsTheStudentsSawThem)
 
     TestCatalog catalog;
     catalog.Add(*info);
+    // Without a title line the test is named by its file and folder, not by its first question.
     EXPECT_EQ(catalog.Label(info->sha256),
-        QStringLiteral("«Столица Франции?» (файл от %1)").arg(QDate::currentDate().toString("dd.MM.yyyy")));
+        QStringLiteral("«Тест.txt, папка %1» (файл от %2)")
+            .arg(QDir(file.Folder()).dirName(), QDate::currentDate().toString("dd.MM.yyyy")));
     EXPECT_EQ(catalog.Label(QStringLiteral("0123456789abcdef")), QStringLiteral("тест 01234567"));
 }
 
@@ -55,6 +58,44 @@ TEST(TestCatalog, AFileThatCannotBeReadIsNoTest)
     EXPECT_FALSE(
         TestCatalog::Read(QFile::encodeName(folder.filePath(QStringLiteral("нет.txt"))).toStdString()));
     EXPECT_FALSE(TestCatalog::Read(QFile::encodeName(folder.path()).toStdString())); // a folder
+}
+
+// A heading before the first question names the test; the viewer stores the key and title of each file it
+// read into the journal once, where the journal has the table, and the list then names the test by it even
+// where the file is not at hand.
+TEST(TestCatalog, NamesATestByItsTitleAndStoresItsKeyInTheJournal)
+{
+    ReaderWindow reader;
+    TestFileOnDisk file("Контрольная: дроби, 5 класс\n&Сколько будет 1/2 + 1/2?\n#5 1\n#1 2\n$\n"
+                        "&Больше ли 1/3, чем 1/4?\n#5 да\n#1 нет\n$\n");
+    const std::optional<TestFileInfo> info = TestCatalog::Read(QFile::encodeName(file.Path()).toStdString());
+    ASSERT_TRUE(info);
+    EXPECT_EQ(info->Name(), QStringLiteral("Контрольная: дроби, 5 класс"));
+    EXPECT_EQ(info->questionLines, 2);
+    TestCatalog catalog;
+    catalog.Add(*info);
+
+    TestJournal journal;
+    journal.CreateSchema();
+    QSqlDatabase db = journal.Database();
+    QString error;
+    EXPECT_EQ(catalog.StoreKeys(db, journal.UriText(), &error), 1) << error.toStdString();
+    EXPECT_EQ(catalog.StoreKeys(db, journal.UriText(), &error), 0); // once per journal
+    EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+    QSqlQuery stored(db);
+    ASSERT_TRUE(stored.exec(QStringLiteral("SELECT title, question_count, correct_options FROM tests")));
+    ASSERT_TRUE(stored.next());
+    EXPECT_EQ(stored.value(0).toString(), QStringLiteral("Контрольная: дроби, 5 класс"));
+    EXPECT_EQ(stored.value(1).toInt(), 2);
+    EXPECT_EQ(stored.value(2).toString(), QStringLiteral("0,0"));
+    EXPECT_EQ(TestNames::Load(db).Of(info->sha256), QStringLiteral("Контрольная: дроби, 5 класс"));
+
+    // A journal before the table was there takes no key and says nothing.
+    TestJournal older(Backend::Sqlite, QStringLiteral("older"));
+    older.Exec("CREATE TABLE attempts (id TEXT)");
+    QSqlDatabase olderDb = older.Database();
+    EXPECT_EQ(catalog.StoreKeys(olderDb, older.UriText(), &error), 0);
+    EXPECT_TRUE(error.isEmpty()) << error.toStdString();
 }
 
 } // namespace
