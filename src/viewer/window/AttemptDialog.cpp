@@ -79,6 +79,7 @@ AttemptDialog::AttemptDialog(const AttemptRow &attempt, const std::vector<Attemp
     layout->addWidget(m_table, 1);
 
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
+    buttons->button(QDialogButtonBox::Close)->setText(QStringLiteral("Закрыть"));
     m_ruling = buttons->addButton(
         attempt.voided ? QStringLiteral("&Восстановить попытку…") : QStringLiteral("&Аннулировать попытку…"),
         QDialogButtonBox::ActionRole);
