@@ -3,6 +3,7 @@
 #include "viewer/core/AttemptsModel.h"
 #include "viewer/core/AttemptsQuery.h"
 #include "viewer/core/ClassFigures.h"
+#include "viewer/core/FilterChoices.h"
 #include "viewer/core/JournalAccess.h"
 #include "viewer/core/JournalReport.h"
 #include "viewer/core/QuestionStats.h"
@@ -165,6 +166,8 @@ TEST_P(TeacherJournal, NamesTypedDifferentlyAreOneStudent)
     EXPECT_EQ(
         AttemptColumns::Text(RowOf(QStringLiteral("n2")), AttemptColumns::Attempt), QStringLiteral("2 из 3"));
     EXPECT_FALSE(RowOf(QStringLiteral("n5")).IsRetake()); // the same name in another class
+    // The class filter offers each class once, as most attempts typed it.
+    EXPECT_EQ(FilterChoices::Classes(m_journal.Database()), (QStringList {"6А", "6Б"}));
 
     EXPECT_EQ(Ids(OfClass(QStringLiteral("6б"))), (QStringList {"n3", "n2", "n4", "n1"}));
     EXPECT_EQ(Ids(OfName(QStringLiteral("петр"))), (QStringList {"n4"}));
