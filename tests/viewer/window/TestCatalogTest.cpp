@@ -98,4 +98,44 @@ TEST(TestCatalog, NamesATestByItsTitleAndStoresItsKeyInTheJournal)
     EXPECT_TRUE(error.isEmpty()) << error.toStdString();
 }
 
+// On the school's server the teachers' role stores the keys; the class PCs' role may not, and the viewer
+// then stores none and says nothing.
+TEST(TestCatalog, StoresKeysOnTheServerWithTheTeachersRoleOnly)
+{
+    ReaderWindow reader;
+    TestFileOnDisk file("&Сколько будет 2 + 2?\n#1 3\n#5 4\n$\n");
+    const std::optional<TestFileInfo> info = TestCatalog::Read(QFile::encodeName(file.Path()).toStdString());
+    ASSERT_TRUE(info);
+    TestCatalog catalog;
+    catalog.Add(*info);
+    TestJournal journal(Backend::Postgresql);
+    QString error;
+    ASSERT_TRUE(
+        SharedPostgres::server().psqlFile(QStringLiteral(TESTMARK_SETUP_SQL), &error, journal.DatabaseName()))
+        << error.toStdString();
+
+    const auto storedBy = [&](const char *role) {
+        const QString connection = QString::fromLatin1(role);
+        int stored = -1;
+        {
+            QSqlDatabase db = OpenJournalDatabase(
+                SharedPostgres::server().uri(journal.DatabaseName(), connection), connection, &error);
+            EXPECT_TRUE(db.isOpen()) << error.toStdString();
+            error.clear();
+            stored = catalog.StoreKeys(db, connection, &error);
+            EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+        }
+        QSqlDatabase::removeDatabase(connection);
+        return stored;
+    };
+    EXPECT_EQ(storedBy("testmark_pc"), 0);
+    EXPECT_EQ(storedBy("testmark_teacher"), 1);
+    QSqlQuery stored(journal.Database());
+    ASSERT_TRUE(stored.exec(QStringLiteral("SELECT title, question_count FROM tests")));
+    ASSERT_TRUE(stored.next());
+    EXPECT_EQ(
+        stored.value(0).toString(), QStringLiteral("Тест.txt, папка %1").arg(QDir(file.Folder()).dirName()));
+    EXPECT_EQ(stored.value(1).toInt(), 1);
+}
+
 } // namespace
