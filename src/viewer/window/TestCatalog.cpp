@@ -144,14 +144,15 @@ int TestCatalog::StoreKeys(QSqlDatabase &db, const QString &journal, QString *er
         due = due || !stored.count(sha256);
     if (!due)
         return 0;
+    // Only the school's server judges attempts by the key, so only there is it stored: a journal file stays
+    // as the PCs wrote it, the viewer only reads it. A role may add keys when it may insert into the table;
+    // a journal before version 2 has none.
+    if (db.driverName() != QLatin1String("QPSQL"))
+        return 0;
     QSqlQuery query(db);
-    // A role may add keys when it may insert into the table; a journal before version 2 has none.
-    const bool may = db.driverName() == QLatin1String("QPSQL")
-        ? query.exec(QStringLiteral("SELECT CASE WHEN to_regclass('tests') IS NULL THEN false "
-                                    "ELSE has_any_column_privilege('tests', 'INSERT') END"))
-            && query.next() && query.value(0).toBool()
-        : query.exec(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'tests'"))
-            && query.next();
+    const bool may = query.exec(QStringLiteral("SELECT CASE WHEN to_regclass('tests') IS NULL THEN false "
+                                               "ELSE has_any_column_privilege('tests', 'INSERT') END"))
+        && query.next() && query.value(0).toBool();
     query.finish();
     if (!may)
         return 0;

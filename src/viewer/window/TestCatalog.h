@@ -38,10 +38,11 @@ public:
     // "тест 1a2b3c4d".
     QString Label(const QString &sha256) const;
 
-    // Stores the key and title of every file read into the journal's table tests, once per journal, so
-    // that the server judges attempts by the key and every teacher sees the test's name. Does nothing where
-    // the connection may not add keys (a role other than the teachers', a journal without the table, a file
-    // that cannot be written). Returns how many keys it stored; a refusal of the journal goes to `error`.
+    // Stores the key and title of every file read into the school's server's table tests, once per journal,
+    // so that the server judges attempts by the key and every teacher sees the test's name. Does nothing
+    // where the connection may not add keys (a role other than the teachers', a journal without the table)
+    // and on a journal file, which the viewer only reads. Returns how many keys it stored; a refusal of the
+    // server goes to `error`.
     int StoreKeys(QSqlDatabase &db, const QString &journal, QString *error);
 
 private:

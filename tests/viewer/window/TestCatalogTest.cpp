@@ -60,10 +60,9 @@ TEST(TestCatalog, AFileThatCannotBeReadIsNoTest)
     EXPECT_FALSE(TestCatalog::Read(QFile::encodeName(folder.path()).toStdString())); // a folder
 }
 
-// A heading before the first question names the test; the viewer stores the key and title of each file it
-// read into the journal once, where the journal has the table, and the list then names the test by it even
-// where the file is not at hand.
-TEST(TestCatalog, NamesATestByItsTitleAndStoresItsKeyInTheJournal)
+// A heading before the first question names the test. The viewer reads a journal file and never writes
+// into it: the test's key goes only to the school's server (below).
+TEST(TestCatalog, NamesATestByItsTitleAndLeavesAJournalFileAsItWas)
 {
     ReaderWindow reader;
     TestFileOnDisk file("Контрольная: дроби, 5 класс\n&Сколько будет 1/2 + 1/2?\n#5 1\n#1 2\n$\n"
@@ -74,28 +73,17 @@ TEST(TestCatalog, NamesATestByItsTitleAndStoresItsKeyInTheJournal)
     EXPECT_EQ(info->questionLines, 2);
     TestCatalog catalog;
     catalog.Add(*info);
+    EXPECT_EQ(catalog.Names().Of(info->sha256), QStringLiteral("Контрольная: дроби, 5 класс"));
 
     TestJournal journal;
     journal.CreateSchema();
     QSqlDatabase db = journal.Database();
     QString error;
-    EXPECT_EQ(catalog.StoreKeys(db, journal.UriText(), &error), 1) << error.toStdString();
-    EXPECT_EQ(catalog.StoreKeys(db, journal.UriText(), &error), 0); // once per journal
+    EXPECT_EQ(catalog.StoreKeys(db, journal.UriText(), &error), 0);
     EXPECT_TRUE(error.isEmpty()) << error.toStdString();
     QSqlQuery stored(db);
-    ASSERT_TRUE(stored.exec(QStringLiteral("SELECT title, question_count, correct_options FROM tests")));
-    ASSERT_TRUE(stored.next());
-    EXPECT_EQ(stored.value(0).toString(), QStringLiteral("Контрольная: дроби, 5 класс"));
-    EXPECT_EQ(stored.value(1).toInt(), 2);
-    EXPECT_EQ(stored.value(2).toString(), QStringLiteral("0,0"));
-    EXPECT_EQ(TestNames::Load(db).Of(info->sha256), QStringLiteral("Контрольная: дроби, 5 класс"));
-
-    // A journal before the table was there takes no key and says nothing.
-    TestJournal older(Backend::Sqlite, QStringLiteral("older"));
-    older.Exec("CREATE TABLE attempts (id TEXT)");
-    QSqlDatabase olderDb = older.Database();
-    EXPECT_EQ(catalog.StoreKeys(olderDb, older.UriText(), &error), 0);
-    EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+    ASSERT_TRUE(stored.exec(QStringLiteral("SELECT COUNT(*) FROM tests")) && stored.next());
+    EXPECT_EQ(stored.value(0).toInt(), 0);
 }
 
 // On the school's server the teachers' role stores the keys; the class PCs' role may not, and the viewer
@@ -131,8 +119,10 @@ TEST(TestCatalog, StoresKeysOnTheServerWithTheTeachersRoleOnly)
     EXPECT_EQ(storedBy("testmark_pc"), 0);
     EXPECT_EQ(storedBy("testmark_teacher"), 1);
     QSqlQuery stored(journal.Database());
-    ASSERT_TRUE(stored.exec(QStringLiteral("SELECT title, question_count FROM tests")));
+    ASSERT_TRUE(stored.exec(QStringLiteral("SELECT title, question_count, correct_options FROM tests")));
     ASSERT_TRUE(stored.next());
+    EXPECT_EQ(stored.value(2).toString(), QStringLiteral("1"));
+    EXPECT_EQ(TestNames::Load(journal.Database()).Of(info->sha256), stored.value(0).toString());
     EXPECT_EQ(
         stored.value(0).toString(), QStringLiteral("Тест.txt, папка %1").arg(QDir(file.Folder()).dirName()));
     EXPECT_EQ(stored.value(1).toInt(), 1);
