@@ -150,10 +150,15 @@ QVariant AttemptsModel::data(const QModelIndex &index, int role) const
             break;
         case AttemptColumns::Result: {
             const QString ruling = AttemptColumns::RulingText(row);
+            // A tooltip that looks like HTML is shown as HTML: the ruling's reason and teacher are the
+            // journal's texts, so they go out escaped, the line breaks kept.
+            const auto plain = [](const QString &text) {
+                return QStringLiteral("<p style='white-space:pre-wrap'>%1</p>").arg(text.toHtmlEscaped());
+            };
             if (row.voided)
-                return ruling + QStringLiteral("\nПопытка: ") + AttemptColumns::OutcomeText(row);
+                return plain(ruling + QStringLiteral("\nПопытка: ") + AttemptColumns::OutcomeText(row));
             if (!ruling.isEmpty())
-                return ruling;
+                return plain(ruling);
             break;
         }
         case AttemptColumns::Time:

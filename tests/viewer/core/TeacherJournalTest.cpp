@@ -225,6 +225,18 @@ TEST_P(TeacherJournal, AVoidAttemptIsOutOfEveryFigureUntilRestored)
     EXPECT_EQ(voided.voidReason, QStringLiteral("писал за соседа"));
     EXPECT_EQ(AttemptColumns::Text(voided, AttemptColumns::Result), QStringLiteral("аннулирована"));
     EXPECT_FALSE(RowOf(QStringLiteral("v1")).IsRetake());
+    // The reason is the journal's text: its tooltip shows it as typed, never as markup.
+    ASSERT_TRUE(Rulings::Record(db, QStringLiteral("v2"), true, QStringLiteral("<h1>BIG"), &error));
+    {
+        AttemptsModel model;
+        model.SetDatabase(db);
+        ASSERT_TRUE(model.Refresh()) << model.Error().toStdString();
+        const int row = model.Row(0).id == QLatin1String("v2") ? 0 : 1;
+        const QString tip = model.index(row, AttemptColumns::Result).data(Qt::ToolTipRole).toString();
+        EXPECT_TRUE(tip.contains(QStringLiteral("&lt;h1&gt;BIG"))) << tip.toStdString();
+        EXPECT_FALSE(tip.contains(QStringLiteral("<h1>"))) << tip.toStdString();
+    }
+    ASSERT_TRUE(Rulings::Record(db, QStringLiteral("v2"), true, QStringLiteral("писал за соседа"), &error));
     auto figures = ClassFigures::Load(db, test, ClassFigures::Basis::Best, &error);
     ASSERT_TRUE(figures) << error.toStdString();
     EXPECT_EQ(figures->marks.Of(5), 0);
@@ -245,7 +257,7 @@ TEST_P(TeacherJournal, AVoidAttemptIsOutOfEveryFigureUntilRestored)
     QSqlQuery rows(db);
     ASSERT_TRUE(
         rows.exec(QStringLiteral("SELECT COUNT(*) FROM voids WHERE attempt_id = 'v2'")) && rows.next());
-    EXPECT_EQ(rows.value(0).toInt(), 2);
+    EXPECT_EQ(rows.value(0).toInt(), 4);
 }
 
 // A test is named by the title stored with its key; without one, by its hash.

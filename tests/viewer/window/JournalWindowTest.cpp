@@ -397,6 +397,12 @@ TEST_F(JournalWindowTest, AVoidAttemptIsGreyedAndOutOfTheFigures)
     QString error;
     ASSERT_TRUE(window.Attempts()->Rule(row, false, QString(), &error)) << error.toStdString();
     EXPECT_EQ(window.QuestionsTab()->Figures()->text(), before);
+
+    // On the best attempts instead of the last: the page counts again at once.
+    window.QuestionsTab()->BasisBox()->setCurrentIndex(1);
+    EXPECT_TRUE(
+        window.QuestionsTab()->Figures()->text().startsWith(QStringLiteral("Итоги по лучшей попытке")))
+        << window.QuestionsTab()->Figures()->text().toStdString();
 }
 
 // The students × questions table: 1 right, 0 wrong, one row per student on the attempt the figures count.
