@@ -10,7 +10,8 @@ class QSqlQuery;
 
 // What the teacher narrowed the journal down to. Every part left empty lets every attempt through.
 struct JournalFilter {
-    std::optional<QString> className; // as typed into the first window (the empty text included); compared by key
+    // The class as typed into the first window, the empty text included; compared by its key (NameKey).
+    std::optional<QString> className;
     QString testSha256; // empty: every test
     QDate from; // local dates, both inclusive; a null date leaves that end open
     QDate to;

@@ -161,7 +161,8 @@ TEST(JournalCommand, ListsHostileNamesAsPlainText)
     const QStringList lines = output.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 2) << output.toStdString();
     for (const QChar c : lines[1]) {
-        EXPECT_FALSE(c.category() == QChar::Other_Control && c != u'\t') << "U+" << std::hex << static_cast<int>(c.unicode());
+        EXPECT_FALSE(c.category() == QChar::Other_Control && c != u'\t')
+            << "U+" << std::hex << static_cast<int>(c.unicode());
         EXPECT_NE(c.category(), QChar::Other_Format) << "U+" << std::hex << static_cast<int>(c.unicode());
     }
     const QStringList fields = lines[1].split(QLatin1Char('\t'));
