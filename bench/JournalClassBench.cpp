@@ -52,19 +52,18 @@ bool Writer(const JournalUri &uri, const QString &spool, int writer, int attempt
     while (!go)
         std::this_thread::yield();
     Journal journal(uri, spool);
-    journal.start();
+    journal.Start();
     AttemptRecorder recorder(
         journal, {QStringLiteral("pc-%1").arg(writer), QStringLiteral("student"), QStringLiteral("bench")});
     for (int a = 0; a < attempts; ++a) {
         const QString student = QStringLiteral("w%1-a%2").arg(writer).arg(a);
-        recorder.started(nullptr);
+        recorder.Started(student, QStringLiteral("9А"), nullptr);
         for (int q = 1; q <= 10; ++q)
-            recorder.answered(q % 4, 1, q % 4 == 1,
-                {student, QStringLiteral("9А"), q, (q + 2) / 4, std::nullopt, std::nullopt});
-        recorder.ended({student, QStringLiteral("9А"), 10, 3, 30, 2});
+            recorder.Answered(q % 4, 1, q % 4 == 1, q, (q + 2) / 4);
+        recorder.Ended({student, QStringLiteral("9А"), 10, 3, 30, 2});
     }
     for (int round = 0; round < 200; ++round) {
-        if (!journal.waitUntilIdle(600000))
+        if (!journal.WaitUntilIdle(600000))
             return false;
         if (SpooledAttempts(spool) == 0)
             return true;

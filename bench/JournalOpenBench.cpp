@@ -1,13 +1,14 @@
 // Opening the journal viewer on a large journal: from creating the window to the first paint of the attempts
 // table, in-process, for a journal of 100,000 attempts (ten answers each) against one of 100 attempts in the
-// same run. Both journals are SQLite files written through the journal layer's own schema; the runs
-// alternate so that both see the same machine state. Prints the medians, the spread and their ratio.
+// same run, and for one of 100 attempts where three rows hold names of 20 million characters each (a row any
+// PC could once write). The journals are SQLite files written through the journal layer's own schema; the
+// runs alternate so that all see the same machine state. Prints the medians, the spread and the ratios.
 //
 // Usage: journal_open_bench [RUNS] [ATTEMPTS]   (defaults 9 and 100000)
 // Without DISPLAY or WAYLAND_DISPLAY the window opens on Qt's offscreen platform.
 
+#include "JournalFill.h"
 #include "viewer/window/JournalWindow.h"
-#include "journal/JournalDatabase.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -23,58 +24,6 @@
 #include <vector>
 
 namespace {
-
-void Fill(const QString &path, int attempts)
-{
-    JournalUri uri;
-    uri.path = path;
-    QString error;
-    {
-        QSqlDatabase db = OpenJournalDatabase(uri, QStringLiteral("fill"), &error);
-        if (!db.isOpen() || !CreateJournalSchema(db, &error)) {
-            std::fprintf(stderr, "cannot make the journal: %s\n", qPrintable(error));
-            std::exit(2);
-        }
-        QSqlQuery(db).exec(QStringLiteral("PRAGMA synchronous = OFF"));
-        db.transaction();
-        QSqlQuery attempt(db);
-        attempt.prepare(
-            QStringLiteral("INSERT INTO attempts (id, started_at, finished_at, student, \"class\", "
-                           "question_count, correct_count, "
-                           "percent, mark, finished, test_sha256, host, os_user, program_version) "
-                           "VALUES (?, ?, ?, ?, ?, 10, ?, ?, ?, 1, ?, ?, 'pupil', '1.0')"));
-        QSqlQuery answer(db);
-        answer.prepare(QStringLiteral(
-            "INSERT INTO answers (attempt_id, number, chosen, correct, \"right\") VALUES (?, ?, ?, ?, ?)"));
-        const QDateTime first(QDate(2025, 9, 1), QTime(8, 0), QTimeZone::utc());
-        for (int i = 0; i < attempts; ++i) {
-            const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
-            const QString time = first.addSecs(i * 60LL).toString(Qt::ISODate);
-            const int correct = (i * 7) % 11;
-            const int percent = correct * 10;
-            const int mark = percent <= 51 ? 2 : percent <= 74 ? 3 : percent <= 91 ? 4 : 5;
-            for (const QVariant &value : {QVariant(id), QVariant(time), QVariant(time),
-                     QVariant(QStringLiteral("Ученик %1").arg(i % 1000)),
-                     QVariant(QStringLiteral("%1%2").arg(5 + i % 7).arg(QChar(0x0410 + i % 4))),
-                     QVariant(correct), QVariant(percent), QVariant(mark),
-                     QVariant(QStringLiteral("test%1").arg(i % 5)),
-                     QVariant(QStringLiteral("PC-%1").arg(i % 30))})
-                attempt.addBindValue(value);
-            attempt.exec();
-            for (int n = 1; n <= 10; ++n) {
-                answer.addBindValue(id);
-                answer.addBindValue(n);
-                answer.addBindValue(n <= correct ? 1 : 0);
-                answer.addBindValue(1);
-                answer.addBindValue(n <= correct ? 1 : 0);
-                answer.exec();
-            }
-        }
-        db.commit();
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("fill"));
-}
 
 class FirstPaint : public QObject {
 public:
@@ -142,10 +91,28 @@ int main(int argc, char *argv[])
     filling.start();
     Fill(big, large);
     Fill(small, 100);
+    const QString hostile = folder.filePath(QStringLiteral("hostile.sqlite"));
+    Fill(hostile, 100);
+    {
+        JournalUri uri;
+        uri.path = hostile;
+        QString error;
+        QSqlDatabase db = OpenJournalDatabase(uri, QStringLiteral("hostile"), &error);
+        QSqlQuery update(db);
+        update.prepare(QStringLiteral("UPDATE attempts SET student = ? WHERE id IN (SELECT id FROM attempts "
+                                      "ORDER BY started_at DESC LIMIT 3)"));
+        update.addBindValue(QString(20'000'000, QLatin1Char('x')));
+        if (!update.exec()) {
+            std::fprintf(stderr, "cannot write the long names: %s\n", qPrintable(update.lastError().text()));
+            return 2;
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("hostile"));
     std::printf("journals written in %.1f s\n", filling.elapsed() / 1000.0);
 
-    std::vector<double> bigTimes, smallTimes, bigCpu, smallCpu;
-    int bigRows = 0, smallRows = 0;
+    std::vector<double> bigTimes, smallTimes, hostileTimes, bigCpu, smallCpu;
+    int bigRows = 0, smallRows = 0, hostileRows = 0;
     double cpu = 0;
     OpenOnceMs(small, &smallRows, &cpu); // warm-up: fonts, plugins, the file cache
     OpenOnceMs(big, &bigRows, &cpu);
@@ -154,6 +121,7 @@ int main(int argc, char *argv[])
         bigCpu.push_back(cpu);
         smallTimes.push_back(OpenOnceMs(small, &smallRows, &cpu));
         smallCpu.push_back(cpu);
+        hostileTimes.push_back(OpenOnceMs(hostile, &hostileRows, &cpu));
     }
     const auto [bigMin, bigMax] = std::minmax_element(bigTimes.begin(), bigTimes.end());
     const auto [smallMin, smallMax] = std::minmax_element(smallTimes.begin(), smallTimes.end());
@@ -161,9 +129,11 @@ int main(int argc, char *argv[])
         Median(bigTimes), *bigMin, *bigMax, bigRows);
     std::printf("100 attempts: first screen in %.1f ms median (%.1f to %.1f), %d rows read\n",
         Median(smallTimes), *smallMin, *smallMax, smallRows);
+    std::printf("100 attempts, three names of 20 million characters: first screen in %.1f ms median\n",
+        Median(hostileTimes));
     std::printf("CPU time of the process: %.1f ms median for %d attempts, %.1f ms for 100\n", Median(bigCpu),
         large, Median(smallCpu));
-    std::printf(
-        "ratio %.2f; target: under 1000 ms for %d attempts\n", Median(bigTimes) / Median(smallTimes), large);
+    std::printf("ratio %.2f (the long names: %.2f); target: under 500 ms for %d attempts\n",
+        Median(bigTimes) / Median(smallTimes), Median(hostileTimes) / Median(smallTimes), large);
     return 0;
 }

@@ -7,11 +7,11 @@
 // Usage: journal_press_bench [PRESSES]   (default 600 per kind)
 
 #include "PostgresServer.h"
-#include "startup/JournalHook.h"
 #include "app/Unit1.h"
 #include "app/Unit2.h"
 #include "app/Unit3.h"
 #include "base/Win1251.h"
+#include "startup/JournalHook.h"
 #include "toolkit/TApplication.h"
 
 #include <QApplication>

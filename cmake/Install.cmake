@@ -1,8 +1,13 @@
-# Everything that `cmake --install` and the Debian package put on a PC, in one place: the three programs,
-# their menu entries and icons, the metainfo, the server's setup script and the package's documents. The
+# Everything that `cmake --install` and the Debian package put on a PC, in one place: the three programs and
+# the journal's delivery service, their menu entries and icons, the metainfo, the server's setup script and the package's documents. The
 # generated files come from desktop/ and Packaging.cmake, which are processed before this file.
 
 install(TARGETS testmark testmark-check testmark-journal RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+
+# The journal's delivery service: sends what the users' programs left in the machine's drop folder. The
+# package's maintainer scripts make its account and folder and enable the unit.
+install(TARGETS testmark-deliver RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/testmark-deliver.service DESTINATION lib/systemd/system)
 
 # The menu entries "Тестирование ученика" and "Журнал результатов"; the second shares the first's icon.
 install(FILES ${PROJECT_SOURCE_DIR}/desktop/testmark.desktop ${PROJECT_SOURCE_DIR}/desktop/testmark-journal.desktop

@@ -17,7 +17,14 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Not found by dpkg-shlibdeps: the font the windows name for their Windows font, and the Qt SQL drivers the
 # results journal loads as plugins (its spool and "sqlite:" journals, and PostgreSQL journals).
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core, libqt6sql6-sqlite, libqt6sql6-psql")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core, libqt6sql6-sqlite, libqt6sql6-psql, adduser")
+# The delivery service: its account, its drop folder and its unit, made and enabled by the maintainer scripts.
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA
+    ${PROJECT_SOURCE_DIR}/packaging/postinst ${PROJECT_SOURCE_DIR}/packaging/prerm ${PROJECT_SOURCE_DIR}/packaging/postrm)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+# Qt's own dialogs in Russian; without it they keep Qt's English words.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n")
+
 # The extended description; dpkg's first line is the summary above.
 string(CONCAT CPACK_DEBIAN_PACKAGE_DESCRIPTION
     "The program asks for a student's name and class, shows the questions of a\n"

@@ -3,6 +3,7 @@
 #include "base/StandardDescriptors.h"
 #include "startup/JournalHook.h"
 #include "startup/TestmarkArguments.h"
+#include "toolkit/QtTranslation.h"
 #include "toolkit/TApplication.h"
 
 #include <QApplication>
@@ -21,6 +22,7 @@ int main(int argc, char *argv[])
     static int qtArgc = 1;
     static char *qtArgv[] = {argv[0], nullptr};
     QApplication qt(qtArgc, qtArgv);
+    LoadQtTranslation();
     int exitCode = 0;
     {
         TApplication application;

@@ -5,8 +5,11 @@
 testmark_runtime_packages=(
     build-essential cmake ninja-build
     qt6-base-dev libgl-dev fonts-dejavu-core
-    # The results journal's database drivers for Qt SQL.
-    libqt6sql6-sqlite libqt6sql6-psql
+    # The results journal's database drivers for Qt SQL, and libpq's header: the journal bounds a network
+    # step through the connection's socket.
+    libqt6sql6-sqlite libqt6sql6-psql libpq-dev
+    # Qt's own dialogs in Russian (qtbase_ru.qm); the programs keep Qt's English words without it.
+    qt6-translations-l10n
 )
 # What the test suite and the benchmarks need besides.
 testmark_packages=(

@@ -280,8 +280,10 @@ BEGIN
         new_mark := CASE WHEN new_percent >= 92 THEN 5 WHEN new_percent >= 75 THEN 4
                          WHEN new_percent >= 52 THEN 3 ELSE 2 END;
     END IF;
-    differ := p_correct_count IS DISTINCT FROM right_count OR p_percent IS DISTINCT FROM new_percent
-        OR p_mark IS DISTINCT FROM new_mark OR p_question_count <> questions
+    -- A claim left out (an attempt broken off before its program could score it) is no claim that differs.
+    differ := (p_correct_count IS NOT NULL AND p_correct_count <> right_count)
+        OR (p_percent IS NOT NULL AND p_percent IS DISTINCT FROM new_percent)
+        OR (p_mark IS NOT NULL AND p_mark IS DISTINCT FROM new_mark) OR p_question_count <> questions
         OR (p_test_questions IS NOT NULL AND p_test_questions <> test_lines)
         OR EXISTS (SELECT FROM generate_series(1, n) i
                    WHERE p_answers[i][3] <> correct[i] OR p_answers[i][4] <> right_flags[i]);

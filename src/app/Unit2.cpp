@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 #include <limits>
+#include <optional>
 
 TForm2 *Form2 = nullptr;
 
@@ -29,6 +30,8 @@ namespace {
 bool TestOver = false;
 // Why the last test could not start; empty once a test file has been opened. ">>>" repeats it.
 AnsiString OpenFailure;
+// What the last JudgeAnswer judged, for the listener; none when no test was running.
+std::optional<JudgedAnswer> Judged;
 
 void Increment(std::int32_t &count)
 {
@@ -77,6 +80,8 @@ void OpenTestFile()
     }
     OpenFailure = AnsiString();
     TestFile = file.release();
+    if (TestEvents)
+        TestEvents->TestFileOpened(*TestFile);
 }
 
 void OpenTestFileAt(const std::string &path)
@@ -193,10 +198,14 @@ bool LoadQuestion()
 
 void JudgeAnswer()
 {
+    Judged.reset();
     if (!TestFile)
         return; // no test running: the end has been reported, or the file never opened
-    if (Form2->RadioGroup1->ItemIndex == CorrectIndex)
+    const std::int32_t chosen = Form2->RadioGroup1->ItemIndex;
+    const bool right = chosen == CorrectIndex;
+    if (right)
         Increment(CorrectCount);
+    Judged = JudgedAnswer {chosen, CorrectIndex, right};
 }
 
 TForm2::TForm2(TComponent *Owner)
@@ -227,8 +236,8 @@ void TForm2::Button1Click(TObject *)
     if (!OpenFailure.IsEmpty())
         throw Exception(OpenFailure);
     JudgeAnswer();
-    if (TestEvents)
-        TestEvents->AnswerJudged();
+    if (TestEvents && Judged)
+        TestEvents->AnswerJudged(*Judged);
     if (LoadQuestion())
         return;
     if (TestEvents)

@@ -71,15 +71,25 @@ struct ReaderPiece {
 // Told of every piece LoadQuestion reads; null (the program's case) costs nothing.
 extern std::function<void(const ReaderPiece &)> ReaderObserver;
 
-// Told of the course of each test by the test window's handlers (the results journal listens); null, as
-// without a journal, costs nothing.
+// What JudgeAnswer judged: the option chosen (-1 for none), the correct one (-1 for none), whether it
+// counted.
+struct JudgedAnswer {
+    std::int32_t chosen = -1;
+    std::int32_t correct = -1;
+    bool right = false;
+};
+
+// Told of the course of each test by the test window's handlers and the reader (the results journal
+// listens); null, as without a journal, costs nothing.
 class TestListener {
 public:
     virtual ~TestListener() = default;
+    // StartTest opened the test file; the file is the reader's own, open only during the call.
+    virtual void TestFileOpened(const TextModeFile &file) = 0;
     // After StartTest: question is its result; false means the reader already reported the end.
     virtual void TestStarted(bool question) = 0;
-    // After JudgeAnswer: the answer just judged.
-    virtual void AnswerJudged() = 0;
+    // After JudgeAnswer, when it judged one (a test was running): the answer just judged.
+    virtual void AnswerJudged(const JudgedAnswer &answer) = 0;
     // When LoadQuestion reported the end, before the results are written.
     virtual void TestEnded() = 0;
 };

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -52,6 +54,30 @@ int TextModeFile::Open(const std::string &path)
     const int error = errno;
     ::close(fd);
     return error;
+}
+
+std::FILE *TextModeFile::OpenAgain() const
+{
+    const int fd = m_file ? ::fileno(m_file) : -1;
+    if (fd < 0)
+        return nullptr; // not open, or a stream without a descriptor
+    // A new open file description of the same file: a descriptor of its own would share this stream's
+    // position. The identity check keeps a /proc that shows something else from passing for the file.
+    const std::string path = "/proc/self/fd/" + std::to_string(fd);
+    const int again = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    if (again < 0)
+        return nullptr;
+    struct stat first { };
+    struct stat second { };
+    if (::fstat(fd, &first) != 0 || ::fstat(again, &second) != 0 || first.st_dev != second.st_dev
+        || first.st_ino != second.st_ino) {
+        ::close(again);
+        return nullptr;
+    }
+    std::FILE *stream = ::fdopen(again, "r");
+    if (!stream)
+        ::close(again);
+    return stream;
 }
 
 void TextModeFile::Attach(std::FILE *stream)

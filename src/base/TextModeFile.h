@@ -40,6 +40,12 @@ public:
 
     bool IsOpen() const { return m_file != nullptr; }
 
+    // The open file once more, as a stream of its own from its first byte: the same file whatever its name
+    // is by now, with a position and a life apart from this one's, so that another thread may read it while
+    // this stream goes on or closes (the results journal hashes the test file and counts its questions).
+    // Null when nothing is open or the file cannot be opened again. The caller closes it with fclose.
+    std::FILE *OpenAgain() const;
+
     // fgets over the translated bytes: reads at most size - 1 bytes, stops after an LF (which is
     // stored), then stores a zero byte. Returns the number of bytes stored, or -1 when none was (then
     // buffer[0] is zero). Zero bytes in the file are stored like any other. A read error delivers

@@ -6,6 +6,7 @@
 #include "checker/core/CheckArguments.h"
 #include "checker/core/TerminalText.h"
 #include "checker/window/Checker.h"
+#include "toolkit/QtTranslation.h"
 #include "toolkit/TApplication.h"
 
 #include <QApplication>
@@ -49,6 +50,7 @@ int main(int argc, char *argv[])
     static int qtArgc = 1;
     static char *qtArgv[] = {argv[0], nullptr};
     QApplication qt(qtArgc, qtArgv);
+    LoadQtTranslation();
     TApplication application;
     Application->CreateForm(Form2);
 

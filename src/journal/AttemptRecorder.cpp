@@ -1,19 +1,14 @@
 #include "AttemptRecorder.h"
 
 #include "Journal.h"
+#include "base/AccountName.h"
 
-#include <QFile>
 #include <QSysInfo>
 #include <QUuid>
 
-#include <pwd.h>
-#include <unistd.h>
-
 AttemptRecorder::Identity AttemptRecorder::LocalIdentity(const QString &programVersion)
 {
-    QString user;
-    if (const passwd *account = getpwuid(geteuid()))
-        user = QString::fromLocal8Bit(account->pw_name);
+    QString user = AccountName();
     if (user.isEmpty())
         user = qEnvironmentVariable("USER");
     return {QSysInfo::machineHostName(), user, programVersion};
@@ -24,55 +19,62 @@ AttemptRecorder::AttemptRecorder(Journal &journal, Identity identity)
     , m_identity(std::move(identity))
 { }
 
-void AttemptRecorder::started(std::shared_ptr<QFile> testFile)
+void AttemptRecorder::Started(const QString &student, const QString &className, std::FILE *testFile)
 {
     if (m_running)
-        finish(m_sofar, false);
+        Finish(std::nullopt, false);
     m_attempt = JournalAttempt {};
-    m_sofar = Outcome {};
     m_attempt.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
     m_attempt.startedAt = JournalTimestamp();
+    m_attempt.finishedAt = m_attempt.startedAt;
+    m_attempt.student = student;
+    m_attempt.className = className;
     m_attempt.host = m_identity.host;
     m_attempt.osUser = m_identity.osUser;
     m_attempt.programVersion = m_identity.programVersion;
-    m_testFile = std::move(testFile);
     m_running = true;
+    m_journal.Record(m_attempt, false, testFile);
     // A server that was down at the last attempt may be back.
-    m_journal.deliverPending();
+    m_journal.DeliverPending();
 }
 
-void AttemptRecorder::answered(int chosen, int correct, bool right, const Outcome &sofar)
+void AttemptRecorder::Answered(int chosen, int correct, bool right, int questionCount, int correctCount)
 {
     if (!m_running)
         return;
     m_attempt.answers.append({static_cast<int>(m_attempt.answers.size()) + 1, chosen, correct, right});
-    m_sofar = sofar;
+    m_attempt.questionCount = questionCount;
+    m_attempt.correctCount = correctCount;
+    m_attempt.finishedAt = JournalTimestamp();
+    m_journal.Record(m_attempt, false);
 }
 
-void AttemptRecorder::ended(const Outcome &outcome)
+void AttemptRecorder::Ended(const Outcome &outcome)
 {
     if (m_running)
-        finish(outcome, true);
+        Finish(outcome, true);
 }
 
-void AttemptRecorder::brokenOff(const Outcome &outcome)
+void AttemptRecorder::BrokenOff(const Outcome &outcome)
 {
     if (m_running)
-        finish(outcome, false);
+        Finish(outcome, false);
 }
 
-void AttemptRecorder::finish(const Outcome &outcome, bool finished)
+void AttemptRecorder::Finish(const std::optional<Outcome> &outcome, bool finished)
 {
     m_running = false;
     m_attempt.finishedAt = JournalTimestamp();
-    m_attempt.student = outcome.student;
-    m_attempt.className = outcome.className;
-    m_attempt.questionCount = outcome.questionCount;
-    m_attempt.correctCount = outcome.correctCount;
-    m_attempt.percent = outcome.percent;
-    m_attempt.mark = outcome.mark;
+    // Without an outcome the attempt stays as its last answer left it, with no per cent or mark.
+    if (outcome) {
+        m_attempt.student = outcome->student;
+        m_attempt.className = outcome->className;
+        m_attempt.questionCount = outcome->questionCount;
+        m_attempt.correctCount = outcome->correctCount;
+        m_attempt.percent = outcome->percent;
+        m_attempt.mark = outcome->mark;
+    }
     m_attempt.finished = finished;
-    m_journal.record(std::move(m_attempt), std::move(m_testFile));
-    m_attempt = JournalAttempt {};
-    m_testFile.reset();
+    m_journal.Record(m_attempt, true);
+    m_attempt.answers.clear(); // the id stays, for AttemptId()
 }

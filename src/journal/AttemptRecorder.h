@@ -4,15 +4,15 @@
 
 #include <QString>
 
-#include <memory>
+#include <cstdio>
 #include <optional>
 
 class Journal;
-class QFile;
 
-// The attempt that runs in the test window, built from what the program reports and handed to the
-// journal when it ends: finished when the reader first reports the end, broken off when the window is
-// closed or the program ends first. Runs on the user-interface thread; handing over never waits.
+// The attempt that runs in the test window, handed to the journal as it goes: written when the test starts
+// and at every judged answer as broken off with the answers so far, so that whatever ends the program leaves
+// it so, and written for good when the test ends (finished) or is broken off (the window closed, the program
+// ended). Runs on the user-interface thread; handing over never waits.
 class AttemptRecorder {
 public:
     // What the PC tells about itself in every attempt.
@@ -23,7 +23,7 @@ public:
     };
     static Identity LocalIdentity(const QString &programVersion);
 
-    // What the results window shows of an attempt, in the journal's values.
+    // What the results window shows of an attempt, in the journal's values, worked out once at its end.
     struct Outcome {
         QString student;
         QString className;
@@ -35,26 +35,26 @@ public:
 
     AttemptRecorder(Journal &journal, Identity identity);
 
-    // A test started. An attempt still running (its end never reported, its window never closed) is
-    // broken off first, as far as its last answer showed it. testFile: the test file open for reading,
-    // for its hash; may be null.
-    void started(std::shared_ptr<QFile> testFile);
-    // One judged answer of the running attempt, and the outcome so far; nothing when none runs.
-    void answered(int chosen, int correct, bool right, const Outcome &sofar);
+    // A test started; student and className as the data window shows them now. testFile: a stream of its
+    // own over the test file (TextModeFile::OpenAgain), taken over; may be null. An attempt still running
+    // is broken off first, as its last answer left it.
+    void Started(const QString &student, const QString &className, std::FILE *testFile);
+    // One judged answer of the running attempt and the counts after it; nothing when none runs.
+    void Answered(int chosen, int correct, bool right, int questionCount, int correctCount);
     // The reader reported the end: the running attempt is written as finished. Nothing when none runs.
-    void ended(const Outcome &outcome);
+    void Ended(const Outcome &outcome);
     // The test window closed or the program ends: the running attempt is written as broken off.
-    void brokenOff(const Outcome &outcome);
+    void BrokenOff(const Outcome &outcome);
 
-    bool running() const { return m_running; }
+    bool Running() const { return m_running; }
+    // The attempt running, or the one that ran last; empty before the first.
+    QString AttemptId() const { return m_attempt.id; }
 
 private:
-    void finish(const Outcome &outcome, bool finished);
+    void Finish(const std::optional<Outcome> &outcome, bool finished);
 
     Journal &m_journal;
     const Identity m_identity;
     bool m_running = false;
     JournalAttempt m_attempt;
-    Outcome m_sofar;
-    std::shared_ptr<QFile> m_testFile;
 };

@@ -1,279 +1,418 @@
 #include "Journal.h"
 
-#include "JournalDatabase.h"
+#include "JournalDelivery.h"
+#include "JournalLog.h"
 #include "JournalRows.h"
-#include "ServerRows.h"
-#include "TestFileHash.h"
+#include "SpoolFile.h"
+#include "TestFileIdentity.h"
 
-#include <QFile>
-#include <QSqlQuery>
-#include <QUuid>
+#include <QDir>
+#include <QFileInfo>
+#include <QLockFile>
+#include <QSqlDatabase>
+#include <QStandardPaths>
 
-#include <chrono>
+#include <atomic>
+#include <cstdlib>
 
 namespace {
 
-// While attempts wait for the server, it is asked again this often even when no new attempt comes.
-constexpr std::chrono::seconds kRetryInterval {60};
+using Clock = std::chrono::steady_clock;
 
-QString UniqueConnectionName(const char *what)
+// The journals that run now, stopped at exit() when the program ends without returning from main (the X
+// server went away): a list without a destructor of its own, so that it outlives everything else.
+std::mutex RunningMutex;
+Journal *FirstRunning = nullptr;
+
+QString CannotWrite(const QString &spool, const QString &reason)
 {
-    return QStringLiteral("testmark-journal-%1-%2")
-        .arg(QLatin1String(what), QUuid::createUuid().toString(QUuid::WithoutBraces));
+    return QStringLiteral("Журнал результатов не удаётся записать в файл «%1»: %2. Результаты этого сеанса "
+                          "сохраняются, пока программа открыта; тестирование продолжается")
+        .arg(spool.isEmpty() ? QStringLiteral("(нет)") : spool, reason);
 }
 
 } // namespace
 
 QString Journal::DefaultSpoolPath()
 {
+    // Without a home folder Qt would take "/", which is nobody's spool.
+    const QString dataHome = qEnvironmentVariable("XDG_DATA_HOME");
+    const QString home = qEnvironmentVariable("HOME");
+    if (!QDir::isAbsolutePath(dataHome) && !QDir::isAbsolutePath(home))
+        return {};
     return JournalDataDir() + QStringLiteral("/spool.sqlite");
 }
 
-Journal::Journal(JournalUri uri, QString spoolPath)
-    : m_uri(std::move(uri))
-    , m_spoolPath(m_uri.kind == JournalUri::Kind::Sqlite ? m_uri.path
-              : spoolPath.isEmpty()                      ? DefaultSpoolPath()
-                                                         : std::move(spoolPath))
-    , m_spoolConnection(UniqueConnectionName("spool"))
-    , m_serverConnection(UniqueConnectionName("server"))
-{ }
-
-void Journal::start()
+QString Journal::DefaultFallbackPath()
 {
-    if (!m_thread.joinable())
-        m_thread = std::thread([this] { run(); });
+    // The runtime folder is the user's alone (Qt checks its owner and mode, or makes one under /tmp).
+    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    return runtime.isEmpty() ? QString() : runtime + QStringLiteral("/testmark/spool.sqlite");
 }
+
+Journal::Journal(JournalUri uri, Places places)
+    : m_uri(std::move(uri))
+    , m_places(std::move(places))
+    , m_run(SpoolFile::UniqueName())
+{
+    if (m_uri.kind == JournalUri::Kind::Sqlite) {
+        m_places = Places {m_uri.path, {}, {}};
+        return;
+    }
+    if (m_places.spool.isEmpty()) {
+        m_places.spool = DefaultSpoolPath();
+        if (m_places.fallback.isEmpty())
+            m_places.fallback = DefaultFallbackPath();
+    }
+    m_delivery = std::make_shared<JournalDelivery>(m_uri, m_run, m_places.dropFolder,
+        [this](const QString &id, const QString &where) { emit saved(id, Saved::Journal, where); });
+}
+
+Journal::Journal(JournalUri uri, const QString &spoolPath)
+    : Journal(std::move(uri), Places {spoolPath, {}, {}})
+{ }
 
 Journal::~Journal()
 {
+    Stop();
+}
+
+void Journal::Start()
+{
     {
         const std::lock_guard lock(m_mutex);
+        if (m_started)
+            return;
+        m_started = true;
+    }
+    // The drivers are loaded here, before the exit handler is registered, so that at exit() the handler
+    // runs while they are still there.
+    for (const char *driver : {"QSQLITE", "QPSQL"}) {
+        const QString name = QStringLiteral("testmark-journal-warm-") + m_run;
+        QSqlDatabase::addDatabase(QString::fromLatin1(driver), name);
+        QSqlDatabase::removeDatabase(name);
+        if (!m_delivery)
+            break;
+    }
+    {
+        const std::lock_guard lock(RunningMutex);
+        m_nextRunning = FirstRunning;
+        FirstRunning = this;
+    }
+    RegisterForExit();
+    m_spoolThread = std::thread([this] { SpoolRun(); });
+}
+
+void Journal::RegisterForExit()
+{
+    // Each registration runs the handler once more at exit; it does nothing once the journals stopped.
+    static std::atomic<int> registrations {0};
+    if (registrations.fetch_add(1) < 8)
+        std::atexit(&Journal::StopAllAtExit);
+}
+
+void Journal::StopAllAtExit()
+{
+    JournalDelivery::ProcessEnds();
+    for (;;) {
+        Journal *journal = nullptr;
+        {
+            const std::lock_guard lock(RunningMutex);
+            journal = FirstRunning;
+        }
+        if (!journal)
+            return;
+        journal->Stop();
+    }
+}
+
+void Journal::Stop()
+{
+    {
+        const std::lock_guard lock(m_mutex);
+        if (!m_started || m_stopping)
+            return;
         m_stopping = true;
     }
-    m_stopDelivery = true;
     m_wake.notify_all();
-    if (m_thread.joinable())
-        m_thread.join();
+    // The spool thread never waits for the network: what was handed over is on disk before delivery's last
+    // round begins.
+    if (m_spoolThread.joinable())
+        m_spoolThread.join();
+    if (m_delivery && !m_delivery->Finish(Clock::now() + kLastDelivery))
+        m_delivery.reset(); // left to its thread, which no longer tells this journal anything
+    {
+        const std::lock_guard lock(RunningMutex);
+        for (Journal **at = &FirstRunning; *at; at = &(*at)->m_nextRunning) {
+            if (*at == this) {
+                *at = m_nextRunning;
+                break;
+            }
+        }
+    }
+    m_idle.notify_all();
 }
 
-void Journal::record(JournalAttempt attempt, std::shared_ptr<QFile> testFile)
+void Journal::Record(JournalAttempt attempt, bool final, std::FILE *testFile)
 {
+    quint64 items = 0;
     {
         const std::lock_guard lock(m_mutex);
-        m_queue.push_back({std::move(attempt), std::move(testFile)});
-        ++m_roundsAsked;
+        if (m_stopping) {
+            if (testFile)
+                std::fclose(testFile);
+            return;
+        }
+        m_queue.push_back({std::move(attempt), final, testFile});
+        items = ++m_itemsAsked;
     }
     m_wake.notify_all();
+    if (final && m_delivery)
+        m_delivery->Ask(items);
 }
 
-void Journal::deliverPending()
+void Journal::DeliverPending()
 {
+    quint64 items = 0;
     {
         const std::lock_guard lock(m_mutex);
-        ++m_roundsAsked;
+        if (m_stopping)
+            return;
+        items = m_itemsAsked;
     }
-    m_wake.notify_all();
+    if (m_delivery)
+        m_delivery->Ask(items);
 }
 
-bool Journal::waitUntilIdle(int timeoutMs)
+bool Journal::WaitUntilIdle(int timeoutMs)
 {
+    const Clock::time_point until = Clock::now() + std::chrono::milliseconds(timeoutMs);
     std::unique_lock lock(m_mutex);
-    const quint64 round = ++m_roundsAsked;
-    m_wake.notify_all();
-    return m_idle.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return m_roundsDone >= round; });
+    const quint64 items = m_itemsAsked;
+    if (!m_started)
+        return true;
+    const bool delivers = m_delivery && !m_stopping;
+    lock.unlock();
+    const quint64 round = delivers ? m_delivery->Ask(items) : 0;
+    lock.lock();
+    if (!m_idle.wait_until(lock, until, [&] { return m_spooledItems >= items || m_spoolDone; }))
+        return false;
+    lock.unlock();
+    return !delivers || m_delivery->WaitForRound(round, until);
 }
 
-void Journal::report(const QString &message)
+void Journal::Report(const QString &message)
 {
+    LogJournalProblem(SystemLogLevel::Warning, message);
     if (m_reported)
         return;
     m_reported = true;
     emit problem(message);
 }
 
-void Journal::run()
+// ---- The spool thread ----
+
+void Journal::SpoolRun()
 {
-    openSpool();
+    OpenSpool();
+    if (m_delivery)
+        JournalDelivery::Start(m_delivery);
     for (;;) {
         std::deque<Item> items;
-        quint64 round = 0;
         bool stopping = false;
         {
             std::unique_lock lock(m_mutex);
-            m_wake.wait_for(lock, kRetryInterval, [&] { return m_stopping || m_roundsAsked > m_roundsDone; });
+            m_wake.wait(lock, [&] { return m_stopping || !m_queue.empty(); });
             items.swap(m_queue);
-            round = m_roundsAsked;
             stopping = m_stopping;
         }
-        spool(items);
-        if (!stopping && m_uri.kind == JournalUri::Kind::Postgresql)
-            deliver();
+        WriteBatch(items);
+        quint64 spooled = 0;
         {
             const std::lock_guard lock(m_mutex);
-            m_roundsDone = round;
-            // What was handed over after the round began waits for the next one, also when stopping.
-            if (stopping && m_queue.empty())
-                break;
+            spooled = m_spooledItems += items.size();
         }
         m_idle.notify_all();
+        if (m_delivery)
+            m_delivery->Spooled(spooled);
+        if (stopping) {
+            const std::lock_guard lock(m_mutex);
+            if (m_queue.empty())
+                break;
+        }
+    }
+    EndLiveAttempts();
+    m_spool.reset();
+    m_runLock.reset();
+    {
+        const std::lock_guard lock(m_mutex);
+        m_spoolDone = true;
     }
     m_idle.notify_all();
-    closeServer();
-    if (QSqlDatabase::contains(m_spoolConnection)) {
-        QSqlDatabase::database(m_spoolConnection, false).close();
-        QSqlDatabase::removeDatabase(m_spoolConnection);
+}
+
+void Journal::WriteBatch(std::deque<Item> &items)
+{
+    // Only the newest state of an attempt needs writing; its test file goes with it.
+    std::map<QString, std::size_t> newest;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const auto [at, inserted] = newest.emplace(items[i].attempt.id, i);
+        if (!inserted) {
+            Item &older = items[at->second];
+            if (older.testFile && !items[i].testFile)
+                std::swap(older.testFile, items[i].testFile);
+            items[i].final = items[i].final || older.final;
+            at->second = i;
+        }
+    }
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (newest[items[i].attempt.id] == i)
+            WriteItem(items[i]);
+        else if (items[i].testFile)
+            std::fclose(items[i].testFile);
     }
 }
 
-bool Journal::openSpool()
+bool Journal::OpenSpool()
 {
-    if (m_spoolOpen)
-        return true;
-    if (QSqlDatabase::contains(m_spoolConnection))
-        QSqlDatabase::removeDatabase(m_spoolConnection);
-    JournalUri spool;
-    spool.kind = JournalUri::Kind::Sqlite;
-    spool.path = m_spoolPath;
+    auto spool = std::make_unique<SpoolFile>();
     QString reason;
-    {
-        QSqlDatabase db = OpenJournalDatabase(spool, m_spoolConnection, &reason);
-        m_spoolOpen = db.isOpen() && CreateJournalSchema(db, &reason);
-    }
-    if (!m_spoolOpen) {
-        QSqlDatabase::removeDatabase(m_spoolConnection);
-        report(QStringLiteral("Журнал результатов не удаётся записать в файл «%1»: %2. Результаты этого "
-                              "сеанса сохраняются, пока программа открыта; тестирование продолжается")
-                   .arg(m_spoolPath, reason));
-    }
-    return m_spoolOpen;
-}
-
-void Journal::spool(std::deque<Item> &items)
-{
-    for (Item &item : items) {
-        if (item.testFile) {
-            item.attempt.testSha256 = TestFileSha256(*item.testFile);
-            item.testFile.reset();
-        }
-        m_unspooled.push_back(std::move(item));
-    }
-    if (m_unspooled.empty() || !openSpool())
-        return;
-    QSqlDatabase db = QSqlDatabase::database(m_spoolConnection, false);
-    while (!m_unspooled.empty()) {
-        QString reason;
-        if (!JournalRows::Insert(db, m_unspooled.front().attempt, &reason)) {
-            // A spool that was fine at the start and then refuses (disk full, file damaged meanwhile).
-            report(QStringLiteral("Журнал результатов не удаётся записать в файл «%1»: %2. Результаты этого "
-                                  "сеанса сохраняются, пока программа открыта; тестирование продолжается")
-                       .arg(m_spoolPath, reason));
-            db.close();
-            m_spoolOpen = false;
-            return;
-        }
-        m_unspooled.pop_front();
-    }
-}
-
-bool Journal::openServer()
-{
-    if (m_serverOpen)
-        return true;
-    if (QSqlDatabase::contains(m_serverConnection))
-        QSqlDatabase::removeDatabase(m_serverConnection);
-    QString reason;
-    {
-        QSqlDatabase db = OpenJournalDatabase(m_uri, m_serverConnection, &reason);
-        m_serverOpen = db.isOpen() && CreateJournalSchema(db, &reason);
-        if (m_serverOpen) {
-            // A server that takes a connection but then hangs must not hold the journal forever.
-            QSqlQuery(QStringLiteral("SET statement_timeout = 15000"), db);
-        }
-    }
-    if (!m_serverOpen) {
-        QSqlDatabase::removeDatabase(m_serverConnection);
-        qWarning(
-            "testmark: journal server not reached, results stay in the spool: %s", qUtf8Printable(reason));
-    }
-    return m_serverOpen;
-}
-
-void Journal::closeServer()
-{
-    if (QSqlDatabase::contains(m_serverConnection)) {
-        QSqlDatabase::database(m_serverConnection, false).close();
-        QSqlDatabase::removeDatabase(m_serverConnection);
-    }
-    m_serverOpen = false;
-}
-
-void Journal::deliver()
-{
-    // The connection is removed only once no handle of it is left.
-    if (deliverRound() == RoundEnd::ServerLost)
-        closeServer();
-}
-
-Journal::RoundEnd Journal::deliverRound()
-{
-    bool hasWork = !m_unspooled.empty();
-    std::optional<QStringList> ids;
-    QSqlDatabase spoolDb;
-    if (m_spoolOpen) {
-        spoolDb = QSqlDatabase::database(m_spoolConnection, false);
-        ids = JournalRows::Ids(spoolDb, nullptr);
-        hasWork = hasWork || (ids && !ids->isEmpty());
-    }
-    if (!hasWork || !openServer())
-        return RoundEnd::Done;
-    QSqlDatabase server = QSqlDatabase::database(m_serverConnection, false);
-
-    // An insert that fails on a live connection is this attempt's own problem (the server refuses its
-    // data); the others still go. One that fails on a dead connection ends the round.
-    bool lost = false;
-    const auto sent = [&](const JournalAttempt &attempt) {
-        QString reason;
-        switch (ServerRows::Submit(server, attempt, &reason)) {
-        case ServerRows::Submitted::Inserted:
-        case ServerRows::Submitted::AlreadyThere:
+    if (!m_delivery) {
+        // A "sqlite:" journal: the file is the journal.
+        if (spool->Open(m_places.spool, false, false, &reason)) {
+            m_spool = std::move(spool);
             return true;
-        case ServerRows::Submitted::Conflict:
-        case ServerRows::Submitted::Refused:
-            // Not delivered: it stays in the spool for the administrator.
-            qWarning("testmark: the journal server did not take attempt %s: %s", qUtf8Printable(attempt.id),
-                qUtf8Printable(reason));
-            return false;
-        case ServerRows::Submitted::Failed:
-            break;
         }
-        QSqlQuery alive(server);
-        if (!alive.exec(QStringLiteral("SELECT 1"))) {
-            lost = true;
-            return false;
-        }
-        qWarning("testmark: the journal server refused attempt %s: %s", qUtf8Printable(attempt.id),
-            qUtf8Printable(reason));
+        Report(CannotWrite(m_places.spool, reason));
         return false;
-    };
+    }
+    if (m_places.spool.isEmpty())
+        return UseFallback(QStringLiteral("не задана домашняя папка (переменная HOME)"));
+    if (!spool->Open(m_places.spool, true, true, &reason) && SpoolFile::Damaged(m_places.spool)) {
+        spool->Close();
+        const QString aside = SpoolFile::MoveAside(m_places.spool);
+        if (!aside.isEmpty()) {
+            Report(QStringLiteral("Файл очереди журнала результатов «%1» повреждён. Он сохранён для "
+                                  "администратора как «%2», начат новый; тестирование продолжается")
+                       .arg(m_places.spool, aside));
+            reason.clear();
+            spool->Open(m_places.spool, true, true, &reason);
+        }
+    }
+    if (!spool->IsOpen())
+        return UseFallback(reason);
+    UseSpool(std::move(spool));
+    // A fallback spool an earlier run left is delivered too.
+    if (!m_places.fallback.isEmpty() && QFileInfo::exists(m_places.fallback))
+        m_delivery->AddSpool(m_places.fallback);
+    return true;
+}
 
-    for (auto it = m_unspooled.begin(); it != m_unspooled.end() && !lost && !m_stopDelivery;) {
-        if (sent(it->attempt))
-            it = m_unspooled.erase(it);
-        else
-            ++it;
+bool Journal::UseSpool(std::unique_ptr<SpoolFile> spool)
+{
+    m_spool = std::move(spool);
+    // The lock shows other runs that this run still owns the running attempts it writes here.
+    m_runLock = std::make_unique<QLockFile>(SpoolFile::RunLockPath(m_spool->Path(), m_run));
+    m_runLock->setStaleLockTime(0);
+    if (!m_runLock->tryLock(0))
+        m_runLock.reset();
+    m_delivery->SetCurrentSpool(m_spool->Path());
+    m_delivery->AddSpool(m_spool->Path());
+    return true;
+}
+
+bool Journal::UseFallback(const QString &why)
+{
+    if (m_spool && m_spool->IsOpen() && m_spool->Path() == m_places.fallback)
+        return true;
+    m_spool.reset();
+    m_runLock.reset();
+    QString reason;
+    if (!m_fallbackTried && !m_places.fallback.isEmpty()) {
+        m_fallbackTried = true;
+        auto spool = std::make_unique<SpoolFile>();
+        if (spool->Open(m_places.fallback, true, true, &reason)) {
+            UseSpool(std::move(spool));
+            if (!m_places.spool.isEmpty() && QFileInfo::exists(m_places.spool))
+                m_delivery->AddSpool(m_places.spool);
+            Report(QStringLiteral("Журнал результатов не удаётся записать в файл «%1»: %2. Результаты "
+                                  "сохраняются во временной папке «%3»; тестирование продолжается")
+                       .arg(m_places.spool.isEmpty() ? QStringLiteral("(нет)") : m_places.spool, why,
+                           m_places.fallback));
+            return true;
+        }
     }
-    if (!ids || lost)
-        return lost ? RoundEnd::ServerLost : RoundEnd::Done;
-    for (const QString &id : *ids) {
-        if (lost || m_stopDelivery)
-            break;
-        const std::optional<JournalAttempt> attempt = JournalRows::Read(spoolDb, id, nullptr);
-        if (!attempt)
-            continue; // another run of the program on this PC delivered it meanwhile
-        // Removed from the spool only once the server has committed it; should the removal fail, the
-        // next round sends it again and the server ignores the repeat.
-        if (sent(*attempt))
-            JournalRows::Remove(spoolDb, id, nullptr);
+    Report(CannotWrite(m_places.spool, reason.isEmpty() ? why : why + QStringLiteral("; ") + reason));
+    m_delivery->SetCurrentSpool({});
+    return false;
+}
+
+bool Journal::WriteTo(const JournalAttempt &attempt, bool final, QString *reason)
+{
+    QSqlDatabase db = m_spool->Db();
+    std::optional<QString> live;
+    if (m_delivery)
+        live = final ? QString() : m_run;
+    return JournalRows::Replace(db, attempt, live, reason);
+}
+
+void Journal::WriteItem(Item &item)
+{
+    JournalAttempt &attempt = item.attempt;
+    const QString id = attempt.id;
+    if (item.testFile) {
+        const TestFileIdentity identity = IdentifyTestFile(item.testFile);
+        m_identities[id] = {identity.sha256, identity.questions};
     }
-    return lost ? RoundEnd::ServerLost : RoundEnd::Done;
+    if (const auto known = m_identities.find(id); known != m_identities.end()) {
+        attempt.testSha256 = known->second.first;
+        attempt.testQuestions = known->second.second;
+    }
+    // A running attempt is written to a spool only where the run can show that it still owns it.
+    const bool canWrite = m_spool && m_spool->IsOpen() && (!m_delivery || item.final || m_runLock);
+    QString reason;
+    bool written = canWrite && WriteTo(attempt, item.final, &reason);
+    if (!written && canWrite && m_delivery && UseFallback(reason) && m_runLock)
+        written = WriteTo(attempt, item.final, &reason);
+    if (!written && reason.isEmpty())
+        reason = QStringLiteral("файл журнала недоступен");
+    if (!written && canWrite && !m_delivery)
+        Report(CannotWrite(m_places.spool, reason));
+
+    if (!item.final) {
+        if (written) {
+            m_live.insert(id);
+            m_unwritten.erase(id);
+        } else {
+            m_unwritten[id] = attempt;
+        }
+        return;
+    }
+    m_identities.erase(id);
+    m_live.erase(id);
+    m_unwritten.erase(id);
+    if (!written) {
+        if (m_delivery)
+            m_delivery->Keep(attempt);
+        emit saved(id, Saved::Memory, reason);
+    } else if (!m_delivery) {
+        emit saved(id, Saved::Journal, m_spool->Path());
+    } else {
+        emit saved(id, m_spool->Path() == m_places.spool ? Saved::Spool : Saved::Fallback, m_spool->Path());
+    }
+}
+
+void Journal::EndLiveAttempts()
+{
+    // Attempts still running when the journal stops stay broken off as they stand, free to be sent.
+    if (!m_delivery)
+        return;
+    if (m_spool && m_spool->IsOpen()) {
+        QSqlDatabase db = m_spool->Db();
+        for (const QString &id : m_live)
+            JournalRows::SetState(db, id, JournalRows::Pending::Final, {}, nullptr);
+    }
+    for (auto &[id, attempt] : m_unwritten)
+        m_delivery->Keep(attempt);
+    m_unwritten.clear();
 }

@@ -6,89 +6,134 @@
 #include <QObject>
 #include <QString>
 
-#include <atomic>
+#include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <deque>
+#include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <set>
 #include <thread>
 
-class QFile;
+class JournalDelivery;
+class QLockFile;
+class SpoolFile;
 
-// The running journal of one program run. record() hands an attempt over and returns at once: a thread
-// of the journal's own first writes it to the local spool (an SQLite file in WAL mode; for a "sqlite:"
-// journal that file is the journal), then, for a PostgreSQL journal, delivers what the spool holds and
-// removes an attempt from the spool only after the server committed it. A server that is down or slow
-// delays delivery to the next attempt, the next start or the next retry, never the caller; an attempt
-// is inserted keyed by its id, so a repeated delivery does nothing.
+// The running journal of one program run. Record() hands an attempt over as it stands and returns at once.
+// The spool thread writes it to the local spool, durably (an SQLite file in WAL mode; for a "sqlite:"
+// journal that file is the journal): a running attempt at its start and at every answer, so that whatever
+// ends the program leaves it broken off with its answers so far. For a PostgreSQL journal, JournalDelivery
+// sends every attempt that has ended on a thread of its own, which never holds up the spool. Stopping gives
+// delivery a few seconds, then hands what is left to the machine's drop folder, where the delivery service
+// takes it over; it never waits for the network without a bound.
 class Journal : public QObject {
     Q_OBJECT
 
 public:
-    // spoolPath: where the spool lives for a PostgreSQL journal; empty means
-    // $XDG_DATA_HOME/testmark/spool.sqlite. Nothing happens until start().
-    explicit Journal(JournalUri uri, QString spoolPath = {});
-    // Starts the journal's thread, which opens the spool and delivers what an earlier run left. Connect
-    // to problem() before, so that a message about the spool is not missed.
-    void start();
-    // Writes what was handed over to the spool (local work only), ends the delivery after the attempt
-    // it is sending, and stops the thread.
+    // Where a PostgreSQL journal keeps what the server does not have yet; an empty field takes the default.
+    struct Places {
+        // $XDG_DATA_HOME/testmark/spool.sqlite; none when the home folder is not known.
+        QString spool;
+        // Where the spool goes when its own place cannot be written: the user's runtime folder.
+        QString fallback;
+        // The machine's drop folder; none (empty) keeps everything in the user's spool.
+        QString dropFolder;
+    };
+    // Where an attempt that ended stands, for the results window.
+    enum class Saved {
+        Journal, // in the journal: the "sqlite:" file, or delivered to the server
+        Spool, // in the spool on this PC, to be sent
+        Fallback, // in the fallback spool (detail: where), to be sent
+        Memory, // nowhere on disk (detail: why): sent only while the program runs
+    };
+    Q_ENUM(Saved)
+
+    explicit Journal(JournalUri uri, Places places = {});
+    Journal(JournalUri uri, const QString &spoolPath);
+    // Starts the spool thread, which opens the spool and then starts delivery, whose first round sends what
+    // earlier runs left. Connect to problem() and saved() before.
+    void Start();
+    // Stop().
     ~Journal() override;
+    // Writes what was handed over, gives delivery its last few seconds, hands what is left to the drop
+    // folder and stops. Attempts still running stay broken off as they stand.
+    void Stop();
 
-    // testFile: the test file open for reading, hashed on the journal's thread; may be null.
-    void record(JournalAttempt attempt, std::shared_ptr<QFile> testFile = {});
+    // The attempt as it stands; final once it has ended or was broken off. testFile: for the first
+    // record of an attempt, a stream of its own over the test file (identified on the spool thread and
+    // closed there); may be null.
+    void Record(JournalAttempt attempt, bool final, std::FILE *testFile = nullptr);
     // Asks for a delivery round now (at the start of an attempt).
-    void deliverPending();
+    void DeliverPending();
 
-    // For tests and benchmarks: waits until everything handed over is spooled and a delivery round
-    // ended after it. False on timeout.
-    bool waitUntilIdle(int timeoutMs);
-    QString spoolPath() const { return m_spoolPath; }
+    // For tests and benchmarks: waits until everything handed over is spooled and a delivery round ended
+    // after it. False on timeout.
+    bool WaitUntilIdle(int timeoutMs);
 
     static QString DefaultSpoolPath();
+    static QString DefaultFallbackPath();
+
+    // How long stopping waits for delivery.
+    static constexpr std::chrono::milliseconds kLastDelivery {3000};
+
+    // Makes exit() stop the running journals before the libraries' own exit handlers run, should the program
+    // end without returning from main; again after a library set one up (libpq's TLS on a first connection).
+    static void RegisterForExit();
 
 signals:
-    // A Russian message for the user, sent once per run when the spool cannot be used. Emitted on the
-    // journal's thread; connect with a queued connection (the default across threads).
+    // A Russian message for the user, sent once per run when the spool or the journal cannot be used as
+    // set. Emitted on a journal thread; connect with a queued connection (the default across threads).
     void problem(const QString &message);
+    // Where an attempt that ended stands now; sent again when that changes (delivered later).
+    void saved(const QString &attemptId, Journal::Saved where, const QString &detail);
 
 private:
     struct Item {
         JournalAttempt attempt;
-        std::shared_ptr<QFile> testFile;
+        bool final = false;
+        std::FILE *testFile = nullptr;
     };
 
-    void run();
-    bool openSpool();
-    void spool(std::deque<Item> &items);
-    void deliver();
-    enum class RoundEnd { Done, ServerLost };
-    RoundEnd deliverRound();
-    bool openServer();
-    void closeServer();
-    void report(const QString &message);
+    static void StopAllAtExit();
+
+    // The spool thread.
+    void SpoolRun();
+    void WriteBatch(std::deque<Item> &items);
+    bool OpenSpool();
+    bool UseSpool(std::unique_ptr<SpoolFile> spool);
+    bool UseFallback(const QString &why);
+    void WriteItem(Item &item);
+    bool WriteTo(const JournalAttempt &attempt, bool final, QString *reason);
+    void ReportUnwritable(const QString &reason);
+    void EndLiveAttempts();
+    void Report(const QString &message);
 
     const JournalUri m_uri;
-    const QString m_spoolPath;
-    const QString m_spoolConnection;
-    const QString m_serverConnection;
+    Places m_places;
+    const QString m_run; // this run's id, owner of its live attempts
 
     std::mutex m_mutex;
-    std::condition_variable m_wake;
+    std::condition_variable m_wake; // the spool thread
     std::condition_variable m_idle;
     std::deque<Item> m_queue; // handed over, not yet spooled
-    bool m_stopping = false;
-    // A round spools what was handed over and then delivers; rounds are asked for by number so that a
-    // waiter knows when one that began after its request has ended.
-    quint64 m_roundsAsked = 1; // the first round delivers what an earlier run left
-    quint64 m_roundsDone = 0;
+    bool m_started = false;
+    bool m_stopping = false; // no more items come; the spool thread ends
+    bool m_spoolDone = false;
+    quint64 m_itemsAsked = 0;
+    quint64 m_spooledItems = 0;
 
-    // Owned by the journal's thread.
-    std::deque<Item> m_unspooled; // attempts the spool refused, kept to retry (and to deliver directly)
-    bool m_spoolOpen = false;
-    bool m_serverOpen = false;
+    // Owned by the spool thread.
+    std::unique_ptr<SpoolFile> m_spool;
+    std::unique_ptr<QLockFile> m_runLock;
+    std::map<QString, std::pair<QString, std::optional<int>>> m_identities; // running attempts' test files
+    std::set<QString> m_live; // attempts this run wrote as live
+    std::map<QString, JournalAttempt> m_unwritten; // live attempts no spool took, newest state
     bool m_reported = false;
-    std::atomic<bool> m_stopDelivery {false};
+    bool m_fallbackTried = false;
 
-    std::thread m_thread;
+    std::shared_ptr<JournalDelivery> m_delivery; // PostgreSQL only; shared with its thread
+    std::thread m_spoolThread;
+    Journal *m_nextRunning = nullptr;
 };

@@ -3,8 +3,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
+
+#include <libpq-fe.h>
 
 namespace {
 
@@ -190,10 +193,11 @@ QSqlDatabase OpenJournalDatabase(const JournalUri &uri, const QString &connectio
             db.setPort(uri.port);
         // A server or network that stops answering must not hold the journal's thread (or the end of the
         // program) for long: a bounded connect, keepalives while waiting for a reply, and a bound on data
-        // the server does not acknowledge.
+        // the server does not acknowledge. options='' keeps the user's PGOPTIONS (and a service file's
+        // options) out of the session: the journal's session is the program's, not the user's.
         db.setConnectOptions(
             QStringLiteral("connect_timeout=5;keepalives_idle=10;keepalives_interval=5;"
-                           "keepalives_count=3;tcp_user_timeout=15000;application_name=testmark"));
+                           "keepalives_count=3;tcp_user_timeout=15000;application_name=testmark;options=''"));
     }
     if (!db.open()) {
         if (error)
@@ -213,6 +217,48 @@ QSqlDatabase OpenJournalDatabase(const JournalUri &uri, const QString &connectio
         }
     }
     return db;
+}
+
+void CloseJournalDatabase(const QString &connectionName)
+{
+    if (!QSqlDatabase::contains(connectionName))
+        return;
+    {
+        QSqlDatabase db = QSqlDatabase::database(connectionName, false);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(connectionName);
+}
+
+bool PrepareJournalSession(QSqlDatabase &db, QString *error)
+{
+    if (!IsPostgresql(db))
+        return true;
+    // libpq sends PGDATESTYLE, PGTZ and PGGEQO from the environment when the session starts, and a setting
+    // can come from the user's side: the session is set as the journal needs it. A server that
+    // takes the connection and then works too slowly ends the statement itself.
+    QSqlQuery query(db);
+    for (const char *statement : {"SET DateStyle = 'ISO, MDY'", "SET TimeZone = 'UTC'", "SET geqo = on",
+             "SET statement_timeout = 15000"}) {
+        if (!Exec(query, QString::fromLatin1(statement), error))
+            return false;
+    }
+    return true;
+}
+
+std::intptr_t JournalConnectionSocket(const QSqlDatabase &db)
+{
+    if (!IsPostgresql(db) || !db.driver())
+        return -1;
+    const QVariant handle = db.driver()->handle();
+    // Qt's PostgreSQL driver hands out its PGconn pointer as an opaque pointer type, which Qt 6 names after
+    // the struct behind libpq's typedef ("pg_conn*"); Qt's documentation still says "PGconn*".
+    const QByteArray type = handle.typeName();
+    if (!handle.isValid() || (type != "pg_conn*" && type != "PGconn*")
+        || handle.metaType().sizeOf() != static_cast<qsizetype>(sizeof(PGconn *)))
+        return -1;
+    PGconn *connection = *static_cast<PGconn *const *>(handle.constData());
+    return connection ? PQsocket(connection) : -1;
 }
 
 int JournalSchemaVersion(QSqlDatabase &db)

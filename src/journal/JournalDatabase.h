@@ -5,6 +5,8 @@
 #include <QSqlDatabase>
 #include <QString>
 
+#include <cstdint>
+
 // The journal's tables, the same in SQLite and PostgreSQL:
 //   journal_meta(schema_version)
 //   attempts(id, started_at, finished_at, student, class, question_count, correct_count, percent, mark,
@@ -23,6 +25,16 @@ constexpr int kJournalSchemaVersion = 2;
 // connection stays registered but closed, and *error holds a Russian reason without the password.
 // A connection is used only on the thread that opened it; QSqlDatabase::removeDatabase ends it.
 QSqlDatabase OpenJournalDatabase(const JournalUri &uri, const QString &connectionName, QString *error);
+// Closes the connection and removes its name; nothing when there is none. No handle of it may be alive then.
+void CloseJournalDatabase(const QString &connectionName);
+
+// Sets up a PostgreSQL session for the journal whatever the environment asked for (date style, time zone)
+// and bounds its statements. Nothing to do for SQLite.
+bool PrepareJournalSession(QSqlDatabase &db, QString *error);
+
+// The network socket of an open PostgreSQL connection, for a watchdog that ends a step taking too long;
+// -1 for anything else.
+std::intptr_t JournalConnectionSocket(const QSqlDatabase &db);
 
 // Creates what is missing of the tables and records the schema version; a journal of version 1 is
 // upgraded in place. False with a Russian reason when the database holds a later version or refuses. On

@@ -41,21 +41,21 @@ std::optional<int> FromNullable(const QVariant &value)
 
 } // namespace
 
-bool Insert(QSqlDatabase &db, const JournalAttempt &attempt, QString *error)
+namespace {
+
+// The attempt's row and its answers, inside the caller's transaction. *added: whether the row is new (a
+// row with the same id already there is left as it is).
+bool InsertRows(QSqlDatabase &db, const JournalAttempt &attempt, bool *added, QString *error)
 {
-    if (!db.transaction()) {
-        if (error)
-            *error = db.lastError().text();
-        return false;
-    }
     QSqlQuery query(db);
     // ON CONFLICT DO NOTHING without naming the key: PostgreSQL then needs no right but INSERT (naming a
     // conflict column would need SELECT on it, which the class PCs do not have). The key is the only
     // unique constraint, so the conflict can only be a repeated id.
     query.prepare(QStringLiteral(
         "INSERT INTO attempts (id, started_at, finished_at, student, \"class\", question_count, "
-        "correct_count, percent, mark, finished, test_sha256, host, os_user, program_version) "
-        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT DO NOTHING"));
+        "correct_count, percent, mark, finished, test_sha256, host, os_user, program_version, "
+        "test_questions) "
+        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT DO NOTHING"));
     query.addBindValue(Text(attempt.id));
     query.addBindValue(Text(attempt.startedAt));
     query.addBindValue(Text(attempt.finishedAt));
@@ -70,39 +70,145 @@ bool Insert(QSqlDatabase &db, const JournalAttempt &attempt, QString *error)
     query.addBindValue(Text(attempt.host));
     query.addBindValue(Text(attempt.osUser));
     query.addBindValue(Text(attempt.programVersion));
-    bool ok = query.exec();
+    query.addBindValue(Nullable(attempt.testQuestions));
+    if (!query.exec())
+        return Failed(query, error);
     // An attempt that is already there came with its answers; a repeat adds nothing to it.
-    const bool added = ok && query.numRowsAffected() != 0;
-    if (added && !attempt.answers.isEmpty()) {
-        QSqlQuery answer(db);
-        ok = answer.prepare(
-            QStringLiteral("INSERT INTO answers (attempt_id, number, chosen, correct, \"right\") "
-                           "VALUES (?, ?, ?, ?, ?) ON CONFLICT DO NOTHING"));
-        for (qsizetype i = 0; ok && i < attempt.answers.size(); ++i) {
-            const JournalAnswer &a = attempt.answers.at(i);
-            answer.bindValue(0, attempt.id);
-            answer.bindValue(1, a.number);
-            answer.bindValue(2, a.chosen);
-            answer.bindValue(3, a.correct);
-            answer.bindValue(4, a.right ? 1 : 0);
-            ok = answer.exec();
-        }
-        if (!ok)
-            Failed(answer, error);
-    } else if (!ok) {
-        Failed(query, error);
-    }
-    if (!ok) {
-        db.rollback();
-        return false;
-    }
-    if (!db.commit()) {
-        if (error)
-            *error = db.lastError().text();
-        db.rollback();
-        return false;
+    *added = query.numRowsAffected() != 0;
+    if (!*added || attempt.answers.isEmpty())
+        return true;
+    QSqlQuery answer(db);
+    if (!answer.prepare(QStringLiteral("INSERT INTO answers (attempt_id, number, chosen, correct, \"right\") "
+                                       "VALUES (?, ?, ?, ?, ?) ON CONFLICT DO NOTHING")))
+        return Failed(answer, error);
+    for (const JournalAnswer &a : attempt.answers) {
+        answer.bindValue(0, attempt.id);
+        answer.bindValue(1, a.number);
+        answer.bindValue(2, a.chosen);
+        answer.bindValue(3, a.correct);
+        answer.bindValue(4, a.right ? 1 : 0);
+        if (!answer.exec())
+            return Failed(answer, error);
     }
     return true;
+}
+
+bool DeleteRows(QSqlDatabase &db, const QString &id, QString *error)
+{
+    QSqlQuery query(db);
+    for (const char *sql :
+        {"DELETE FROM answers WHERE attempt_id = ?", "DELETE FROM attempts WHERE id = ?"}) {
+        query.prepare(QString::fromLatin1(sql));
+        query.addBindValue(id);
+        if (!query.exec())
+            return Failed(query, error);
+    }
+    return true;
+}
+
+bool Begin(QSqlDatabase &db, QString *error)
+{
+    if (db.transaction())
+        return true;
+    if (error)
+        *error = db.lastError().text();
+    return false;
+}
+
+// Commits, or rolls back and says why.
+bool End(QSqlDatabase &db, bool ok, QString *error)
+{
+    if (ok && db.commit())
+        return true;
+    if (ok && error)
+        *error = db.lastError().text();
+    db.rollback();
+    return false;
+}
+
+} // namespace
+
+bool Insert(QSqlDatabase &db, const JournalAttempt &attempt, QString *error, bool *added)
+{
+    if (!Begin(db, error))
+        return false;
+    bool isNew = false;
+    const bool ok = End(db, InsertRows(db, attempt, &isNew, error), error);
+    if (added)
+        *added = ok && isNew;
+    return ok;
+}
+
+bool Replace(
+    QSqlDatabase &db, const JournalAttempt &attempt, const std::optional<QString> &liveRun, QString *error)
+{
+    if (!Begin(db, error))
+        return false;
+    bool added = false;
+    bool ok = DeleteRows(db, attempt.id, error) && InsertRows(db, attempt, &added, error);
+    if (ok && liveRun) {
+        QSqlQuery state(db);
+        if (liveRun->isEmpty()) {
+            state.prepare(QStringLiteral("DELETE FROM spool_state WHERE attempt_id = ?"));
+            state.addBindValue(attempt.id);
+        } else {
+            state.prepare(QStringLiteral(
+                "INSERT OR REPLACE INTO spool_state (attempt_id, state, detail) VALUES (?, 'live', ?)"));
+            state.addBindValue(attempt.id);
+            state.addBindValue(*liveRun);
+        }
+        ok = state.exec() || Failed(state, error);
+    }
+    return End(db, ok, error);
+}
+
+bool CreateSpoolState(QSqlDatabase &db, QString *error)
+{
+    QSqlQuery query(db);
+    return query.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS spool_state (attempt_id text PRIMARY KEY, "
+                                     "state text NOT NULL, detail text NOT NULL)"))
+        || Failed(query, error);
+}
+
+std::optional<QList<Pending>> PendingAttempts(QSqlDatabase &db, QString *error)
+{
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    if (!query.exec(
+            QStringLiteral("SELECT a.id, s.state, s.detail FROM attempts a "
+                           "LEFT JOIN spool_state s ON s.attempt_id = a.id ORDER BY a.finished_at, a.id"))) {
+        Failed(query, error);
+        return std::nullopt;
+    }
+    QList<Pending> pending;
+    while (query.next()) {
+        const QString state = query.value(1).toString();
+        Pending p;
+        p.id = query.value(0).toString();
+        p.state = state == QLatin1String("live") ? Pending::Live
+            : state.isEmpty()                    ? Pending::Final
+                                                 : Pending::Held;
+        p.detail = query.value(2).toString();
+        pending << p;
+    }
+    return pending;
+}
+
+bool SetState(
+    QSqlDatabase &db, const QString &id, Pending::State state, const QString &detail, QString *error)
+{
+    QSqlQuery query(db);
+    if (state == Pending::Final) {
+        query.prepare(QStringLiteral("DELETE FROM spool_state WHERE attempt_id = ?"));
+        query.addBindValue(id);
+    } else {
+        query.prepare(QStringLiteral(
+            "INSERT OR REPLACE INTO spool_state (attempt_id, state, detail) VALUES (?, ?, ?)"));
+        query.addBindValue(id);
+        query.addBindValue(state == Pending::Live ? QStringLiteral("live") : QStringLiteral("held"));
+        query.addBindValue(detail);
+    }
+    return query.exec() || Failed(query, error);
 }
 
 std::optional<QStringList> Ids(QSqlDatabase &db, QString *error)
@@ -125,7 +231,7 @@ std::optional<JournalAttempt> Read(QSqlDatabase &db, const QString &id, QString 
     query.setForwardOnly(true);
     query.prepare(
         QStringLiteral("SELECT started_at, finished_at, student, \"class\", question_count, correct_count, "
-                       "percent, mark, finished, test_sha256, host, os_user, program_version "
+                       "percent, mark, finished, test_sha256, host, os_user, program_version, test_questions "
                        "FROM attempts WHERE id = ?"));
     query.addBindValue(id);
     if (!query.exec()) {
@@ -152,6 +258,7 @@ std::optional<JournalAttempt> Read(QSqlDatabase &db, const QString &id, QString 
     attempt.host = query.value(10).toString();
     attempt.osUser = query.value(11).toString();
     attempt.programVersion = query.value(12).toString();
+    attempt.testQuestions = FromNullable(query.value(13));
 
     QSqlQuery answers(db);
     answers.setForwardOnly(true);
@@ -171,31 +278,9 @@ std::optional<JournalAttempt> Read(QSqlDatabase &db, const QString &id, QString 
 
 bool Remove(QSqlDatabase &db, const QString &id, QString *error)
 {
-    if (!db.transaction()) {
-        if (error)
-            *error = db.lastError().text();
+    if (!Begin(db, error))
         return false;
-    }
-    QSqlQuery query(db);
-    bool ok = query.prepare(QStringLiteral("DELETE FROM answers WHERE attempt_id = ?"));
-    query.addBindValue(id);
-    ok = ok && query.exec();
-    if (ok) {
-        ok = query.prepare(QStringLiteral("DELETE FROM attempts WHERE id = ?"));
-        query.addBindValue(id);
-        ok = ok && query.exec();
-    }
-    if (!ok) {
-        Failed(query, error);
-        db.rollback();
-        return false;
-    }
-    if (!db.commit()) {
-        if (error)
-            *error = db.lastError().text();
-        return false;
-    }
-    return true;
+    return End(db, DeleteRows(db, id, error), error);
 }
 
 } // namespace JournalRows

@@ -69,7 +69,7 @@ std::optional<JournalUri> ParsePostgresql(const QString &text, QString *error)
 
 } // namespace
 
-std::optional<JournalUri> JournalUri::parse(const QString &text, QString *error)
+std::optional<JournalUri> JournalUri::Parse(const QString &text, QString *error)
 {
     if (text.startsWith(kSqlitePrefix)) {
         JournalUri uri;
@@ -93,7 +93,7 @@ std::optional<JournalUri> JournalUri::parse(const QString &text, QString *error)
             .arg(text.left(std::min<qsizetype>(colon, 40))));
 }
 
-QString JournalUri::display() const
+QString JournalUri::Display() const
 {
     if (kind == Kind::Sqlite)
         return kSqlitePrefix + path;

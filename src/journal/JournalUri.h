@@ -22,10 +22,10 @@ struct JournalUri {
     QString socketDir; // Postgresql: the folder of the Unix socket, wins over host
 
     // The URI or, on failure, nothing and a Russian reason in *error (never the password).
-    static std::optional<JournalUri> parse(const QString &text, QString *error);
+    static std::optional<JournalUri> Parse(const QString &text, QString *error);
 
     // The URI with the password left out, for messages.
-    QString display() const;
+    QString Display() const;
 };
 
 // The file a bare "sqlite:" means, and the folder the spool lives in: $XDG_DATA_HOME/testmark.

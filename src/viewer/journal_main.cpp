@@ -7,6 +7,7 @@
 #include "app/Unit2.h"
 #include "base/ProgramArguments.h"
 #include "base/StandardDescriptors.h"
+#include "toolkit/QtTranslation.h"
 #include "toolkit/TApplication.h"
 
 #include <QApplication>
@@ -45,9 +46,13 @@ int main(int argc, char *argv[])
     }
 
     QApplication qt(qtArgc, qtArgv);
+    LoadQtTranslation();
     // The test files are read with the program's own reader, which fills the test window; it is never shown.
     TApplication application;
     Application->CreateForm(Form2);
+    // The application object keeps the program running while its hidden test window exists; the viewer ends
+    // with its own window, whichever way it is closed.
+    QApplication::setQuitOnLastWindowClosed(true);
     TestCatalog catalog;
     for (const char *name : TestFileNames) { // the current folder's test, as the program would find it
         if (auto info = TestCatalog::Read(name))

@@ -71,6 +71,19 @@ done
 grep -q '^\./usr/share/testmark/postgresql-setup\.sql$' "$work/packed.txt" \
     || fail "the journal's server setup is not in the package"
 
+# The delivery service: its unit, and the drop folder where the programs leave attempts for it, the very
+# folder the maintainer scripts make with its mode.
+grep -q '^\./usr/lib/systemd/system/testmark-deliver\.service$' "$work/packed.txt" \
+    || fail "the delivery service's unit is not in the package"
+dpkg-deb -e "$deb" "$work/control"
+grep -q 'chmod 3733 /var/spool/testmark' "$work/control/postinst" \
+    || fail "the package's postinst does not make the drop folder /var/spool/testmark with mode 3733"
+for program in testmark testmark-deliver; do
+    # grep reads to the end, so that strings does not fail on a closed pipe (pipefail).
+    strings -el "$work/root/usr/bin/$program" | grep -x /var/spool/testmark >/dev/null \
+        || fail "$program does not leave attempts in /var/spool/testmark, the folder the package makes"
+done
+
 lintian --no-tag-display-limit "$deb" >"$work/lintian.txt" 2>&1 || true
 if grep -q '^E:' "$work/lintian.txt"; then
     fail "lintian reports errors: $(grep '^E:' "$work/lintian.txt")"

@@ -36,7 +36,7 @@ protected:
     std::unique_ptr<Journal> journal()
     {
         auto journal = std::make_unique<Journal>(m_target.uri(), spoolPath());
-        journal->start();
+        journal->Start();
         return journal;
     }
     QString spoolPath() const { return m_spoolDir.path() + QStringLiteral("/spool.sqlite"); }
@@ -60,10 +60,10 @@ protected:
     }
     static void takeTest(AttemptRecorder &recorder, const QString &student, int answers)
     {
-        recorder.started(nullptr);
+        recorder.Started(student, QStringLiteral("10А"), nullptr);
         for (int i = 1; i <= answers; ++i)
-            recorder.answered(i % 3 - 1, 0, i % 3 == 1, Outcome(student, i, (i + 2) / 3));
-        recorder.ended(Outcome(student, answers, (answers + 2) / 3));
+            recorder.Answered(i % 3 - 1, 0, i % 3 == 1, i, (i + 2) / 3);
+        recorder.Ended(Outcome(student, answers, (answers + 2) / 3));
     }
 
     BackendFixture m_target {Backend::Postgresql};
@@ -75,28 +75,30 @@ TEST_F(JournalDeliveryTest, ServerStoppedBeforeTheLastPressThenStartedAgainDeliv
     auto j = journal();
     AttemptRecorder recorder(*j, kPc);
     takeTest(recorder, QStringLiteral("Первый"), 3);
-    ASSERT_TRUE(j->waitUntilIdle(30000));
+    ASSERT_TRUE(j->WaitUntilIdle(30000));
     ASSERT_EQ(onServer().size(), 1);
 
-    recorder.started(nullptr);
-    recorder.answered(0, 0, true, Outcome(QStringLiteral("Второй"), 1, 1));
+    recorder.Started(QStringLiteral("Второй"), QStringLiteral("10А"), nullptr);
+    recorder.Answered(0, 0, true, 1, 1);
     ASSERT_TRUE(server().stop());
-    recorder.ended(Outcome(QStringLiteral("Второй"), 1, 1)); // the last ">>>"
-    ASSERT_TRUE(j->waitUntilIdle(30000));
+    recorder.Ended(Outcome(QStringLiteral("Второй"), 1, 1)); // the last ">>>"
+    ASSERT_TRUE(j->WaitUntilIdle(30000));
     const QList<JournalAttempt> waiting = inSpool();
     ASSERT_EQ(waiting.size(), 1) << "the attempt waits in the spool";
     EXPECT_EQ(waiting.at(0).student, QStringLiteral("Второй"));
 
     startServer();
-    recorder.started(nullptr); // the next attempt starts: delivery is tried again
-    ASSERT_TRUE(j->waitUntilIdle(30000));
-    ASSERT_TRUE(j->waitUntilIdle(30000));
+    recorder.Started(QStringLiteral("Третий"), QStringLiteral("10А"), nullptr); // delivery is tried again
+    ASSERT_TRUE(j->WaitUntilIdle(30000));
+    ASSERT_TRUE(j->WaitUntilIdle(30000));
     QList<JournalAttempt> delivered = onServer();
     ASSERT_EQ(delivered.size(), 2);
     EXPECT_TRUE(delivered.at(0).student == QStringLiteral("Второй")
         || delivered.at(1).student == QStringLiteral("Второй"));
     EXPECT_EQ(answersOnServer(), 4);
-    EXPECT_TRUE(inSpool().isEmpty());
+    const QList<JournalAttempt> left = inSpool();
+    ASSERT_EQ(left.size(), 1) << "only the attempt that runs, which is not sent while it runs";
+    EXPECT_EQ(left.at(0).student, QStringLiteral("Третий"));
 }
 
 TEST_F(JournalDeliveryTest, AttemptsOfARunWithTheServerDownAreDeliveredAtTheNextStart)
@@ -107,13 +109,13 @@ TEST_F(JournalDeliveryTest, AttemptsOfARunWithTheServerDownAreDeliveredAtTheNext
         AttemptRecorder recorder(*j, kPc);
         for (int i = 0; i < 3; ++i)
             takeTest(recorder, QStringLiteral("Ученик %1").arg(i), 2);
-        ASSERT_TRUE(j->waitUntilIdle(30000));
+        ASSERT_TRUE(j->WaitUntilIdle(30000));
     } // the program ends with the server still down
     ASSERT_EQ(inSpool().size(), 3);
 
     startServer();
     auto j = journal(); // the next start
-    ASSERT_TRUE(j->waitUntilIdle(30000));
+    ASSERT_TRUE(j->WaitUntilIdle(30000));
     EXPECT_EQ(onServer().size(), 3);
     EXPECT_EQ(answersOnServer(), 6);
     EXPECT_TRUE(inSpool().isEmpty());
@@ -128,12 +130,12 @@ TEST_F(JournalDeliveryTest, ServerKilledDuringDeliveryLosesNothingAndRepeatsNoth
     AttemptRecorder recorder(*j, kPc);
     for (int i = 0; i < kAttempts; ++i)
         takeTest(recorder, QStringLiteral("Ученик %1").arg(i), kAnswers);
-    ASSERT_TRUE(j->waitUntilIdle(120000));
+    ASSERT_TRUE(j->WaitUntilIdle(120000));
     ASSERT_EQ(inSpool().size(), kAttempts);
 
     // Started again, the server is killed as soon as the first attempts have arrived.
     startServer();
-    j->deliverPending();
+    j->DeliverPending();
     QElapsedTimer waited;
     waited.start();
     int arrived = 0;
@@ -150,8 +152,8 @@ TEST_F(JournalDeliveryTest, ServerKilledDuringDeliveryLosesNothingAndRepeatsNoth
         GTEST_LOG_(INFO) << "delivery ended before the server was killed";
 
     startServer();
-    ASSERT_TRUE(j->waitUntilIdle(120000));
-    ASSERT_TRUE(j->waitUntilIdle(120000));
+    ASSERT_TRUE(j->WaitUntilIdle(120000));
+    ASSERT_TRUE(j->WaitUntilIdle(120000));
     const QList<JournalAttempt> delivered = onServer();
     EXPECT_EQ(delivered.size(), kAttempts);
     QSet<QString> students;
@@ -164,7 +166,7 @@ TEST_F(JournalDeliveryTest, ServerKilledDuringDeliveryLosesNothingAndRepeatsNoth
     EXPECT_TRUE(inSpool().isEmpty());
 }
 
-TEST_F(JournalDeliveryTest, AnAttemptTheServerAlreadyHasIsNotChangedByARepeat)
+TEST_F(JournalDeliveryTest, AnIdTheServerHoldsWithOtherContentIsKeptNotTakenAsDelivered)
 {
     // As when the server committed but the PC did not hear of it: the attempt is on the server and
     // still in the spool.
@@ -197,14 +199,31 @@ TEST_F(JournalDeliveryTest, AnAttemptTheServerAlreadyHasIsNotChangedByARepeat)
         ASSERT_TRUE(JournalRows::Insert(reader.db(), repeat, &error)) << error.toStdString();
     }
     auto j = journal();
-    ASSERT_TRUE(j->waitUntilIdle(30000));
+    ASSERT_TRUE(j->WaitUntilIdle(30000));
+    ASSERT_TRUE(j->WaitUntilIdle(30000));
     const QList<JournalAttempt> delivered = onServer();
     ASSERT_EQ(delivered.size(), 1);
-    EXPECT_EQ(delivered.at(0), attempt);
-    // Other content under the same id is no repeat: it stays in the spool, undelivered.
+    EXPECT_EQ(delivered.at(0), attempt) << "the server's attempt is not changed";
     const QList<JournalAttempt> kept = inSpool();
-    ASSERT_EQ(kept.size(), 1);
+    ASSERT_EQ(kept.size(), 1)
+        << "another attempt under the same id is not delivered: it stays for the administrator";
     EXPECT_EQ(kept.at(0), repeat);
+
+    // The same attempt sent again (the server committed, the PC did not hear of it) counts as delivered.
+    {
+        JournalUri spool;
+        spool.path = spoolPath();
+        JournalReader reader(spool);
+        QString error;
+        ASSERT_TRUE(JournalRows::Remove(reader.db(), attempt.id, &error)) << error.toStdString();
+        ASSERT_TRUE(JournalRows::SetState(reader.db(), attempt.id, JournalRows::Pending::Final, {}, &error));
+        ASSERT_TRUE(JournalRows::Insert(reader.db(), attempt, &error)) << error.toStdString();
+    }
+    j.reset();
+    j = journal();
+    ASSERT_TRUE(j->WaitUntilIdle(30000));
+    EXPECT_EQ(onServer().size(), 1);
+    EXPECT_TRUE(inSpool().isEmpty());
 }
 
 } // namespace

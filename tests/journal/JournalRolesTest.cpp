@@ -113,13 +113,13 @@ protected:
 
         QTemporaryDir spool;
         Journal journal(server().uri(s_database, kPcRole), spool.path() + QStringLiteral("/spool.sqlite"));
-        journal.start();
+        journal.Start();
         AttemptRecorder recorder(
             journal, {QStringLiteral("pc-3"), QStringLiteral("student"), QStringLiteral("1.0")});
-        recorder.started(nullptr);
-        recorder.answered(0, 0, true, {QStringLiteral("Орлова"), QStringLiteral("11А"), 1, 1, 100, 5});
-        recorder.ended({QStringLiteral("Орлова"), QStringLiteral("11А"), 1, 1, 100, 5});
-        ASSERT_TRUE(journal.waitUntilIdle(30000));
+        recorder.Started(QStringLiteral("Орлова"), QStringLiteral("11А"), nullptr);
+        recorder.Answered(0, 0, true, 1, 1);
+        recorder.Ended({QStringLiteral("Орлова"), QStringLiteral("11А"), 1, 1, 100, 5});
+        ASSERT_TRUE(journal.WaitUntilIdle(30000));
     }
     static PostgresServer &server() { return SharedPostgres::server(); }
     static bool runAs(const QString &role, const QString &sql, QString *output = nullptr)
@@ -359,6 +359,15 @@ const Submission kSubmissions[] = {
             a.answers.removeLast();
             a.percent = 100;
             a.mark = 5;
+        },
+        Submitted::Inserted, "2|2|100|5|3|answers|0|1:1:1 0:0:1"},
+    // Broken off before its program could score it: the server scores it, and a claim left out is no claim.
+    {"BrokenOffUnscored", false,
+        [](JournalAttempt &a) {
+            a.finished = false;
+            a.questionCount = 2;
+            a.answers.removeLast();
+            a.percent = a.mark = std::nullopt;
         },
         Submitted::Inserted, "2|2|100|5|3|answers|0|1:1:1 0:0:1"},
     {"NegativeQuestionCount", false, [](JournalAttempt &a) { a.questionCount = -3; }, Submitted::Refused, ""},

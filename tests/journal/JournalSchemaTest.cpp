@@ -138,7 +138,7 @@ TEST(JournalPostgresqlTcp, ReachesTheServerOverTcpWithItsTimeOuts)
     const QString database = SharedPostgres::freshDatabase();
     QString error;
     const std::optional<JournalUri> uri
-        = JournalUri::parse(SharedPostgres::server().tcpUriText(database), &error);
+        = JournalUri::Parse(SharedPostgres::server().tcpUriText(database), &error);
     ASSERT_TRUE(uri) << error.toStdString();
     EXPECT_TRUE(uri->socketDir.isEmpty());
     {

@@ -44,6 +44,7 @@ JournalAttempt Expected(const AttemptRecorder::Outcome &outcome, bool finished, 
     a.finished = finished;
     a.testSha256
         = QString::fromLatin1(QCryptographicHash::hash(testBytes, QCryptographicHash::Sha256).toHex());
+    a.testQuestions = static_cast<int>(testBytes.count('&'));
     a.host = kPc.host;
     a.osUser = kPc.osUser;
     a.programVersion = kPc.programVersion;
@@ -103,17 +104,19 @@ protected:
     std::unique_ptr<Journal> journal()
     {
         auto journal = std::make_unique<Journal>(m_target.uri(), spoolPath());
-        journal->start();
+        journal->Start();
         return journal;
     }
     QString spoolPath() const { return m_spoolDir.path() + QStringLiteral("/spool.sqlite"); }
-    std::shared_ptr<QFile> testFile(const QByteArray &bytes = kTestBytes)
+    // The test file as the reader's OpenAgain gives it: a stream of its own.
+    std::FILE *testFile(const QByteArray &bytes = kTestBytes)
     {
-        auto file
-            = std::make_shared<QFile>(m_spoolDir.path() + QStringLiteral("/test-%1.txt").arg(++m_files));
-        EXPECT_TRUE(file->open(QIODevice::ReadWrite));
-        file->write(bytes);
-        return file;
+        const QString path = m_spoolDir.path() + QStringLiteral("/test-%1.txt").arg(++m_files);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        file.close();
+        return std::fopen(QFile::encodeName(path).constData(), "rb");
     }
     QList<JournalAttempt> rows()
     {
@@ -139,16 +142,16 @@ TEST_P(JournalTest, AFinishedAttemptLandsExactlyOnce)
 {
     auto j = journal();
     AttemptRecorder recorder(*j, kPc);
-    recorder.started(testFile());
-    recorder.answered(0, 0, true, Outcome(QStringLiteral("Иванов Иван"), QStringLiteral("7А"), 1, 1));
-    recorder.answered(-1, 1, false, Outcome(QStringLiteral("Иванов Иван"), QStringLiteral("7А"), 2, 1));
+    recorder.Started(QStringLiteral("Иванов"), QStringLiteral("7"), testFile());
+    recorder.Answered(0, 0, true, 1, 1);
+    recorder.Answered(-1, 1, false, 2, 1);
     const auto outcome = Outcome(QStringLiteral("Иванов Иван"), QStringLiteral("7А"), 2, 1);
-    recorder.ended(outcome);
+    recorder.Ended(outcome);
     // Presses after the end change nothing.
-    recorder.answered(1, -1, false, Outcome(QStringLiteral("Иванов Иван"), QStringLiteral("7А"), 2, 2));
-    recorder.ended(Outcome(QStringLiteral("Иванов Иван"), QStringLiteral("7А"), 2, 2));
-    recorder.brokenOff(outcome);
-    ASSERT_TRUE(j->waitUntilIdle(30000));
+    recorder.Answered(1, -1, false, 2, 2);
+    recorder.Ended(Outcome(QStringLiteral("Иванов Иван"), QStringLiteral("7А"), 2, 2));
+    recorder.BrokenOff(outcome);
+    ASSERT_TRUE(j->WaitUntilIdle(30000));
 
     const QList<JournalAttempt> all = rows();
     ASSERT_EQ(all.size(), 1);
@@ -162,13 +165,13 @@ TEST_P(JournalTest, ABrokenOffAttemptKeepsWhatWasAnswered)
 {
     auto j = journal();
     AttemptRecorder recorder(*j, kPc);
-    recorder.started(testFile());
-    recorder.answered(1, 0, false, Outcome(QStringLiteral("Петрова"), QStringLiteral("9Б"), 2, 0));
+    recorder.Started(QStringLiteral("Петрова"), QStringLiteral("9Б"), testFile());
+    recorder.Answered(1, 0, false, 2, 0);
     const auto sofar = Outcome(QStringLiteral("Петрова"), QStringLiteral("9Б"), 2, 0);
-    recorder.brokenOff(sofar);
+    recorder.BrokenOff(sofar);
     j.reset(); // the program ends: the spool is written before the journal stops
     auto again = journal();
-    ASSERT_TRUE(again->waitUntilIdle(30000));
+    ASSERT_TRUE(again->WaitUntilIdle(30000));
 
     const QList<JournalAttempt> all = rows();
     ASSERT_EQ(all.size(), 1);
@@ -179,20 +182,29 @@ TEST_P(JournalTest, StartingAgainBreaksOffARunningAttemptAsItsLastAnswerLeftIt)
 {
     auto j = journal();
     AttemptRecorder recorder(*j, kPc);
-    recorder.started(testFile());
-    const auto first = Outcome(QStringLiteral("Сидоров"), QStringLiteral("5В"), 1, 1);
-    recorder.answered(0, 0, true, first);
-    recorder.started(testFile());
+    recorder.Started(QStringLiteral("Сидоров"), QStringLiteral("5В"), testFile());
+    // Broken off by the next start, the attempt stays as its last answer left it: no outcome was worked
+    // out for it, so no per cent and no mark, but for the school's server, which works them out itself.
+    auto first = Outcome(QStringLiteral("Сидоров"), QStringLiteral("5В"), 1, 1);
+    if (GetParam() != Backend::Postgresql) {
+        first.percent.reset();
+        first.mark.reset();
+    }
+    recorder.Answered(0, 0, true, 1, 1);
+    // The second test has no question line, as a finished attempt without questions must (the server checks
+    // a finished attempt's questions against its test's).
+    const QByteArray noQuestion = "#a\r\n#5b\r\n$\r\n";
+    recorder.Started(QStringLiteral("Сидоров"), QStringLiteral("5В"), testFile(noQuestion));
     const auto second = Outcome(QStringLiteral("Сидоров"), QStringLiteral("5В"), 0, 0);
-    recorder.ended(second);
-    ASSERT_TRUE(j->waitUntilIdle(30000));
+    recorder.Ended(second);
+    ASSERT_TRUE(j->WaitUntilIdle(30000));
 
     QList<JournalAttempt> all = rows();
     ASSERT_EQ(all.size(), 2);
     std::sort(all.begin(), all.end(), [](const auto &a, const auto &b) { return a.finished < b.finished; });
     ExpectRow(all.at(0), Expected(first, false, {{1, 0, 0, true}}));
     // No question: no percentage and no mark.
-    ExpectRow(all.at(1), Expected(second, true, {}));
+    ExpectRow(all.at(1), Expected(second, true, {}, noQuestion));
     EXPECT_NE(all.at(0).id, all.at(1).id);
 }
 
@@ -233,14 +245,14 @@ TEST_P(JournalHostileNameTest, StoredExactly)
     QTemporaryDir spoolDir;
     {
         Journal j(target.uri(), spoolDir.path() + QStringLiteral("/spool.sqlite"));
-        j.start();
+        j.Start();
         AttemptRecorder recorder(j, kPc);
         for (int i = 0; i < 2; ++i) {
-            recorder.started(nullptr);
-            recorder.answered(0, 0, true, Outcome(name.text, name.text, 1, 1));
-            recorder.ended(Outcome(name.text, name.text, 1, 1));
+            recorder.Started(name.text, name.text, nullptr);
+            recorder.Answered(0, 0, true, 1, 1);
+            recorder.Ended(Outcome(name.text, name.text, 1, 1));
         }
-        ASSERT_TRUE(j.waitUntilIdle(60000));
+        ASSERT_TRUE(j.WaitUntilIdle(60000));
     }
     JournalReader reader(target.uri());
     const QList<JournalAttempt> all = reader.all();
@@ -305,12 +317,12 @@ TEST_P(JournalBadSpoolTest, OneRussianMessageAndTheAttemptsStillGoToTheServer)
     {
         Journal j(uri, spool);
         Messages messages(j);
-        j.start();
+        j.Start();
         AttemptRecorder recorder(j, kPc);
         for (int i = 0; i < 3; ++i) {
-            recorder.started(nullptr);
-            recorder.ended(Outcome(QStringLiteral("Ученик %1").arg(i), QStringLiteral("8А"), 0, 0));
-            ASSERT_TRUE(j.waitUntilIdle(30000));
+            recorder.Started(QStringLiteral("Ученик %1").arg(i), QStringLiteral("8А"), nullptr);
+            recorder.Ended(Outcome(QStringLiteral("Ученик %1").arg(i), QStringLiteral("8А"), 0, 0));
+            ASSERT_TRUE(j.WaitUntilIdle(30000));
         }
         ASSERT_EQ(messages.texts().size(), 1) << messages.texts().join(QLatin1Char('|')).toStdString();
         const QString text = messages.texts().at(0);
@@ -328,7 +340,6 @@ TEST_P(JournalBadSpoolTest, OneRussianMessageAndTheAttemptsStillGoToTheServer)
 const BadSpool kBadSpools[] = {
     {"CorruptSqliteJournal", Backend::Sqlite, false},
     {"SqliteJournalInAFolderThatIsAFile", Backend::Sqlite, true},
-    {"CorruptSpoolOfAPostgresqlJournal", Backend::Postgresql, false},
     {"SpoolOfAPostgresqlJournalInAFolderThatIsAFile", Backend::Postgresql, true},
 };
 

@@ -31,7 +31,7 @@ TEST_P(JournalUriTest, Parses)
 {
     const UriCase &c = GetParam();
     QString error;
-    const std::optional<JournalUri> uri = JournalUri::parse(QString::fromUtf8(c.text), &error);
+    const std::optional<JournalUri> uri = JournalUri::Parse(QString::fromUtf8(c.text), &error);
     ASSERT_EQ(uri.has_value(), c.valid) << error.toStdString();
     if (!c.valid) {
         EXPECT_FALSE(error.isEmpty());
@@ -49,7 +49,7 @@ TEST_P(JournalUriTest, Parses)
     EXPECT_EQ(uri->port, c.port);
     EXPECT_EQ(uri->database, QString::fromUtf8(c.database));
     EXPECT_EQ(uri->socketDir, QString::fromUtf8(c.socketDir));
-    EXPECT_FALSE(uri->display().contains(QStringLiteral("secret")));
+    EXPECT_FALSE(uri->Display().contains(QStringLiteral("secret")));
 }
 
 using K = JournalUri::Kind;
@@ -105,7 +105,7 @@ TEST(JournalUriDefault, BareSqliteIsTheFileInTheDataFolder)
 {
     qputenv("XDG_DATA_HOME", "/nonexistent/data-home");
     QString error;
-    const std::optional<JournalUri> uri = JournalUri::parse(QStringLiteral("sqlite:"), &error);
+    const std::optional<JournalUri> uri = JournalUri::Parse(QStringLiteral("sqlite:"), &error);
     ASSERT_TRUE(uri);
     EXPECT_EQ(uri->path, QStringLiteral("/nonexistent/data-home/testmark/journal.sqlite"));
     qunsetenv("XDG_DATA_HOME");

@@ -5,6 +5,10 @@
 
 #include <QCryptographicHash>
 #include <QDirIterator>
+#include <QLabel>
+
+#include <sys/mount.h>
+#include <unistd.h>
 
 namespace {
 
@@ -61,8 +65,19 @@ protected:
         return files;
     }
 
+    // The one line the journal adds to the results window; null when it added none.
+    static QLabel *journalLine() { return Form3->findChild<QLabel *>(QStringLiteral("JournalLine")); }
+    void takeWholeTest()
+    {
+        typeName();
+        Click(Form1->Button2);
+        Answer(1);
+        Answer(0);
+        Answer(1);
+    }
+
     static constexpr const char *kVariables[] = {"HOME", "TESTMARK_JOURNAL", "XDG_DATA_HOME",
-        "XDG_CONFIG_HOME", "XDG_CONFIG_DIRS", "XDG_CACHE_HOME", "XDG_STATE_HOME"};
+        "XDG_CONFIG_HOME", "XDG_CONFIG_DIRS", "XDG_CACHE_HOME", "XDG_STATE_HOME", "XDG_RUNTIME_DIR"};
     QTemporaryDir m_home;
     std::vector<QByteArray> m_saved;
 };
@@ -83,12 +98,14 @@ TEST_F(JournalHookTest, WithoutASettingNothingIsWrittenAnywhere)
     EXPECT_EQ(filesUnder(m_home.path()), QStringList());
     EXPECT_EQ(filesUnder(m_folder.Path()).size(), 1) << "only the test file";
     EXPECT_TRUE(m_boxes.Texts.empty());
+    EXPECT_EQ(journalLine(), nullptr) << "the results window is as it is without a journal";
+    EXPECT_EQ(Form3->findChildren<QWidget *>().size(), 5);
 }
 
 TEST_F(JournalHookTest, AWholeTestLandsAsTheResultsWindowShowsIt)
 {
     WriteTestFile(Bytes(threeQuestions));
-    start("sqlite:" + journalPath());
+    start(QStringLiteral("sqlite:") + journalPath());
     typeName();
     Click(Form1->Button2);
     Answer(1); // right
@@ -111,10 +128,108 @@ TEST_F(JournalHookTest, AWholeTestLandsAsTheResultsWindowShowsIt)
     EXPECT_EQ(a.testSha256,
         QString::fromLatin1(
             QCryptographicHash::hash(Bytes(threeQuestions), QCryptographicHash::Sha256).toHex()));
+    EXPECT_EQ(a.testQuestions, 3);
     EXPECT_EQ(a.programVersion, QStringLiteral("1.0"));
     EXPECT_FALSE(a.host.isEmpty());
     EXPECT_FALSE(a.osUser.isEmpty());
     EXPECT_TRUE(m_boxes.Texts.empty());
+}
+
+TEST_F(JournalHookTest, TheResultsWindowSaysTheResultIsInTheJournal)
+{
+    WriteTestFile(Bytes(threeQuestions));
+    useSqliteJournal();
+    start();
+    takeWholeTest();
+    ASSERT_NE(journalLine(), nullptr);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [] { return journalLine()->text() == QStringLiteral("Результат записан в журнал"); }, 20000))
+        << journalLine()->text().toStdString();
+    EXPECT_TRUE(journalLine()->isVisible());
+    EXPECT_TRUE(m_boxes.Texts.empty());
+}
+
+TEST_F(JournalHookTest, WithTheServerAwayTheResultsWindowSaysTheResultWaitsOnThisPc)
+{
+    // A port where nothing listens: the server is away.
+    qputenv("TESTMARK_JOURNAL", "postgresql://testmark_pc@127.0.0.1:1/testmark");
+    WriteTestFile(Bytes(threeQuestions));
+    start();
+    takeWholeTest();
+    ASSERT_NE(journalLine(), nullptr);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [] {
+            return journalLine()->text()
+                == QStringLiteral("Результат сохранён на этом компьютере и будет отправлен");
+        },
+        20000))
+        << journalLine()->text().toStdString();
+    EXPECT_TRUE(m_boxes.Texts.empty());
+}
+
+// The spool's place cannot be written (here the folder it goes in is a file): the result goes to the fallback
+// in the runtime folder, and the results window warns before the student leaves.
+TEST_F(JournalHookTest, WhenTheSpoolCannotBeWrittenTheResultsWindowWarns)
+{
+    qputenv("TESTMARK_JOURNAL", "postgresql://testmark_pc@127.0.0.1:1/testmark");
+    QDir(m_home.path()).mkpath(QStringLiteral(".local"));
+    QFile blocker(m_home.path() + QStringLiteral("/.local/share"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const QString runtime = m_home.path() + QStringLiteral("/runtime");
+    QDir().mkpath(runtime);
+    QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
+    WriteTestFile(Bytes(threeQuestions));
+    start();
+    takeWholeTest();
+    ASSERT_NE(journalLine(), nullptr);
+    EXPECT_TRUE(
+        QTest::qWaitFor([] { return journalLine()->text().startsWith(QStringLiteral("Внимание")); }, 20000))
+        << journalLine()->text().toStdString();
+    EXPECT_TRUE(QFileInfo::exists(runtime + QStringLiteral("/testmark/spool.sqlite")));
+    // Said once at the start as well, in the error box.
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !m_boxes.Texts.empty(); }, 20000));
+}
+
+// A "sqlite:" journal the user cannot write is found when the program starts, not after the test.
+TEST_F(JournalHookTest, AJournalFileThatCannotBeWrittenIsShownAtStartUp)
+{
+    const QString folder = m_home.path() + QStringLiteral("/readonly");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    bool mounted = false;
+    if (::geteuid() == 0) {
+        // Root writes through any mode: a read-only filesystem stops it.
+        if (::mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", 0, "size=1m") != 0)
+            GTEST_SKIP() << "this machine does not let root mount a tmpfs";
+        mounted = true;
+    }
+    const QString path = folder + QStringLiteral("/journal.sqlite");
+    {
+        JournalUri uri;
+        uri.path = path;
+        JournalReader made(uri); // an existing journal, as another account's would be
+        QString error;
+        ASSERT_TRUE(CreateJournalSchema(made.db(), &error)) << error.toStdString();
+    }
+    if (mounted)
+        ASSERT_EQ(
+            ::mount(nullptr, QFile::encodeName(folder).constData(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr),
+            0);
+    else
+        QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    qputenv("TESTMARK_JOURNAL", QFile::encodeName("sqlite:" + path));
+    start();
+    const bool shown = QTest::qWaitFor([this] { return !m_boxes.Texts.empty(); }, 20000);
+    if (mounted)
+        ::umount2(QFile::encodeName(folder).constData(), MNT_DETACH);
+    else
+        QFile::setPermissions(
+            folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    ASSERT_TRUE(shown) << "no word before the test";
+    EXPECT_TRUE(m_boxes.Texts.at(0).startsWith(QStringLiteral("Журнал результатов не удаётся записать")))
+        << m_boxes.Texts.at(0).toStdString();
+    EXPECT_TRUE(m_boxes.Texts.at(0).contains(path));
 }
 
 TEST_F(JournalHookTest, ClosingTheTestWindowBreaksTheAttemptOffAndOkStartsANewOne)

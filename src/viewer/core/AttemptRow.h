@@ -32,4 +32,5 @@ struct AttemptRow {
     bool IsRetake() const { return !voided && attemptTotal > 1; }
     // Whether the attempt counts in the class's figures: finished, with a mark from 2 to 5, not void.
     bool Counts() const { return finished && !voided && mark && *mark >= 2 && *mark <= 5; }
+    bool operator==(const AttemptRow &) const = default;
 };

@@ -3,6 +3,7 @@
 #include "viewer/core/AttemptColumns.h"
 #include "viewer/core/AttemptsQuery.h"
 
+#include <QHash>
 #include <QSqlError>
 #include <iterator>
 
@@ -28,9 +29,8 @@ AttemptsQuery::Journal AttemptsModel::QueryJournal() const
     return {m_extras, m_spellings ? &*m_spellings : nullptr};
 }
 
-bool AttemptsModel::LoadSpellings()
+bool AttemptsModel::LoadSpellings(std::optional<qint64> attempts)
 {
-    const std::optional<qint64> attempts = AttemptsQuery::Count(m_db, {});
     if (m_spellings && attempts && attempts == m_spellingsOf)
         return true;
     m_spellings = JournalNames::Load(m_db, &m_error);
@@ -56,22 +56,16 @@ bool AttemptsModel::Refresh()
     m_rows.clear();
     m_more = false;
     m_error.clear();
-    m_query = QSqlQuery();
     m_extras = JournalExtras::Of(m_db);
-    if (LoadSpellings()) {
-        const JournalFilter filter = m_spellings->Resolve(m_filter);
-        m_total = AttemptsQuery::Count(m_db, filter);
-        m_query = AttemptsQuery::Run(
-            m_db, QueryJournal(), filter, m_sortColumn, m_order, AttemptsQuery::Numbering::ByPage);
-    }
-    if (!m_error.isEmpty()) {
-        m_total.reset();
-    } else if (m_query.isActive()) {
-        m_more = true;
-        m_rows = ReadPage();
+    m_rulingsOf = AttemptsQuery::LastRuling(m_db, m_extras);
+    if (LoadSpellings(AttemptsQuery::Count(m_db, {}))) {
+        m_resolved = m_spellings->Resolve(m_filter);
+        m_total = AttemptsQuery::Count(m_db, m_resolved);
+        if (auto page = ReadRows(0, PageSize))
+            m_rows = std::move(*page);
+        else
+            m_total.reset();
     } else {
-        m_error = AttemptsQuery::Failure(m_query);
-        m_query = QSqlQuery();
         m_total.reset();
     }
     endResetModel();
@@ -79,27 +73,109 @@ bool AttemptsModel::Refresh()
     return m_error.isEmpty();
 }
 
-std::vector<AttemptRow> AttemptsModel::ReadPage()
+std::optional<std::vector<AttemptRow>> AttemptsModel::ReadRows(qint64 offset, qint64 count)
 {
-    std::vector<AttemptRow> page;
-    while (static_cast<int>(page.size()) < PageSize) {
-        if (!m_query.next()) {
-            if (m_query.lastError().isValid())
-                m_error = AttemptsQuery::Failure(m_query);
-            m_more = false;
-            m_query = QSqlQuery(); // no statement stays open on a journal that the program writes
-            break;
-        }
-        page.push_back(AttemptsQuery::Read(m_query));
-        page.back().testName = m_testNames.Of(page.back().testSha256);
+    // One row more than asked tells whether more follow. The query is read to its end at once: no statement
+    // stays open on a journal that the program writes, and on PostgreSQL a statement left open would lose its
+    // rows to the next query on the connection.
+    QSqlQuery query = AttemptsQuery::Run(m_db, QueryJournal(), m_resolved, m_sortColumn, m_order,
+        AttemptsQuery::Numbering::ByPage, offset, count + 1);
+    std::vector<AttemptRow> rows;
+    while (query.isActive() && query.next()) {
+        rows.push_back(AttemptsQuery::Read(query));
+        rows.back().testName = m_testNames.Of(rows.back().testSha256);
     }
+    if (!query.isActive() || query.lastError().isValid()) {
+        m_error = AttemptsQuery::Failure(query);
+        m_more = false;
+        return std::nullopt;
+    }
+    query.finish();
+    m_more = static_cast<qint64>(rows.size()) > count;
+    if (m_more)
+        rows.pop_back();
     // Sorted by the attempt column the query numbered the rows itself.
     if (m_sortColumn != AttemptColumns::Attempt
-        && !AttemptsQuery::NumberRetakes(m_db, QueryJournal(), page, &m_error)) {
+        && !AttemptsQuery::NumberRetakes(m_db, QueryJournal(), rows, &m_error)) {
         m_more = false;
-        m_query = QSqlQuery();
+        return std::nullopt;
     }
-    return page;
+    return rows;
+}
+
+bool AttemptsModel::Reload()
+{
+    if (!m_db.isOpen() || m_changing)
+        return false;
+    const std::optional<qint64> attempts = AttemptsQuery::Count(m_db, {});
+    const std::optional<qint64> ruling = AttemptsQuery::LastRuling(m_db, m_extras);
+    if (!attempts || !ruling)
+        return false;
+    // Attempts and rulings are only ever added: the same count of attempts and the same last ruling are the
+    // same rows, and the poll costs the server one count and one look at the rulings' key. A void or a
+    // restoring changes no count, so the rulings are compared as well.
+    if (m_total && m_spellings && attempts == m_spellingsOf && ruling == m_rulingsOf)
+        return true;
+    const bool more = m_more;
+    const QString error = m_error;
+    const auto keep = [&] {
+        m_more = more; // what is shown stays as it was
+        m_error = error;
+        return false;
+    };
+    if (!LoadSpellings(attempts))
+        return keep();
+    JournalFilter resolved = m_spellings->Resolve(m_filter);
+    const std::optional<qint64> total = AttemptsQuery::Count(m_db, resolved);
+    if (!total)
+        return keep();
+    // The rows shown stay read however many attempts arrived before them in the order.
+    const qint64 grown = m_total ? std::max<qint64>(0, *total - *m_total) : 0;
+    std::swap(m_resolved, resolved);
+    std::optional<std::vector<AttemptRow>> rows
+        = ReadRows(0, std::max<qint64>(PageSize, static_cast<qint64>(m_rows.size()) + grown));
+    if (!rows) {
+        std::swap(m_resolved, resolved);
+        return keep();
+    }
+    m_total = total;
+    m_rulingsOf = ruling;
+    Replace(std::move(*rows));
+    return true;
+}
+
+void AttemptsModel::Replace(std::vector<AttemptRow> rows)
+{
+    if (rows == m_rows)
+        return;
+    m_changing = true;
+    // First the count, at the end; then every row to its new place, so that the views keep the selection
+    // and the current row on the same attempts.
+    const int before = rowCount();
+    const int after = static_cast<int>(rows.size());
+    if (after > before) {
+        beginInsertRows({}, before, after - 1);
+        m_rows.insert(m_rows.end(), rows.begin() + before, rows.end());
+        endInsertRows();
+    } else if (after < before) {
+        beginRemoveRows({}, after, before - 1);
+        m_rows.resize(static_cast<std::size_t>(after));
+        endRemoveRows();
+    }
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    QHash<QString, int> places;
+    for (int row = after - 1; row >= 0; --row)
+        places.insert(rows[static_cast<std::size_t>(row)].id, row);
+    const QModelIndexList from = persistentIndexList();
+    QModelIndexList to;
+    for (const QModelIndex &index : from) {
+        const auto place = places.constFind(Row(index.row()).id);
+        to << (place == places.cend() ? QModelIndex() : createIndex(*place, index.column()));
+    }
+    m_rows = std::move(rows);
+    changePersistentIndexList(from, to);
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+    m_changing = false;
 }
 
 void AttemptsModel::Clear()
@@ -108,12 +184,12 @@ void AttemptsModel::Clear()
     beginResetModel();
     m_rows.clear();
     m_more = false;
-    m_query = QSqlQuery();
     m_total.reset();
     m_error.clear();
     m_db = QSqlDatabase();
     m_spellings.reset();
     m_spellingsOf.reset();
+    m_rulingsOf.reset();
     endResetModel();
     m_changing = false;
 }
@@ -202,9 +278,10 @@ void AttemptsModel::fetchMore(const QModelIndex &parent)
 {
     if (!canFetchMore(parent))
         return;
-    std::vector<AttemptRow> page = ReadPage();
-    if (page.empty())
+    std::optional<std::vector<AttemptRow>> read = ReadRows(static_cast<qint64>(m_rows.size()), PageSize);
+    if (!read || read->empty())
         return;
+    std::vector<AttemptRow> &page = *read;
     const int first = rowCount();
     m_changing = true;
     beginInsertRows({}, first, first + static_cast<int>(page.size()) - 1);

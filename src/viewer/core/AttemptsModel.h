@@ -9,12 +9,12 @@
 
 #include <QAbstractTableModel>
 #include <QSqlDatabase>
-#include <QSqlQuery>
 #include <optional>
 #include <vector>
 
 // The attempts list over the journal database. Rows are read a page at a time as the view scrolls to them
-// (fetchMore), so a journal of any size opens with one page read; sorting and filtering run the query anew.
+// (fetchMore), so a journal of any size opens with one page read; sorting and filtering run the query anew,
+// and Reload reads what is shown again while the journal grows.
 class AttemptsModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -37,6 +37,12 @@ public:
     bool SetFilter(const JournalFilter &filter);
     const JournalFilter &Filter() const { return m_filter; }
     bool Refresh();
+    // Reads the rows shown again, and the attempts that arrived among them, and tells the views only that
+    // rows moved, came or changed: the selection and the current row stay on their attempts. Nothing is told
+    // when nothing changed; the rows are read again only when the journal's attempts or its teachers'
+    // rulings changed (both are only ever added to). False, leaving the rows as they were, when the journal
+    // cannot be read now.
+    bool Reload();
     // Forgets the rows and lets go of the connection, so that it can be closed.
     void Clear();
     // Why the last query failed, in Russian; empty when it did not.
@@ -54,8 +60,11 @@ public:
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
 
 private:
-    std::vector<AttemptRow> ReadPage();
-    bool LoadSpellings();
+    // `count` rows from `offset` on through the filter and order; none, with Error set, on failure.
+    std::optional<std::vector<AttemptRow>> ReadRows(qint64 offset, qint64 count);
+    void Replace(std::vector<AttemptRow> rows);
+    // The spellings for a journal of `attempts` attempts, read again only when that number changed.
+    bool LoadSpellings(std::optional<qint64> attempts);
     AttemptsQuery::Journal QueryJournal() const;
 
     QSqlDatabase m_db;
@@ -65,9 +74,10 @@ private:
     // The journal's spellings, read again only when its number of attempts changed since.
     std::optional<JournalNames> m_spellings;
     std::optional<qint64> m_spellingsOf;
+    JournalFilter m_resolved; // the filter with its names and classes as the journal spells them
+    std::optional<qint64> m_rulingsOf; // the last ruling's number when the rows were read
     int m_sortColumn;
     Qt::SortOrder m_order = Qt::DescendingOrder;
-    QSqlQuery m_query;
     bool m_more = false;
     // A reset or an insert is being told to the views. A page asked for meanwhile, by whoever listens, would
     // reach the listeners not yet told as rows inserted into the middle of that change, or land before the

@@ -43,6 +43,18 @@ std::optional<int> OptionalInt(const QVariant &value)
     return value.toInt();
 }
 
+// A text column of "a" read up to one character past its bound, under `name`.
+QString Cut(const QString &column, int limit, const QString &name)
+{
+    return QStringLiteral("substr(%1, 1, %2) AS %3").arg(column).arg(limit + 1).arg(name);
+}
+
+QString Cut(const char *column, int limit)
+{
+    const QString name = QLatin1String(column);
+    return Cut(QStringLiteral("a.") + name, limit, name);
+}
+
 QDateTime UtcTime(const QString &text)
 {
     QDateTime time = QDateTime::fromString(text, Qt::ISODateWithMs);
@@ -77,20 +89,29 @@ QString AliasList(const std::vector<JournalNames::Alias> &aliases)
 // Every attempt with what the list shows of it, and with its place among those of the same student, class
 // and test when `numbered`: a pass over the whole journal, sorted twice, which a CSV file or a printout pays
 // once. `values` gets what its placeholders take, in order.
+// The texts come cut to a bound (Bounded), so that a row any PC could once write holds neither the server's
+// reply nor the window; the places count the whole texts.
 QString Select(const QString &driverName, const Journal &journal, bool numbered, QVariantList &values)
 {
     const bool voids = journal.extras.voids;
     const bool aliases = journal.names && !journal.names->Aliases().empty();
-    QString sql = QStringLiteral(
-        "SELECT a.id, a.started_at, a.student, a.\"class\", a.question_count, a.correct_count, a.percent, "
-        "a.mark, a.finished, a.host, a.test_sha256, ");
+    QString sql
+        = QStringLiteral("SELECT %1, a.question_count, a.correct_count, a.percent, a.mark, a.finished, "
+                         "%2, ")
+              .arg(QStringList {Cut("id", KeyLimit), Cut("started_at", KeyLimit), Cut("student", TextLimit),
+                       Cut("\"class\"", TextLimit)}
+                       .join(QStringLiteral(", ")),
+                  QStringList {Cut("host", TextLimit), Cut("test_sha256", KeyLimit)}.join(
+                      QStringLiteral(", ")));
     sql += journal.extras.testQuestions ? QStringLiteral("a.test_questions, ") : QStringLiteral("NULL, ");
     // Only a broken-off attempt is told by its answers.
     sql += QStringLiteral(
         "CASE WHEN a.finished = 0 THEN (SELECT COUNT(*) FROM answers n WHERE n.attempt_id = a.id) "
         "END AS answered, ");
-    sql += voids ? QStringLiteral("v.void AS voided, v.reason AS void_reason, v.made_at AS void_at, "
-                                  "v.teacher AS void_by, ")
+    sql += voids ? QStringLiteral("v.void AS voided, %1, %2, %3, ")
+                       .arg(Cut(QStringLiteral("v.reason"), TextLimit, QStringLiteral("void_reason")),
+                           Cut(QStringLiteral("v.made_at"), KeyLimit, QStringLiteral("void_at")),
+                           Cut(QStringLiteral("v.teacher"), TextLimit, QStringLiteral("void_by")))
                  : QStringLiteral("0 AS voided, NULL AS void_reason, NULL AS void_at, NULL AS void_by, ");
     if (numbered) {
         const QString partition = aliases
@@ -134,6 +155,17 @@ QString NoTime(const QString &driverName)
 
 } // namespace
 
+QString Bounded(const QString &text, int limit)
+{
+    qsizetype units = 0;
+    int characters = 0;
+    while (units < text.size() && characters < limit) {
+        units += text[units].isHighSurrogate() && units + 1 < text.size() ? 2 : 1;
+        ++characters;
+    }
+    return units < text.size() ? text.left(units) + QChar(0x2026) : text;
+}
+
 QString LastRulings()
 {
     return QStringLiteral("(SELECT w.attempt_id, w.void, w.reason, w.made_at, w.teacher FROM voids w "
@@ -154,7 +186,7 @@ QString WhereAnd(const JournalFilter::Clause &clause, const QString &condition)
 }
 
 QSqlQuery Run(const QSqlDatabase &db, const Journal &journal, const JournalFilter &filter, int sortColumn,
-    Qt::SortOrder order, Numbering numbering)
+    Qt::SortOrder order, Numbering numbering, qint64 offset, qint64 limit)
 {
     const QString driver = db.driverName();
     const JournalFilter::Clause where = filter.Where(driver);
@@ -175,11 +207,17 @@ QSqlQuery Run(const QSqlDatabase &db, const Journal &journal, const JournalFilte
     QSqlQuery query(db);
     query.setForwardOnly(true);
     const bool numbered = numbering == Numbering::InQuery || sortColumn == AttemptColumns::Attempt;
+    const bool paged = limit >= 0;
     QVariantList values;
     query.prepare(QStringLiteral("SELECT * FROM (") + Select(driver, journal, numbered, values)
-        + QStringLiteral(") a") + where.sql + QStringLiteral(" ORDER BY ") + orderBy);
+        + QStringLiteral(") a") + where.sql + QStringLiteral(" ORDER BY ") + orderBy
+        + (paged ? QStringLiteral(" LIMIT ? OFFSET ?") : QString()));
     BindAll(query, values);
     BindAll(query, where.values);
+    if (paged) {
+        query.addBindValue(limit);
+        query.addBindValue(std::max<qint64>(0, offset));
+    }
     query.exec();
     return query;
 }
@@ -187,11 +225,11 @@ QSqlQuery Run(const QSqlDatabase &db, const Journal &journal, const JournalFilte
 AttemptRow Read(const QSqlQuery &query)
 {
     AttemptRow row;
-    row.id = query.value(Id).toString();
-    row.startedAtText = query.value(StartedAt).toString();
+    row.id = Bounded(query.value(Id).toString(), KeyLimit);
+    row.startedAtText = Bounded(query.value(StartedAt).toString(), KeyLimit);
     row.startedAt = UtcTime(row.startedAtText);
-    row.student = query.value(Student).toString();
-    row.className = query.value(ClassName).toString();
+    row.student = Bounded(query.value(Student).toString(), TextLimit);
+    row.className = Bounded(query.value(ClassName).toString(), TextLimit);
     row.questionCount = query.value(QuestionCount).toInt();
     row.correctCount = query.value(CorrectCount).toInt();
     row.finished = query.value(Finished).toInt() != 0;
@@ -200,14 +238,14 @@ AttemptRow Read(const QSqlQuery &query)
         row.percent = OptionalInt(query.value(Percent));
         row.mark = OptionalInt(query.value(Mark));
     }
-    row.host = query.value(Host).toString();
-    row.testSha256 = query.value(TestSha256).toString();
+    row.host = Bounded(query.value(Host).toString(), TextLimit);
+    row.testSha256 = Bounded(query.value(TestSha256).toString(), KeyLimit);
     row.testQuestions = OptionalInt(query.value(TestQuestions));
     row.answered = OptionalInt(query.value(Answered));
     row.voided = query.value(Voided).toInt() == 1;
-    row.voidReason = query.value(VoidReason).toString();
+    row.voidReason = Bounded(query.value(VoidReason).toString(), TextLimit);
     row.voidAt = UtcTime(query.value(VoidAt).toString());
-    row.voidBy = query.value(VoidBy).toString();
+    row.voidBy = Bounded(query.value(VoidBy).toString(), TextLimit);
     row.attemptNumber = query.value(AttemptNumber).toInt();
     row.attemptTotal = query.value(AttemptTotal).toInt();
     return row;
@@ -309,8 +347,31 @@ std::optional<qint64> Count(const QSqlDatabase &db, const JournalFilter &filter)
     return query.value(0).toLongLong();
 }
 
+std::optional<qint64> LastRuling(const QSqlDatabase &db, const JournalExtras &extras)
+{
+    if (!extras.voids)
+        return 0;
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    if (!query.exec(QStringLiteral("SELECT COALESCE(MAX(id), 0) FROM voids")) || !query.next())
+        return std::nullopt;
+    return query.value(0).toLongLong();
+}
+
 bool ForEach(const QSqlDatabase &db, const JournalFilter &filter,
     const std::function<void(const AttemptRow &)> &visit, QString *error, const TestNames *names)
+{
+    return ForEachWhile(
+        db, filter,
+        [&visit](const AttemptRow &row) {
+            visit(row);
+            return true;
+        },
+        error, names);
+}
+
+bool ForEachWhile(const QSqlDatabase &db, const JournalFilter &filter,
+    const std::function<bool(const AttemptRow &)> &visit, QString *error, const TestNames *names)
 {
     const std::optional<JournalNames> spellings = JournalNames::Load(db, error);
     if (!spellings)
@@ -327,7 +388,10 @@ bool ForEach(const QSqlDatabase &db, const JournalFilter &filter,
         AttemptRow row = Read(query);
         if (names)
             row.testName = names->Of(row.testSha256);
-        visit(row);
+        if (!visit(row)) {
+            query.finish();
+            return true;
+        }
     }
     if (query.lastError().isValid()) {
         if (error)

@@ -20,6 +20,14 @@ class TestNames;
 // attempts are not counted.
 namespace AttemptsQuery {
 
+// The most characters of a typed text (a name, a class, a PC's name) and of a key (an id, a time, a test's
+// hash) that the viewer reads of a row. Any PC could write rows before the server checked them; a longer text
+// is cut on the server and ends in "…" here.
+constexpr int TextLimit = 200;
+constexpr int KeyLimit = 64;
+// The text up to `limit` characters, and "…" when it was longer.
+QString Bounded(const QString &text, int limit);
+
 // Where the places of retakes come from: the query itself (one pass over the whole journal, for reading
 // every row), or NumberRetakes on each page read (for a window that shows its first page at once). Sorting by
 // the attempt column always numbers in the query.
@@ -33,10 +41,11 @@ struct Journal {
 
 // A forward-only query, already run, over the filtered attempts: newest first unless another column is
 // asked for (then newest first among equal values); times that are no time last. The filter's class and
-// name are compared as JournalNames::Resolve gave them. Check isActive() and lastError() on it.
+// name are compared as JournalNames::Resolve gave them. Check isActive() and lastError() on it. With a limit
+// of 0 or more, only that many rows from the offset on.
 QSqlQuery Run(const QSqlDatabase &db, const Journal &journal, const JournalFilter &filter,
     int sortColumn = AttemptColumns::Time, Qt::SortOrder order = Qt::DescendingOrder,
-    Numbering numbering = Numbering::InQuery);
+    Numbering numbering = Numbering::InQuery, qint64 offset = 0, qint64 limit = -1);
 // Fills in the place of each row among the attempts of its student, class and test in the whole journal,
 // with one query for all the rows. False, with the reason in Russian, when the journal cannot be read.
 bool NumberRetakes(
@@ -45,10 +54,17 @@ bool NumberRetakes(
 AttemptRow Read(const QSqlQuery &query);
 // How many attempts pass the (resolved) filter; none when the journal cannot be read.
 std::optional<qint64> Count(const QSqlDatabase &db, const JournalFilter &filter);
+// The number of the teachers' last ruling (rulings are only ever added), 0 without any or without the
+// table; none when the journal cannot be read. A void or a restoring changes no count of attempts.
+std::optional<qint64> LastRuling(const QSqlDatabase &db, const JournalExtras &extras);
 // Visits every attempt through the filter, newest first, its test named by `names` when given. False, with
 // the reason in Russian, when the journal cannot be read.
 bool ForEach(const QSqlDatabase &db, const JournalFilter &filter,
     const std::function<void(const AttemptRow &)> &visit, QString *error, const TestNames *names = nullptr);
+// The same, stopping at the first row for which `visit` says false (a print or an export cancelled); true
+// then.
+bool ForEachWhile(const QSqlDatabase &db, const JournalFilter &filter,
+    const std::function<bool(const AttemptRow &)> &visit, QString *error, const TestNames *names = nullptr);
 
 // The teachers' last ruling on each attempt that has one, as a table "v" (attempt_id, void, reason, made_at,
 // teacher) to join.

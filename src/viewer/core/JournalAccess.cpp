@@ -13,15 +13,18 @@ namespace {
 
 JournalState State(JournalState::Kind kind, const QString &where, const QString &message = {})
 {
-    return {kind, message, where};
+    return {kind, message, where, std::nullopt};
 }
 
 // Reads no row: fails when the table or one of the columns is missing or the role may not read it.
-QString TableProblem(const QSqlDatabase &db, const QString &table, const QString &columns)
+QString TableProblem(
+    const QSqlDatabase &db, const QString &table, const QString &columns, bool *denied = nullptr)
 {
     QSqlQuery query(db);
     if (query.exec(QStringLiteral("SELECT %1 FROM %2 WHERE 1 = 0").arg(columns, table)))
         return {};
+    if (denied)
+        *denied = query.lastError().nativeErrorCode() == QLatin1String("42501"); // insufficient privilege
     const QString reason = query.lastError().text().trimmed();
     return reason.isEmpty() ? QStringLiteral("неизвестная ошибка базы данных") : reason;
 }
@@ -30,7 +33,9 @@ QString TableProblem(const QSqlDatabase &db, const QString &table, const QString
 
 JournalState Open(const std::optional<QString> &journalUri, const QString &connectionName)
 {
-    const JournalChoice choice = ResolveJournal(journalUri);
+    // The machine's lock keeps where the class PC's program writes; the teacher's view only reads, and
+    // takes the teacher's own setting even on a locked PC.
+    const JournalChoice choice = ResolveJournal(journalUri, QString());
     if (!choice.error.isEmpty())
         return State(JournalState::BadSetting, {}, choice.error);
     if (!choice.uri)
@@ -39,18 +44,28 @@ JournalState Open(const std::optional<QString> &journalUri, const QString &conne
                 "Журнал не задан. Укажите его параметром --journal URI, переменной окружения "
                 "TESTMARK_JOURNAL или строкой url= в группе [journal] файла "
                 "testmark/testmark.conf, например: --journal sqlite:/home/teacher/journal.sqlite"));
-    return OpenUri(*choice.uri, connectionName);
+    JournalState state = OpenUri(*choice.uri, connectionName);
+    state.uri = choice.uri;
+    return state;
 }
 
 JournalState OpenUri(const JournalUri &uri, const QString &connectionName)
 {
-    const QString where = uri.display();
+    const QString where = uri.Display();
     if (uri.kind == JournalUri::Kind::Sqlite && !QFileInfo(uri.path).isFile())
         return State(JournalState::CannotOpen, where,
             QStringLiteral("Файл журнала «%1» не найден. Проверьте путь в настройке журнала.").arg(uri.path));
     QString error;
     const QSqlDatabase db = OpenJournalDatabase(uri, connectionName, &error);
     if (!db.isOpen()) {
+        // libpq's own words for a server that wants a password when none was given.
+        if (uri.kind == JournalUri::Kind::Postgresql && uri.password.isEmpty()
+            && error.contains(QLatin1String("no password supplied")))
+            return State(JournalState::NeedsPassword, where,
+                QStringLiteral(
+                    "Сервер журнала %1 просит пароль учителя, а он не задан. Его можно указать в файле "
+                    "~/.pgpass (с правами 0600) или в переменной окружения PGPASSWORD.")
+                    .arg(where));
         if (uri.kind == JournalUri::Kind::Postgresql)
             return State(JournalState::CannotOpen, where,
                 QStringLiteral(
@@ -74,9 +89,20 @@ JournalState Probe(const QSqlDatabase &db, const QString &where)
                 .arg(where)
                 .arg(version)
                 .arg(kJournalSchemaVersion));
+    bool denied = false;
     const QString attempts = TableProblem(db, QStringLiteral("attempts"),
         QStringLiteral("id, started_at, student, \"class\", question_count, correct_count, percent, mark, "
-                       "finished, test_sha256, host"));
+                       "finished, test_sha256, host"),
+        &denied);
+    // The role of the class PCs may only hand attempts in: a teacher's viewer set up like a class PC.
+    if (denied)
+        return State(JournalState::MissingTable, where,
+            QStringLiteral("Журнал %1 нельзя читать с этими правами: журнал читает роль учителя "
+                           "(testmark_teacher), а подключение идёт под ролью «%2», как у компьютеров класса. "
+                           "Откройте журнал с ролью учителя: testmark-journal --journal "
+                           "postgresql://testmark_teacher@сервер/база, или укажите её в настройке журнала "
+                           "на этом компьютере.")
+                .arg(where, db.userName().isEmpty() ? QStringLiteral("по умолчанию") : db.userName()));
     const QString answers = TableProblem(
         db, QStringLiteral("answers"), QStringLiteral("attempt_id, number, chosen, \"correct\", \"right\""));
     if (!attempts.isEmpty() && !answers.isEmpty() && version == 0)

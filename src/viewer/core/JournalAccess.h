@@ -18,10 +18,12 @@ struct JournalState {
         NoJournal, // a database without the journal's tables
         MissingTable, // one of the two tables (or a column of it) is missing or cannot be read
         Newer, // written by a version of the program newer than this viewer
+        NeedsPassword, // the server asks for a password and none is set: the window asks the teacher
     };
     Kind kind = NotSet;
     QString message; // Russian; empty when Ready
     QString where; // the journal as the teacher named it, without a password
+    std::optional<JournalUri> uri; // the journal named, when a URI named it (to try again with a password)
 
     // The attempts list can be shown (it may still be empty).
     bool Readable() const { return kind == Ready || kind == Empty; }

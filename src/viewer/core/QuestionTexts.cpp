@@ -9,13 +9,22 @@ namespace QuestionTexts {
 namespace {
 
 // How often each option was chosen, the correct one and the wrong one most chosen marked, then how many
-// left the question without an answer.
+// left the question without an answer. The options are those of the file, or without it those up to the
+// highest one chosen, never more than OptionLimit: a number past them (any PC could once write one) is named
+// as invalid with its count, not expanded into rows.
 QString ChoicesText(const QuestionStat &stat, const TestFileInfo::Question *question)
 {
     QStringList choices;
     int options = question ? static_cast<int>(question->options.size()) : 0;
-    if (!stat.chosen.empty())
-        options = std::max(options, stat.chosen.rbegin()->first + 1);
+    if (!question) {
+        for (const auto &[option, count] : stat.chosen) {
+            if (option < OptionLimit)
+                options = std::max(options, option + 1);
+        }
+        if (stat.correctOption >= 0 && stat.correctOption < OptionLimit)
+            options = std::max(options, stat.correctOption + 1);
+    }
+    options = std::min(options, OptionLimit);
     for (int option = 0; option < options; ++option) {
         const auto found = stat.chosen.find(option);
         const int count = found == stat.chosen.end() ? 0 : found->second;
@@ -29,6 +38,27 @@ QString ChoicesText(const QuestionStat &stat, const TestFileInfo::Question *ques
             text += QStringLiteral(" ← чаще всего выбранный неверный");
         choices << text;
     }
+    int named = 0;
+    int unnamed = 0;
+    int unnamedCount = 0;
+    for (const auto &[option, count] : stat.chosen) {
+        if (option == -1 || (option >= 0 && option < options))
+            continue;
+        if (named < InvalidNamed) {
+            choices << QStringLiteral("недопустимый номер варианта %1 — %2")
+                           .arg(static_cast<qint64>(option) + 1)
+                           .arg(count);
+            ++named;
+        } else {
+            ++unnamed;
+            unnamedCount += count;
+        }
+    }
+    if (unnamed > 0)
+        choices << QStringLiteral("ещё недопустимых номеров: %1 — %2").arg(unnamed).arg(unnamedCount);
+    if (stat.correctOption != -1 && (stat.correctOption < 0 || stat.correctOption >= options))
+        choices << QStringLiteral("верный вариант записан с недопустимым номером %1")
+                       .arg(static_cast<qint64>(stat.correctOption) + 1);
     if (const auto none = stat.chosen.find(-1); none != stat.chosen.end())
         choices << QStringLiteral("без ответа — %1").arg(none->second)
                 + (stat.correctOption == -1 ? QStringLiteral(" (верно: у вопроса нет верного варианта)")

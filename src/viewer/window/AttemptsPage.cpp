@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
+#include <QScrollBar>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -42,6 +43,7 @@ AttemptsPage::AttemptsPage(QWidget *parent)
     layout->addWidget(m_table, 1);
     m_status = new QLabel(this);
     m_status->setWordWrap(true);
+    m_status->setTextFormat(Qt::PlainText);
     layout->addWidget(m_status);
 }
 
@@ -49,6 +51,25 @@ bool AttemptsPage::Show(const JournalFilter &filter)
 {
     if (!m_model->SetFilter(filter))
         return false;
+    UpdateStatus();
+    return true;
+}
+
+bool AttemptsPage::Reload()
+{
+    const QModelIndex top
+        = m_table->verticalScrollBar()->value() > 0 ? m_table->indexAt(QPoint(0, 0)) : QModelIndex();
+    const QString topId = top.isValid() ? m_model->Row(top.row()).id : QString();
+    if (!m_model->Reload())
+        return false;
+    if (!topId.isEmpty()) {
+        for (int row = 0; row < m_model->rowCount(); ++row) {
+            if (m_model->Row(row).id == topId) {
+                m_table->scrollTo(m_model->index(row, 0), QAbstractItemView::PositionAtTop);
+                break;
+            }
+        }
+    }
     UpdateStatus();
     return true;
 }
@@ -129,8 +150,11 @@ bool AttemptsPage::Rule(int row, bool setAside, const QString &reason, QString *
     QSqlDatabase db = m_model->Database();
     if (!Rulings::Record(db, m_model->Row(row).id, setAside, reason, error))
         return false;
-    m_model->Refresh();
-    UpdateStatus();
+    // The ruling changes no count of attempts; the list is read again at once, its selection kept.
+    if (!Reload()) {
+        m_model->Refresh();
+        UpdateStatus();
+    }
     emit ruled();
     return true;
 }

@@ -30,6 +30,9 @@ public:
     void AskRuling(int row);
     // Records a ruling on the attempt in this row and reads the list again. False with a Russian reason.
     bool Rule(int row, bool setAside, const QString &reason, QString *error);
+    // Reads the list again as the journal grows, quietly: the selection stays on its attempts, and a list
+    // scrolled down keeps its first visible attempt at the top. False when the journal cannot be read now.
+    bool Reload();
 
     AttemptsModel *Model() const { return m_model; }
     QTableView *Table() const { return m_table; }

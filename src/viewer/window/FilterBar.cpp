@@ -4,8 +4,10 @@
 #include "viewer/core/TestFileInfo.h"
 #include "viewer/window/TestCatalog.h"
 
+#include <QCalendarWidget>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -77,6 +79,22 @@ FilterBar::FilterBar(const TestCatalog *catalog, QWidget *parent)
     connect(m_to, &QDateEdit::dateChanged, this, &FilterBar::Changed);
     connect(m_search, &QLineEdit::textChanged, this, &FilterBar::Changed);
     connect(reset, &QPushButton::clicked, this, &FilterBar::Reset);
+    m_from->calendarWidget()->installEventFilter(this);
+    m_to->calendarWidget()->installEventFilter(this);
+}
+
+bool FilterBar::eventFilter(QObject *watched, QEvent *event)
+{
+    // The box sets its calendar to its date as it opens it; "no date" is the first day ever offered.
+    if (event->type() == QEvent::Show) {
+        for (const QDateEdit *box : {m_from, m_to}) {
+            if (watched == box->calendarWidget() && box->date() == NoDate) {
+                const QDate today = QDate::currentDate();
+                box->calendarWidget()->setCurrentPage(today.year(), today.month());
+            }
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void FilterBar::Changed()

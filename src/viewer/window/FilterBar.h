@@ -35,6 +35,10 @@ public:
 signals:
     void changed();
 
+protected:
+    // A date box without a date opens its calendar at the current month.
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void Reset();
     void Changed();

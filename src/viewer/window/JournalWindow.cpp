@@ -5,19 +5,27 @@
 #include "viewer/core/CsvWriter.h"
 #include "viewer/core/JournalReport.h"
 #include "viewer/window/ListPrinter.h"
+#include "viewer/window/PasswordDialog.h"
 
+#include <QApplication>
 #include <QFileDialog>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QSaveFile>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <climits>
 
 namespace {
 
@@ -56,12 +64,40 @@ JournalWindow::JournalWindow(const std::optional<QString> &journalUri, TestCatal
     m_pages->addWidget(BuildMessagePage());
 
     BuildMenus();
-    resize(980, 640);
+    // Room for the ten bars of a ten-question test above the table of its questions.
+    resize(1000, 720);
+
+    m_poll = new QTimer(this);
+    m_poll->setInterval(PollInterval);
+    connect(m_poll, &QTimer::timeout, this, [this] {
+        if (isVisible())
+            Poll();
+    });
+    m_poll->start();
+    qApp->installEventFilter(this);
 }
 
 JournalWindow::~JournalWindow()
 {
+    qApp->removeEventFilter(this);
     CloseJournal();
+}
+
+bool JournalWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    // A line edit takes Ctrl+E (the end of the line) and other keys for itself before the window's
+    // shortcuts see them; left unaccepted here, the key goes to the window's command.
+    if (event->type() == QEvent::ShortcutOverride && watched->isWidgetType()
+        && static_cast<QWidget *>(watched)->window() == this) {
+        const QKeySequence key(static_cast<QKeyEvent *>(event)->keyCombination());
+        for (const QAction *command : std::as_const(m_commands)) {
+            if (command->isEnabled() && command->shortcuts().contains(key)) {
+                event->ignore();
+                return true;
+            }
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 QWidget *JournalWindow::BuildMessagePage()
@@ -70,6 +106,7 @@ QWidget *JournalWindow::BuildMessagePage()
     auto *layout = new QVBoxLayout(page);
     m_message = new QLabel(page);
     m_message->setWordWrap(true);
+    m_message->setTextFormat(Qt::PlainText); // a server's words may quote what a row holds
     m_message->setAlignment(Qt::AlignCenter);
     m_message->setTextInteractionFlags(Qt::TextSelectableByMouse);
     QFont font = m_message->font();
@@ -87,18 +124,20 @@ QWidget *JournalWindow::BuildMessagePage()
 void JournalWindow::BuildMenus()
 {
     QMenu *journal = menuBar()->addMenu(QStringLiteral("&Журнал"));
-    journal->addAction(QStringLiteral("&Обновить"), QKeySequence::Refresh, this, [this] { OpenJournal(); });
+    m_commands << journal->addAction(
+        QStringLiteral("&Обновить"), QKeySequence::Refresh, this, [this] { OpenJournal(); });
     journal->addAction(
         QStringLiteral("Найти &файлы тестов в папке…"), QKeySequence(), this, [this] { AskTestFolder(); });
     journal->addSeparator();
-    journal->addAction(QStringLiteral("&Экспорт в CSV…"), QKeySequence(Qt::CTRL | Qt::Key_E), this,
-        [this] { AskExportCsv(); });
+    m_commands << journal->addAction(QStringLiteral("&Экспорт в CSV…"), QKeySequence(Qt::CTRL | Qt::Key_E),
+        this, [this] { AskExportCsv(); });
     journal->addAction(QStringLiteral("Экспорт &ответов учеников в CSV…"), QKeySequence(), this,
         [this] { AskExportGrid(); });
-    journal->addAction(QStringLiteral("&Печать…"), QKeySequence::Print, this, [this] { AskPrint(); });
+    m_commands << journal->addAction(
+        QStringLiteral("&Печать…"), QKeySequence::Print, this, [this] { AskPrint(); });
     journal->addAction(QStringLiteral("Сохранить в &PDF…"), QKeySequence(), this, [this] { AskSavePdf(); });
     journal->addSeparator();
-    journal->addAction(QStringLiteral("&Выход"), QKeySequence::Quit, this, [this] { close(); });
+    m_commands << journal->addAction(QStringLiteral("&Выход"), QKeySequence::Quit, this, [this] { close(); });
 }
 
 QSqlDatabase JournalWindow::Database() const
@@ -130,6 +169,22 @@ void JournalWindow::OpenJournal()
 {
     CloseJournal();
     m_state = JournalAccess::Open(m_journalUri, m_connection);
+    if (m_state.kind == JournalState::NeedsPassword && m_state.uri) {
+        // Asked once per window; a password the server refused is asked again at the next opening.
+        if (m_password.isEmpty()) {
+            PasswordDialog dialog(m_state.where, this);
+            if (dialog.exec() == QDialog::Accepted)
+                m_password = dialog.Password();
+        }
+        if (!m_password.isEmpty()) {
+            JournalUri uri = *m_state.uri;
+            uri.password = m_password;
+            CloseJournal();
+            m_state = JournalAccess::OpenUri(uri, m_connection);
+            if (m_state.kind == JournalState::CannotOpen)
+                m_password.clear();
+        }
+    }
     setWindowTitle(m_state.where.isEmpty() ? QStringLiteral("Журнал результатов")
                                            : QStringLiteral("Журнал результатов — %1").arg(m_state.where));
     if (m_state.kind != JournalState::Ready) {
@@ -185,12 +240,25 @@ std::optional<JournalReport> JournalWindow::Report(QString *error) const
         m_catalog ? m_catalog->Find(filter.testSha256) : nullptr, error);
 }
 
-bool JournalWindow::ExportCsv(const QString &path, QString *error) const
+bool JournalWindow::ExportCsv(
+    const QString &path, QString *error, const std::function<bool(qint64)> &progress, bool *cancelled) const
 {
     CsvWriter csv;
     const TestNames names = TestNamesNow();
-    if (!AttemptsQuery::ForEach(
-            Database(), Filter(), [&csv](const AttemptRow &row) { csv.Add(row); }, error, &names))
+    qint64 rows = 0;
+    bool stopped = false;
+    if (!AttemptsQuery::ForEachWhile(
+            Database(), Filter(),
+            [&](const AttemptRow &row) {
+                csv.Add(row);
+                stopped = progress && ++rows % 500 == 0 && !progress(rows);
+                return !stopped;
+            },
+            error, &names))
+        return false;
+    if (cancelled)
+        *cancelled = stopped;
+    if (stopped)
         return false;
     // With a test chosen the class's figures follow the attempts, after an empty line.
     if (!Filter().testSha256.isEmpty()) {
@@ -235,7 +303,45 @@ bool JournalWindow::ExportGrid(const QString &path, QString *error) const
 bool JournalWindow::SavePdf(const QString &path, QString *error) const
 {
     const std::optional<JournalReport> report = Report(error);
-    return report && ListPrinter::SavePdf(path, Database(), Filter(), *report, TestNamesNow(), error);
+    return report
+        && ListPrinter::SavePdf(path, Database(), Filter(), *report, TestNamesNow(), error)
+        == ListPrinter::Outcome::Done;
+}
+
+void JournalWindow::Poll()
+{
+    if (m_busy || m_state.kind != JournalState::Ready || ShowsMessage())
+        return;
+    m_attempts->Reload();
+}
+
+void JournalWindow::ShowError(const QString &text)
+{
+    QMessageBox box(QMessageBox::Critical, windowTitle(), text, QMessageBox::Ok, this);
+    box.setTextFormat(Qt::PlainText); // a path or a server's words, never markup
+    box.exec();
+}
+
+void JournalWindow::WithProgress(
+    const QString &label, const std::function<void(const std::function<bool(qint64)> &)> &job)
+{
+    // The list's count through the same filter, its names and classes compared as the list compares them.
+    std::optional<qint64> total = Model()->Total();
+    if (!total)
+        total = AttemptsQuery::Count(Database(), Filter());
+    QProgressDialog progress(label, QStringLiteral("Отмена"), 0,
+        static_cast<int>(std::min<qint64>(total.value_or(0), INT_MAX)), this);
+    progress.setWindowTitle(windowTitle());
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(300);
+    progress.setAutoReset(false);
+    progress.setValue(0);
+    m_busy = true;
+    job([&progress](qint64 rows) {
+        progress.setValue(static_cast<int>(std::min<qint64>(rows, progress.maximum())));
+        return !progress.wasCanceled();
+    });
+    m_busy = false;
 }
 
 void JournalWindow::AskExportCsv()
@@ -246,11 +352,23 @@ void JournalWindow::AskExportCsv()
         QStringLiteral("журнал.csv"), QStringLiteral("Таблица CSV (*.csv)"));
     if (path.isEmpty())
         return;
+    ExportCsvShowing(path);
+}
+
+void JournalWindow::ExportCsvShowing(const QString &path)
+{
     QString error;
-    if (ExportCsv(path, &error))
+    bool saved = false;
+    bool cancelled = false;
+    WithProgress(QStringLiteral("Экспорт в CSV…"), [&](const std::function<bool(qint64)> &progress) {
+        saved = ExportCsv(path, &error, progress, &cancelled);
+    });
+    if (saved)
         statusBar()->showMessage(QStringLiteral("Записан файл %1").arg(path), 10000);
+    else if (cancelled)
+        statusBar()->showMessage(QStringLiteral("Экспорт в CSV отменён; файл не записан."), 10000);
     else
-        QMessageBox::critical(this, windowTitle(), error);
+        ShowError(error);
 }
 
 void JournalWindow::AskExportGrid()
@@ -281,11 +399,33 @@ void JournalWindow::AskSavePdf()
         this, QStringLiteral("Сохранить в PDF"), QStringLiteral("журнал.pdf"), QStringLiteral("PDF (*.pdf)"));
     if (path.isEmpty())
         return;
+    SavePdfShowing(path);
+}
+
+void JournalWindow::SavePdfShowing(const QString &path)
+{
     QString error;
-    if (SavePdf(path, &error))
+    const std::optional<JournalReport> report = Report(&error);
+    if (!report) {
+        ShowError(error);
+        return;
+    }
+    const TestNames names = TestNamesNow();
+    ListPrinter::Outcome outcome = ListPrinter::Outcome::Failed;
+    WithProgress(QStringLiteral("Сохранение в PDF…"), [&](const std::function<bool(qint64)> &progress) {
+        outcome = ListPrinter::SavePdf(path, Database(), Filter(), *report, names, &error, progress);
+    });
+    switch (outcome) {
+    case ListPrinter::Outcome::Done:
         statusBar()->showMessage(QStringLiteral("Записан файл %1").arg(path), 10000);
-    else
-        QMessageBox::critical(this, windowTitle(), error);
+        break;
+    case ListPrinter::Outcome::Cancelled:
+        statusBar()->showMessage(QStringLiteral("Сохранение в PDF отменено; файл не записан."), 10000);
+        break;
+    case ListPrinter::Outcome::Failed:
+        ShowError(error);
+        break;
+    }
 }
 
 void JournalWindow::AskPrint()
@@ -299,8 +439,19 @@ void JournalWindow::AskPrint()
         return;
     QString error;
     const std::optional<JournalReport> report = Report(&error);
-    if (!report || !ListPrinter::Print(printer, Database(), Filter(), *report, TestNamesNow(), &error))
-        QMessageBox::critical(this, windowTitle(), error);
+    if (!report) {
+        ShowError(error);
+        return;
+    }
+    const TestNames names = TestNamesNow();
+    ListPrinter::Outcome outcome = ListPrinter::Outcome::Failed;
+    WithProgress(QStringLiteral("Печать…"), [&](const std::function<bool(qint64)> &progress) {
+        outcome = ListPrinter::Print(printer, Database(), Filter(), *report, names, &error, progress);
+    });
+    if (outcome == ListPrinter::Outcome::Failed)
+        ShowError(error);
+    else if (outcome == ListPrinter::Outcome::Cancelled)
+        statusBar()->showMessage(QStringLiteral("Печать отменена."), 10000);
 }
 
 void JournalWindow::AskTestFolder()

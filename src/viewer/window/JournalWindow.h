@@ -10,12 +10,15 @@
 
 #include <QMainWindow>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
+class QAction;
 class QLabel;
 class QPushButton;
 class QStackedWidget;
 class QTabWidget;
+class QTimer;
 
 // The teacher's window on the journal: the filter above two pages, the attempts and, for one test, how each
 // question went. Whatever keeps the journal from being shown (no setting, no server, no table, a newer
@@ -35,11 +38,21 @@ public:
     JournalFilter Filter() const { return m_filters->Filter(); }
     // A title for the printout and the window's status: what the list holds.
     QString FilterTitle() const { return m_filters->Title(); }
-    // The filtered attempts, and with a test chosen the class's figures below them.
-    bool ExportCsv(const QString &path, QString *error) const;
+    // The filtered attempts, and with a test chosen the class's figures below them. progress: told the rows
+    // written every few rows, says false to stop; a stop sets *cancelled.
+    bool ExportCsv(const QString &path, QString *error, const std::function<bool(qint64)> &progress = {},
+        bool *cancelled = nullptr) const;
     // The students against the questions of the chosen test (AnswerGrid).
     bool ExportGrid(const QString &path, QString *error) const;
     bool SavePdf(const QString &path, QString *error) const;
+    // Saves the list as the menu does, behind a progress dialog that can cancel it, and says how it went: in
+    // the status bar, or in a message box when it failed.
+    void SavePdfShowing(const QString &path);
+    void ExportCsvShowing(const QString &path);
+    // Reads the list again without a word when the journal changed: new attempts come in, the selection and
+    // the scroll stay. The window does it every PollInterval while it is shown.
+    void Poll();
+    static constexpr int PollInterval = 5000; // ms
 
     // For tests and the README's picture.
     AttemptsModel *Model() const { return m_attempts->Model(); }
@@ -58,6 +71,12 @@ public:
     AttemptsPage *Attempts() const { return m_attempts; }
     QuestionsPage *QuestionsTab() const { return m_questions; }
     bool ShowsMessage() const;
+    // The menu's commands with their keys.
+    QList<QAction *> Commands() const { return m_commands; }
+
+protected:
+    // The window's keys are its own wherever the focus is in it: a filter box does not take Ctrl+E.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QWidget *BuildMessagePage();
@@ -76,6 +95,11 @@ private:
     void AskPrint();
     void AskSavePdf();
     void AskTestFolder();
+    void ShowError(const QString &text);
+    // Runs a long job over the list behind a progress dialog that can cancel it, with no poll meanwhile.
+    // The job is given what tells the dialog how many rows are done, and says whether to go on.
+    void WithProgress(
+        const QString &label, const std::function<void(const std::function<bool(qint64)> &)> &job);
 
     std::optional<QString> m_journalUri;
     TestCatalog *m_catalog;
@@ -88,4 +112,8 @@ private:
     AttemptsPage *m_attempts;
     QuestionsPage *m_questions;
     QLabel *m_message;
+    QList<QAction *> m_commands;
+    QString m_password; // the server's, as the teacher typed it for this window; never stored
+    QTimer *m_poll;
+    bool m_busy = false; // a print or an export reads the journal: the connection is theirs
 };

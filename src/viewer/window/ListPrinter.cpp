@@ -1,56 +1,131 @@
 #include "viewer/window/ListPrinter.h"
 
 #include "viewer/core/AttemptsQuery.h"
-#include "viewer/window/ReportPainter.h"
+#include "viewer/window/PagedSheet.h"
+#include "viewer/window/RetakeDelegate.h"
 
+#include <QFile>
 #include <QFileInfo>
-#include <QPainter>
 #include <QPrinter>
 
 namespace ListPrinter {
 
-bool Print(QPrinter &printer, const QSqlDatabase &db, const JournalFilter &filter,
-    const JournalReport &report, const TestNames &names, QString *error)
+namespace {
+
+// How often the progress is told, in rows.
+constexpr qint64 ProgressStep = 200;
+
+QString CannotWrite(const QPrinter &printer)
 {
-    ReportTable attempts = JournalReport::AttemptsTable();
-    if (!AttemptsQuery::ForEach(
-            db, filter, [&attempts](const AttemptRow &row) { JournalReport::AddAttempt(attempts, row); },
-            error, &names))
-        return false;
-    QPainter painter;
-    if (!painter.begin(&printer)) {
-        if (error)
-            *error = QStringLiteral("Не удалось начать печать: принтер или файл недоступен.");
-        return false;
-    }
-    const QRectF page(QPointF(0, 0), printer.pageLayout().paintRectPixels(printer.resolution()).size());
-    qreal top = ReportPainter::PaintHeading(painter, page, report.title, report.heading);
-    if (report.figures)
-        top = ReportPainter::PaintPaged(painter, printer, page, *report.figures, top) + page.height() / 60;
-    ReportPainter::PaintPaged(painter, printer, page, attempts, top);
-    if (report.questions) {
-        printer.newPage();
-        ReportPainter::PaintPaged(painter, printer, page, *report.questions, page.top());
-    }
-    painter.end();
-    return true;
+    return printer.outputFileName().isEmpty()
+        ? QStringLiteral("Не удалось напечатать журнал: принтер не принял задание.")
+        : QStringLiteral("Не удалось записать файл «%1».").arg(printer.outputFileName());
 }
 
-bool SavePdf(const QString &path, const QSqlDatabase &db, const JournalFilter &filter,
-    const JournalReport &report, const TestNames &names, QString *error)
+// A table of a few rows (the figures, the questions) whole, under its title; its cells wrap.
+void PutTable(PagedSheet &sheet, const ReportTable &table)
 {
+    if (!table.title.isEmpty())
+        sheet.Line(table.title, true);
+    sheet.BeginTable(table.headers, table.widths);
+    for (std::size_t row = 0; row < table.rows.size(); ++row)
+        sheet.WrappedRow(table.rows[row], table.Tinted(row) ? RetakeDelegate::Tint() : QColor());
+    sheet.EndTable();
+}
+
+} // namespace
+
+Outcome Print(QPrinter &printer, const QSqlDatabase &db, const JournalFilter &filter,
+    const JournalReport &report, const TestNames &names, QString *error, const Progress &progress)
+{
+    PagedSheet sheet(&printer);
+    if (!sheet.IsOpen()) {
+        if (error)
+            *error = CannotWrite(printer);
+        return Outcome::Failed;
+    }
+    sheet.Line(report.title, true);
+    for (const QString &line : report.heading)
+        sheet.Line(line);
+    if (report.figures)
+        PutTable(sheet, *report.figures);
+    // The attempts go one by one from the query onto the pages: only the row at hand is kept.
+    ReportTable attempts = JournalReport::AttemptsTable();
+    sheet.Line(attempts.title, true);
+    sheet.BeginTable(attempts.headers, attempts.widths);
+    qint64 rows = 0;
+    bool cancelled = false;
+    const bool read = AttemptsQuery::ForEachWhile(
+        db, filter,
+        [&](const AttemptRow &row) {
+            JournalReport::AddAttempt(attempts, row);
+            sheet.Row(attempts.rows.back(), attempts.Tinted(0) ? RetakeDelegate::Tint() : QColor(),
+                attempts.Greyed(0));
+            attempts.rows.clear();
+            attempts.tinted.clear();
+            attempts.greyed.clear();
+            ++rows;
+            if (progress && rows % ProgressStep == 0 && !progress(rows))
+                cancelled = true;
+            return !cancelled;
+        },
+        error, &names);
+    if (!read || cancelled) {
+        sheet.Abort();
+        printer.abort();
+        return cancelled && read ? Outcome::Cancelled : Outcome::Failed;
+    }
+    sheet.EndTable();
+    sheet.Line(QStringLiteral("Попыток: %1").arg(rows));
+    if (report.questions) {
+        sheet.PageBreak();
+        PutTable(sheet, *report.questions);
+    }
+    if (!sheet.Finish() || printer.printerState() == QPrinter::Error) {
+        if (error)
+            *error = CannotWrite(printer);
+        return Outcome::Failed;
+    }
+    if (progress)
+        progress(rows);
+    return Outcome::Done;
+}
+
+Outcome SavePdf(const QString &path, const QSqlDatabase &db, const JournalFilter &filter,
+    const JournalReport &report, const TestNames &names, QString *error, const Progress &progress)
+{
+    {
+        // A file that cannot be written is said before anything is read, and stays as it was.
+        QFile probe(path);
+        if (!probe.open(QIODevice::WriteOnly | QIODevice::Append)) {
+            if (error)
+                *error = QStringLiteral("Не удалось записать файл «%1»: %2").arg(path, probe.errorString());
+            return Outcome::Failed;
+        }
+    }
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setPageOrientation(QPageLayout::Landscape);
     printer.setOutputFileName(path);
-    if (!Print(printer, db, filter, report, names, error))
-        return false;
-    if (!QFileInfo(path).isFile() || QFileInfo(path).size() == 0) {
+    printer.setDocName(report.title);
+    Outcome outcome = Print(printer, db, filter, report, names, error, progress);
+    if (outcome == Outcome::Done && QFileInfo(path).size() == 0) {
         if (error)
             *error = QStringLiteral("Не удалось записать файл «%1».").arg(path);
-        return false;
+        outcome = Outcome::Failed;
     }
-    return true;
+    // Half a file is worse than none.
+    if (outcome != Outcome::Done)
+        QFile::remove(path);
+    return outcome;
+}
+
+Outcome SavePdf(const QString &path, const QSqlDatabase &db, const JournalFilter &filter,
+    const QString &title, QString *error, const Progress &progress)
+{
+    JournalReport report;
+    report.title = title;
+    return SavePdf(path, db, filter, report, TestNames(), error, progress);
 }
 
 } // namespace ListPrinter

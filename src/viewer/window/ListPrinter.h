@@ -7,19 +7,30 @@
 
 #include <QSqlDatabase>
 #include <QString>
-#include <vector>
+#include <functional>
 
 class QPrinter;
 
 // The attempts list on paper or in a PDF file: a heading that says what was printed (test, class, dates),
 // the class's figures, the window's columns as a table of every attempt through the filter (not only the
-// rows the window has read so far), and how each question went as a second part on a page of its own.
+// rows the window has read so far), and how each question went as a second part on a page of its own. The
+// rows are read one at a time and drawn page by page, so that a journal of any size prints in bounded
+// memory; the header row comes again on every page.
 namespace ListPrinter {
 
-// False, with the reason in Russian, when the journal cannot be read or the printer cannot be used.
-bool Print(QPrinter &printer, const QSqlDatabase &db, const JournalFilter &filter,
-    const JournalReport &report, const TestNames &names, QString *error);
-bool SavePdf(const QString &path, const QSqlDatabase &db, const JournalFilter &filter,
-    const JournalReport &report, const TestNames &names, QString *error);
+// How a print ended.
+enum class Outcome { Done, Failed, Cancelled };
+// Told how many rows are on paper so far, every few rows; says false to stop.
+using Progress = std::function<bool(qint64 rows)>;
+
+// Failed, with the reason in Russian, when the journal cannot be read or the printer cannot be written.
+Outcome Print(QPrinter &printer, const QSqlDatabase &db, const JournalFilter &filter,
+    const JournalReport &report, const TestNames &names, QString *error, const Progress &progress = {});
+// The same into a PDF file; a file left unfinished by a failure or a cancel is removed.
+Outcome SavePdf(const QString &path, const QSqlDatabase &db, const JournalFilter &filter,
+    const JournalReport &report, const TestNames &names, QString *error, const Progress &progress = {});
+// The list alone under a title, its tests named by their keys.
+Outcome SavePdf(const QString &path, const QSqlDatabase &db, const JournalFilter &filter,
+    const QString &title, QString *error, const Progress &progress = {});
 
 } // namespace ListPrinter

@@ -22,6 +22,7 @@ QuestionsPage::QuestionsPage(QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     m_note = new QLabel(this);
     m_note->setWordWrap(true);
+    m_note->setTextFormat(Qt::PlainText); // it quotes the journal: a forged hash is no markup
     layout->addWidget(m_note);
 
     m_content = new QWidget(this);
@@ -51,7 +52,9 @@ QuestionsPage::QuestionsPage(QWidget *parent)
     auto *scroll = new QScrollArea(m_content);
     scroll->setWidget(m_chart);
     scroll->setWidgetResizable(true);
-    scroll->setMinimumHeight(120);
+    // Every bar of a ten-question test without scrolling; more questions scroll.
+    scroll->setMinimumHeight(
+        10 * (QuestionChart::RowHeight + QuestionChart::Gap) + QuestionChart::Gap + 2 * scroll->frameWidth());
     m_marks = new MarksChart(m_content);
     charts->addWidget(new QLabel(m_chart->accessibleName(), m_content), 0, 0);
     charts->addWidget(new QLabel(m_marks->accessibleName(), m_content), 0, 1);

@@ -199,6 +199,10 @@ TEST(AttemptsModelOnPostgresql, TheTeachersRoleReadsAndThePcsRoleMayNot)
     EXPECT_EQ(state.kind, JournalState::MissingTable);
     EXPECT_TRUE(state.message.contains(QStringLiteral("нельзя читать с этими правами")))
         << state.message.toStdString();
+    // The teacher is told which role reads the journal and how to give it.
+    EXPECT_TRUE(state.message.contains(QStringLiteral("«testmark_pc»"))) << state.message.toStdString();
+    EXPECT_TRUE(state.message.contains(QStringLiteral("--journal postgresql://testmark_teacher@")))
+        << state.message.toStdString();
     QSqlDatabase::removeDatabase(QStringLiteral("pc"));
 }
 

@@ -1,3 +1,5 @@
+#include "journal/AttemptRecorder.h"
+#include "journal/Journal.h"
 #include "journal/ServerRows.h"
 #include "viewer/core/AttemptColumns.h"
 #include "viewer/core/AttemptsModel.h"
@@ -74,6 +76,7 @@ protected:
     }
 
     TestJournal m_journal;
+    QTemporaryDir m_folder;
 };
 
 // Five questions seen of a ten-question test: how far it got, no per cent, no mark; in the list, and in
@@ -124,6 +127,43 @@ TEST_P(TeacherJournal, ABrokenOffAttemptSaysHowFarItGotAndHasNoMark)
     const auto marks = QuestionStats::LoadMarks(m_journal.Database(), OfTest(QStringLiteral("aaaa")), &error);
     ASSERT_TRUE(marks) << error.toStdString();
     EXPECT_EQ(marks->Of(4) + marks->Of(2), 0);
+}
+
+// The same through the test program's own recording: the journal counts the test's questions when the
+// attempt starts, and a break-off after four answers reads as the fifth question of ten.
+TEST_P(TeacherJournal, ARecordedBreakOffSaysWhichQuestionOfTheTest)
+{
+    QByteArray test;
+    for (int question = 1; question <= 10; ++question)
+        test += "&Question " + QByteArray::number(question) + "\r\n#5yes\r\n#no\r\n$\r\n";
+    const QString testPath = m_folder.path() + QStringLiteral("/Тест.txt");
+    QFile file(testPath);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(test);
+    file.close();
+    {
+        Journal journal(m_journal.Uri(), m_folder.path() + QStringLiteral("/spool.sqlite"));
+        journal.Start();
+        AttemptRecorder recorder(
+            journal, {QStringLiteral("pc-07"), QStringLiteral("ученик"), QStringLiteral("1.0")});
+        recorder.Started(QStringLiteral("Иванов Пётр"), QStringLiteral("7Б"),
+            std::fopen(QFile::encodeName(testPath).constData(), "rb"));
+        // Four answered; the fifth question was on the screen when the window closed.
+        for (int answer = 1; answer <= 4; ++answer)
+            recorder.Answered(0, 0, true, answer, answer);
+        recorder.BrokenOff({QStringLiteral("Иванов Пётр"), QStringLiteral("7Б"), 5, 4, 80, 4});
+        ASSERT_TRUE(journal.WaitUntilIdle(30000));
+    }
+
+    AttemptsModel model;
+    model.SetDatabase(m_journal.Database());
+    ASSERT_TRUE(model.Refresh()) << model.Error().toStdString();
+    ASSERT_EQ(model.rowCount(), 1);
+    const AttemptRow row = model.Row(0);
+    EXPECT_EQ(row.testQuestions, 10);
+    EXPECT_EQ(
+        AttemptColumns::Text(row, AttemptColumns::Result), QStringLiteral("прерван на вопросе 5 из 10"));
+    EXPECT_EQ(AttemptColumns::Text(row, AttemptColumns::Mark), QString());
 }
 
 // A time the journal cannot read comes after every real one, whichever way the list is sorted by time,

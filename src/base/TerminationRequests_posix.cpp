@@ -1,0 +1,91 @@
+#include "base/TerminationRequests.h"
+
+#include <QSocketNotifier>
+
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kSignals[] = {SIGTERM, SIGHUP, SIGINT};
+// The handler may only do what is safe in a signal: write the signal's number to a pipe that the event loop
+// watches.
+int WritePipe = -1;
+struct sigaction Previous[std::size(kSignals)];
+
+void OnSignal(int signal)
+{
+    const int saved = errno;
+    const unsigned char number = static_cast<unsigned char>(signal);
+    [[maybe_unused]] const ssize_t written = ::write(WritePipe, &number, 1);
+    errno = saved;
+}
+
+void RestoreDefaults()
+{
+    for (std::size_t i = 0; i < std::size(kSignals); ++i) {
+        if (Previous[i].sa_handler != SIG_IGN)
+            std::signal(kSignals[i], SIG_DFL);
+    }
+}
+
+} // namespace
+
+TerminationRequests::TerminationRequests(QObject *parent)
+    : QObject(parent)
+{
+    int fds[2];
+    if (WritePipe >= 0 || ::pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0)
+        return;
+    WritePipe = fds[1];
+    m_notifier = new QSocketNotifier(fds[0], QSocketNotifier::Read, this);
+    connect(m_notifier, &QSocketNotifier::activated, this, &TerminationRequests::ReadRequest);
+    struct sigaction action { };
+    action.sa_handler = OnSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (std::size_t i = 0; i < std::size(kSignals); ++i) {
+        // A request the process was started to ignore (nohup, a background job) stays ignored.
+        ::sigaction(kSignals[i], nullptr, &Previous[i]);
+        if (Previous[i].sa_handler != SIG_IGN)
+            ::sigaction(kSignals[i], &action, nullptr);
+    }
+}
+
+TerminationRequests::~TerminationRequests()
+{
+    if (!m_notifier)
+        return;
+    if (m_signal == 0) {
+        for (std::size_t i = 0; i < std::size(kSignals); ++i)
+            ::sigaction(kSignals[i], &Previous[i], nullptr);
+    }
+    const int readEnd = static_cast<int>(m_notifier->socket());
+    delete m_notifier;
+    ::close(readEnd);
+    ::close(WritePipe);
+    WritePipe = -1;
+}
+
+void TerminationRequests::ReadRequest()
+{
+    unsigned char number = 0;
+    while (::read(static_cast<int>(m_notifier->socket()), &number, 1) == 1) {
+        if (m_signal == 0 && number != 0) {
+            m_signal = number;
+            // A second request ends the process at once, as it would without this object.
+            RestoreDefaults();
+            emit requested();
+        }
+    }
+}
+
+void TerminationRequests::EndAsRequested()
+{
+    if (m_signal == 0)
+        return;
+    std::signal(m_signal, SIG_DFL);
+    std::raise(m_signal);
+}

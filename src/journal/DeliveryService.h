@@ -1,0 +1,38 @@
+#pragma once
+
+#include "JournalUri.h"
+#include "NetworkWatchdog.h"
+
+#include <QString>
+
+// The PC's delivery service (testmark-deliver): sends what the users' programs left in the machine's drop
+// folder to the journal's server, pass after pass; removes what the server has and sets aside what it will
+// not take (<id>.held, reported to the system log). A new file is noticed within a second; a server that is
+// away is asked again after the journal's growing pause. Every network step is bounded. A step that cannot be
+// ended (a server that stopped while Qt's driver set a new connection up, before its socket is handed out)
+// ends the service with an error, and the system starts it again (the unit's Restart=on-failure); the
+// attempts wait in the folder meanwhile.
+class DeliveryService {
+public:
+    // The exit code of a service that ended because a step could not be ended (EX_TEMPFAIL).
+    static constexpr int kStuck = 75;
+
+    DeliveryService(JournalUri uri, QString folder);
+    ~DeliveryService();
+    DeliveryService(const DeliveryService &) = delete;
+    DeliveryService &operator=(const DeliveryService &) = delete;
+
+    // once: one pass, then 0 when nothing is left waiting, 1 otherwise. Without once it never returns.
+    int Run(bool once);
+
+private:
+    // One pass over the folder; false when the server could not be reached (reason says why).
+    bool Pass(QString *reason);
+    bool Open(QString *reason);
+    void Close();
+
+    const JournalUri m_uri;
+    const QString m_folder;
+    bool m_open = false;
+    NetworkWatchdog m_watchdog;
+};

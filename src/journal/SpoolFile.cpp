@@ -1,0 +1,182 @@
+#include "SpoolFile.h"
+
+#include "JournalDatabase.h"
+#include "JournalRows.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLockFile>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QUuid>
+
+namespace {
+
+constexpr QFileDevice::Permissions kPrivateFile = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+constexpr QFileDevice::Permissions kPrivateFolder
+    = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+constexpr const char *kCompanions[] = {"", "-wal", "-shm"};
+
+// A spool is the user's own: its folder 0700, the file and SQLite's companions 0600, made so before SQLite
+// creates anything (SQLite gives the companions the file's mode).
+bool MakePrivate(const QString &path, QString *reason)
+{
+    const QFileInfo info(path);
+    const QString folder = info.absolutePath();
+    if (!QDir().mkpath(folder)) {
+        *reason = QStringLiteral("не удаётся создать папку %1").arg(folder);
+        return false;
+    }
+    QFile::setPermissions(folder, kPrivateFolder);
+    if (!info.exists()) {
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly)) {
+            *reason = file.errorString();
+            return false;
+        }
+    }
+    for (const char *suffix : kCompanions) {
+        const QString name = path + QLatin1String(suffix);
+        if (QFileInfo::exists(name))
+            QFile::setPermissions(name, kPrivateFile);
+    }
+    return true;
+}
+
+// Whether the run of the program `run` has ended: its lock file lies beside the spool it wrote to, and
+// QLockFile tells a lock whose process is gone.
+bool RunGone(const QString &run, const std::set<QString> &spools)
+{
+    for (const QString &spool : spools) {
+        const QString path = SpoolFile::RunLockPath(spool, run);
+        if (!QFileInfo::exists(path))
+            continue;
+        QLockFile probe(path);
+        probe.setStaleLockTime(0);
+        if (!probe.tryLock(0))
+            return false;
+        probe.unlock();
+    }
+    return true;
+}
+
+} // namespace
+
+SpoolFile::~SpoolFile()
+{
+    Close();
+}
+
+QSqlDatabase SpoolFile::Db() const
+{
+    return QSqlDatabase::database(m_connection, false);
+}
+
+void SpoolFile::Close()
+{
+    if (m_connection.isEmpty())
+        return;
+    CloseJournalDatabase(m_connection);
+    m_connection.clear();
+    m_open = false;
+}
+
+bool SpoolFile::Open(const QString &path, bool withState, bool makePrivate, QString *reason)
+{
+    Close();
+    m_path = path;
+    if (makePrivate && !MakePrivate(path, reason))
+        return false;
+    m_connection = QStringLiteral("testmark-spool-") + UniqueName();
+    JournalUri uri;
+    uri.kind = JournalUri::Kind::Sqlite;
+    uri.path = path;
+    QSqlDatabase handle = OpenJournalDatabase(uri, m_connection, reason);
+    if (!handle.isOpen() || !CreateJournalSchema(handle, reason)
+        || (withState && !JournalRows::CreateSpoolState(handle, reason)))
+        return false;
+    // SQLite opens a file it may not write read-only without a word; a write lock shows it.
+    QSqlQuery probe(handle);
+    if (!probe.exec(QStringLiteral("BEGIN IMMEDIATE"))) {
+        *reason = probe.lastError().text();
+        return false;
+    }
+    probe.exec(QStringLiteral("ROLLBACK"));
+    m_open = true;
+    return true;
+}
+
+bool SpoolFile::Damaged(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() == 0)
+        return false;
+    if (file.read(16) != QByteArray("SQLite format 3", 16))
+        return true;
+    file.close();
+    const QString name = QStringLiteral("testmark-check-") + UniqueName();
+    bool damaged = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(path);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        if (db.open()) {
+            QSqlQuery check(db);
+            damaged = !check.exec(QStringLiteral("PRAGMA quick_check")) || !check.next()
+                || check.value(0).toString() != QLatin1String("ok");
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+    return damaged;
+}
+
+QString SpoolFile::MoveAside(const QString &path)
+{
+    const QString aside = path + QStringLiteral(".damaged-")
+        + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMddThhmmss"));
+    for (const char *suffix : kCompanions) {
+        const QString name = path + QLatin1String(suffix);
+        if (QFileInfo::exists(name) && !QFile::rename(name, aside + QLatin1String(suffix)))
+            return {};
+    }
+    return aside;
+}
+
+QString SpoolFile::RunLockPath(const QString &spoolPath, const QString &run)
+{
+    return QFileInfo(spoolPath).absolutePath() + QStringLiteral("/run-") + run + QStringLiteral(".lock");
+}
+
+QString SpoolFile::UniqueName()
+{
+    return QUuid::createUuid().toString(QUuid::WithoutBraces);
+}
+
+std::vector<SpoolFile::Sendable> SpoolFile::SendableAttempts(
+    const std::set<QString> &spools, const QString &run)
+{
+    std::vector<Sendable> sendable;
+    for (const QString &path : spools) {
+        auto spool = std::make_shared<SpoolFile>();
+        QString reason;
+        if (!QFileInfo::exists(path) || !spool->Open(path, true, false, &reason))
+            continue;
+        QSqlDatabase db = spool->Db();
+        const auto pending = JournalRows::PendingAttempts(db, nullptr);
+        if (!pending)
+            continue;
+        for (const JournalRows::Pending &p : *pending) {
+            if (p.state == JournalRows::Pending::Held)
+                continue;
+            if (p.state == JournalRows::Pending::Live) {
+                if (p.detail == run || !RunGone(p.detail, spools))
+                    continue;
+                JournalRows::SetState(db, p.id, JournalRows::Pending::Final, {}, nullptr);
+            }
+            sendable.emplace_back(spool, p.id);
+        }
+    }
+    return sendable;
+}

@@ -1,0 +1,21 @@
+#include "QtTranslation.h"
+
+#include <QCoreApplication>
+#include <QLibraryInfo>
+#include <QTranslator>
+
+bool LoadQtTranslation()
+{
+    QCoreApplication *application = QCoreApplication::instance();
+    if (!application)
+        return false;
+    auto *translator = new QTranslator(application);
+    for (const QString &folder : {QLibraryInfo::path(QLibraryInfo::TranslationsPath),
+             QCoreApplication::applicationDirPath() + QStringLiteral("/translations")}) {
+        if (translator->load(QStringLiteral("qtbase_ru"), folder)
+            && QCoreApplication::installTranslator(translator))
+            return true;
+    }
+    delete translator;
+    return false;
+}

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QPainter>
+#include <QStringList>
+#include <vector>
+
+class QPagedPaintDevice;
+
+// Text laid out down the pages of a printer or a PDF file as it comes, a line or a table row at a time, so
+// that a list of any length needs the memory of one page. A table's header row comes again at the top of
+// each page it runs onto; every page carries its number at the foot.
+class PagedSheet {
+public:
+    explicit PagedSheet(QPagedPaintDevice *device);
+    PagedSheet(const PagedSheet &) = delete;
+    PagedSheet &operator=(const PagedSheet &) = delete;
+
+    // False when the device cannot be written (a folder that does not exist, a printer that refused).
+    bool IsOpen() const { return m_open; }
+    // Ends the last page. False when the device failed meanwhile.
+    bool Finish();
+    // Throws the pages away, for a printer; the caller removes a file.
+    void Abort();
+
+    // A line of text across the page, wrapped; bold for a heading.
+    void Line(const QString &text, bool bold = false);
+    // Starts a table with these headers; widths are shares of the page's width.
+    void BeginTable(const QStringList &headers, const std::vector<double> &widths);
+    // One row of the table, each cell cut to its column with "…"; tinted when a colour is given, its text
+    // grey for a row set aside.
+    void Row(const QStringList &cells, const QColor &tint = QColor(), bool greyed = false);
+    // A row whose cells wrap onto as many lines as they need, up to what one page holds: for a table of a few
+    // rows with long texts (a question).
+    void WrappedRow(const QStringList &cells, const QColor &tint = QColor());
+    void EndTable();
+    // What follows starts on a page of its own (nothing happens on a page still empty).
+    void PageBreak();
+    int Pages() const { return m_pages; }
+
+private:
+    void NewPage();
+    void Room(double height);
+    void DrawRow(
+        const QStringList &cells, const QColor &tint, bool bold, bool greyed = false, double height = 0);
+    void Footer();
+
+    QPagedPaintDevice *m_device;
+    QPainter m_painter;
+    bool m_open = false;
+    QFont m_font;
+    QFont m_bold;
+    QRectF m_page;
+    double m_y = 0;
+    double m_rowHeight = 0;
+    int m_pages = 1;
+    QStringList m_headers;
+    std::vector<double> m_columns; // left edges, then the right edge
+};

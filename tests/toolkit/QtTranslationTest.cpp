@@ -1,0 +1,29 @@
+#include "toolkit/QtTranslation.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QLibraryInfo>
+#include <QTranslator>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Qt's file dialog speaks Russian once the catalogue is loaded, where the system has it.
+TEST(QtTranslation, QtsOwnWordsAreRussianWhereTheCatalogueIsInstalled)
+{
+    const QString catalogue
+        = QLibraryInfo::path(QLibraryInfo::TranslationsPath) + QStringLiteral("/qtbase_ru.qm");
+    if (!QFileInfo::exists(catalogue))
+        GTEST_SKIP() << "no " << catalogue.toStdString() << " (package qt6-translations-l10n)";
+    ASSERT_EQ(QCoreApplication::translate("QFileDialog", "Look in:"), QStringLiteral("Look in:"));
+    ASSERT_TRUE(LoadQtTranslation());
+    EXPECT_NE(QCoreApplication::translate("QFileDialog", "Look in:"), QStringLiteral("Look in:"));
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Отмена"));
+    // The other tests of this binary keep Qt's own words.
+    for (QTranslator *translator : QCoreApplication::instance()->findChildren<QTranslator *>()) {
+        QCoreApplication::removeTranslator(translator);
+        delete translator;
+    }
+}
+
+} // namespace
