@@ -1,5 +1,8 @@
 #include "viewer/core/AttemptColumns.h"
 
+#include "viewer/core/ShownText.h"
+#include "viewer/core/TestFileInfo.h"
+
 #include <array>
 
 namespace AttemptColumns {
@@ -16,54 +19,78 @@ QString TimeText(const AttemptRow &row)
     return LocalTime(row.startedAt);
 }
 
-QString FinishedField(const AttemptRow &row)
-{
-    return FinishedText(row.finished);
-}
-
 QString Number(int value)
 {
     return QString::number(value);
 }
 
+QString TestText(const AttemptRow &row)
+{
+    return row.testName.isEmpty() ? TestFileInfo::ShortHash(row.testSha256) : row.testName;
+}
+
+// A broken-off attempt is judged on the answers it gave.
+QString CorrectText(const AttemptRow &row)
+{
+    if (row.finished)
+        return QStringLiteral("%1 из %2").arg(row.correctCount).arg(row.questionCount);
+    if (row.answered && *row.answered > 0)
+        return QStringLiteral("%1 из %2").arg(row.correctCount).arg(*row.answered);
+    return Number(row.correctCount);
+}
+
+// "после 1 ответа", "после 21 ответа", "после 4 ответов", "после 11 ответов".
+QString AfterAnswers(int answers)
+{
+    const bool one = answers % 10 == 1 && answers % 100 != 11;
+    return QStringLiteral("после %1 %2")
+        .arg(answers)
+        .arg(one ? QStringLiteral("ответа") : QStringLiteral("ответов"));
+}
+
 // Correct and Attempt put two fields into one text in the list; the CSV file keeps them apart, so that a
 // spreadsheet can count with them.
-constexpr std::array<Field, 12> Table = {{
+constexpr std::array<Field, 16> Table = {{
     {.header = u"Дата и время", .column = Time, .value = TimeText, .typed = false, .order = "started_at"},
     {.header = u"Ученик",
         .column = Student,
-        .value = [](const AttemptRow &row) { return row.student; },
+        .value = [](const AttemptRow &row) { return ShownText::Plain(row.student); },
         .typed = true,
         .order = "student"},
     {.header = u"Класс",
         .column = Class,
-        .value = [](const AttemptRow &row) { return row.className; },
+        .value = [](const AttemptRow &row) { return ShownText::Plain(row.className); },
         .typed = true,
         .order = "\"class\""},
+    {.header = u"Тест", .column = Test, .value = TestText, .typed = true, .order = "test_sha256"},
     {.header = u"Верно",
         .column = Correct,
         .value = [](const AttemptRow &row) { return Number(row.correctCount); },
         .typed = false,
         .order = "correct_count",
-        .text =
-            [](const AttemptRow &row) {
-                return QStringLiteral("%1 из %2").arg(row.correctCount).arg(row.questionCount);
-            }},
+        .text = CorrectText},
     {.header = u"Вопросов", .value = [](const AttemptRow &row) { return Number(row.questionCount); }},
+    {.header = u"Вопросов в тесте",
+        .value = [](const AttemptRow &row) { return OptionalNumber(row.testQuestions); }},
     {.header = u"Процент",
         .column = Percent,
         .value = [](const AttemptRow &row) { return OptionalNumber(row.percent); },
         .typed = false,
-        .order = "percent"},
+        .order = "CASE WHEN finished = 1 THEN percent END"},
     {.header = u"Оценка",
         .column = Mark,
         .value = [](const AttemptRow &row) { return OptionalNumber(row.mark); },
         .typed = false,
-        .order = "mark"},
-    {.header = u"Тест", .column = Finished, .value = FinishedField, .typed = false, .order = "finished"},
+        .order = "CASE WHEN finished = 1 THEN mark END"},
+    {.header = u"Итог",
+        .column = Result,
+        .value = OutcomeText,
+        .typed = false,
+        .order = "finished",
+        .text = ResultText},
     {.header = u"Компьютер",
         .column = Host,
-        .value = [](const AttemptRow &row) { return row.host; },
+        .value = [](const AttemptRow &row) { return ShownText::Plain(row.host); },
         .typed = true,
         .order = "host"},
     {.header = u"Попытка",
@@ -73,6 +100,12 @@ constexpr std::array<Field, 12> Table = {{
         .order = "attempt_total",
         .text = AttemptText},
     {.header = u"Попыток всего", .value = [](const AttemptRow &row) { return Number(row.attemptTotal); }},
+    {.header = u"Аннулирована",
+        .value = [](const AttemptRow &row) { return row.voided ? QStringLiteral("да") : QString(); }},
+    {.header = u"Причина аннулирования",
+        .value
+        = [](const AttemptRow &row) { return row.voided ? ShownText::Plain(row.voidReason) : QString(); },
+        .typed = true},
     {.header = u"SHA-256 теста",
         .value = [](const AttemptRow &row) { return row.testSha256; },
         .typed = true},
@@ -138,13 +171,40 @@ QString OrderExpression(int column)
 QString LocalTime(const QDateTime &utc)
 {
     if (!utc.isValid())
-        return QStringLiteral("?");
+        return QStringLiteral("неверное время");
     return utc.toLocalTime().toString(QStringLiteral("dd.MM.yyyy HH:mm"));
 }
 
-QString FinishedText(bool finished)
+QString OutcomeText(const AttemptRow &row)
 {
-    return finished ? QStringLiteral("завершён") : QStringLiteral("прерван");
+    if (row.finished)
+        return QStringLiteral("завершён");
+    if (row.testQuestions && *row.testQuestions > 0 && row.questionCount > 0)
+        return QStringLiteral("прерван на вопросе %1 из %2").arg(row.questionCount).arg(*row.testQuestions);
+    if (row.answered)
+        return *row.answered > 0 ? QStringLiteral("прерван ") + AfterAnswers(*row.answered)
+                                 : QStringLiteral("прерван до первого ответа");
+    return QStringLiteral("прерван");
+}
+
+QString ResultText(const AttemptRow &row)
+{
+    return row.voided ? QStringLiteral("аннулирована") : OutcomeText(row);
+}
+
+QString RulingText(const AttemptRow &row)
+{
+    if (row.voidBy.isEmpty() && row.voidReason.isEmpty() && !row.voidAt.isValid())
+        return {};
+    QString text = row.voided ? QStringLiteral("Аннулирована") : QStringLiteral("Восстановлена");
+    if (row.voidAt.isValid())
+        text += QLatin1Char(' ') + LocalTime(row.voidAt);
+    if (!row.voidBy.isEmpty())
+        text += QStringLiteral(" (%1)").arg(ShownText::OneLine(row.voidBy));
+    const QString reason = ShownText::Plain(row.voidReason).trimmed();
+    if (!reason.isEmpty())
+        text += QStringLiteral(": ") + reason;
+    return text;
 }
 
 QString AttemptText(const AttemptRow &row)

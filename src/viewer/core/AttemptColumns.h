@@ -12,7 +12,7 @@
 namespace AttemptColumns {
 
 // The list's columns, in order.
-enum Column { Time, Student, Class, Correct, Percent, Mark, Finished, Host, Attempt, Count };
+enum Column { Time, Student, Class, Test, Correct, Percent, Mark, Result, Host, Attempt, Count };
 // The column of a field that only the CSV file has.
 constexpr int NoColumn = -1;
 
@@ -34,9 +34,16 @@ QString Text(const AttemptRow &row, int column);
 // The SQL expression that orders by a column, over the columns of the attempts query.
 QString OrderExpression(int column);
 
+// "10.03.2026 12:00" in the local zone; "неверное время" for a stored text that is no time.
 QString LocalTime(const QDateTime &utc);
-QString FinishedText(bool finished);
-// "2 из 3" for the second of three attempts; empty for a single attempt.
+// "завершён", or how far a broken-off attempt got: "прерван на вопросе 5 из 10" where the journal knows the
+// test's questions, else "прерван после 4 ответов".
+QString OutcomeText(const AttemptRow &row);
+// The column "Итог": the outcome, or "аннулирована" for a void attempt.
+QString ResultText(const AttemptRow &row);
+// The teacher's last ruling in words, for a tooltip: "Аннулирована 10.03.2026 12:00 (ivanova): …".
+QString RulingText(const AttemptRow &row);
+// "2 из 3" for the second of three attempts; empty for a single attempt and a void one.
 QString AttemptText(const AttemptRow &row);
 
 } // namespace AttemptColumns

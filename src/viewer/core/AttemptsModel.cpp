@@ -15,6 +15,27 @@ AttemptsModel::AttemptsModel(QObject *parent)
 void AttemptsModel::SetDatabase(const QSqlDatabase &db)
 {
     m_db = db;
+    m_spellings.reset();
+    m_spellingsOf.reset();
+}
+
+void AttemptsModel::SetTestNames(const TestNames &names)
+{
+    m_testNames = names;
+}
+
+AttemptsQuery::Journal AttemptsModel::QueryJournal() const
+{
+    return {m_extras, m_spellings ? &*m_spellings : nullptr};
+}
+
+bool AttemptsModel::LoadSpellings(std::optional<qint64> attempts)
+{
+    if (m_spellings && attempts && attempts == m_spellingsOf)
+        return true;
+    m_spellings = JournalNames::Load(m_db, &m_error);
+    m_spellingsOf = m_spellings ? attempts : std::nullopt;
+    return m_spellings.has_value();
 }
 
 bool AttemptsModel::SetFilter(const JournalFilter &filter)
@@ -35,11 +56,18 @@ bool AttemptsModel::Refresh()
     m_rows.clear();
     m_more = false;
     m_error.clear();
-    m_total = AttemptsQuery::Count(m_db, m_filter);
-    if (auto page = ReadRows(0, PageSize))
-        m_rows = std::move(*page);
-    else
+    m_extras = JournalExtras::Of(m_db);
+    m_rulingsOf = AttemptsQuery::LastRuling(m_db, m_extras);
+    if (LoadSpellings(AttemptsQuery::Count(m_db, {}))) {
+        m_resolved = m_spellings->Resolve(m_filter);
+        m_total = AttemptsQuery::Count(m_db, m_resolved);
+        if (auto page = ReadRows(0, PageSize))
+            m_rows = std::move(*page);
+        else
+            m_total.reset();
+    } else {
         m_total.reset();
+    }
     endResetModel();
     m_changing = false;
     return m_error.isEmpty();
@@ -50,11 +78,13 @@ std::optional<std::vector<AttemptRow>> AttemptsModel::ReadRows(qint64 offset, qi
     // One row more than asked tells whether more follow. The query is read to its end at once: no statement
     // stays open on a journal that the program writes, and on PostgreSQL a statement left open would lose its
     // rows to the next query on the connection.
-    QSqlQuery query = AttemptsQuery::Run(
-        m_db, m_filter, m_sortColumn, m_order, AttemptsQuery::Numbering::ByPage, offset, count + 1);
+    QSqlQuery query = AttemptsQuery::Run(m_db, QueryJournal(), m_resolved, m_sortColumn, m_order,
+        AttemptsQuery::Numbering::ByPage, offset, count + 1);
     std::vector<AttemptRow> rows;
-    while (query.isActive() && query.next())
+    while (query.isActive() && query.next()) {
         rows.push_back(AttemptsQuery::Read(query));
+        rows.back().testName = m_testNames.Of(rows.back().testSha256);
+    }
     if (!query.isActive() || query.lastError().isValid()) {
         m_error = AttemptsQuery::Failure(query);
         m_more = false;
@@ -65,7 +95,8 @@ std::optional<std::vector<AttemptRow>> AttemptsModel::ReadRows(qint64 offset, qi
     if (m_more)
         rows.pop_back();
     // Sorted by the attempt column the query numbered the rows itself.
-    if (m_sortColumn != AttemptColumns::Attempt && !AttemptsQuery::NumberRetakes(m_db, rows, &m_error)) {
+    if (m_sortColumn != AttemptColumns::Attempt
+        && !AttemptsQuery::NumberRetakes(m_db, QueryJournal(), rows, &m_error)) {
         m_more = false;
         return std::nullopt;
     }
@@ -76,25 +107,39 @@ bool AttemptsModel::Reload()
 {
     if (!m_db.isOpen() || m_changing)
         return false;
-    const std::optional<qint64> total = AttemptsQuery::Count(m_db, m_filter);
-    if (!total)
+    const std::optional<qint64> attempts = AttemptsQuery::Count(m_db, {});
+    const std::optional<qint64> ruling = AttemptsQuery::LastRuling(m_db, m_extras);
+    if (!attempts || !ruling)
         return false;
-    // Attempts are only ever added: the same count through the same filter is the same rows, and the poll
-    // costs the server one count.
-    if (m_total && *total == *m_total)
+    // Attempts and rulings are only ever added: the same count of attempts and the same last ruling are the
+    // same rows, and the poll costs the server one count and one look at the rulings' key. A void or a
+    // restoring changes no count, so the rulings are compared as well.
+    if (m_total && m_spellings && attempts == m_spellingsOf && ruling == m_rulingsOf)
         return true;
-    // The rows shown stay read however many attempts arrived before them in the order.
-    const qint64 grown = m_total ? std::max<qint64>(0, *total - *m_total) : 0;
     const bool more = m_more;
     const QString error = m_error;
-    std::optional<std::vector<AttemptRow>> rows
-        = ReadRows(0, std::max<qint64>(PageSize, static_cast<qint64>(m_rows.size()) + grown));
-    if (!rows) {
+    const auto keep = [&] {
         m_more = more; // what is shown stays as it was
         m_error = error;
         return false;
+    };
+    if (!LoadSpellings(attempts))
+        return keep();
+    JournalFilter resolved = m_spellings->Resolve(m_filter);
+    const std::optional<qint64> total = AttemptsQuery::Count(m_db, resolved);
+    if (!total)
+        return keep();
+    // The rows shown stay read however many attempts arrived before them in the order.
+    const qint64 grown = m_total ? std::max<qint64>(0, *total - *m_total) : 0;
+    std::swap(m_resolved, resolved);
+    std::optional<std::vector<AttemptRow>> rows
+        = ReadRows(0, std::max<qint64>(PageSize, static_cast<qint64>(m_rows.size()) + grown));
+    if (!rows) {
+        std::swap(m_resolved, resolved);
+        return keep();
     }
     m_total = total;
+    m_rulingsOf = ruling;
     Replace(std::move(*rows));
     return true;
 }
@@ -142,6 +187,9 @@ void AttemptsModel::Clear()
     m_total.reset();
     m_error.clear();
     m_db = QSqlDatabase();
+    m_spellings.reset();
+    m_spellingsOf.reset();
+    m_rulingsOf.reset();
     endResetModel();
     m_changing = false;
 }
@@ -165,10 +213,35 @@ QVariant AttemptsModel::data(const QModelIndex &index, int role) const
     case Qt::DisplayRole:
         return AttemptColumns::Text(row, index.column());
     case Qt::ToolTipRole:
-        if (index.column() == AttemptColumns::Attempt && row.IsRetake())
-            return QStringLiteral("Попытка %1 из %2 этого ученика по этому тесту")
-                .arg(row.attemptNumber)
-                .arg(row.attemptTotal);
+        switch (index.column()) {
+        case AttemptColumns::Attempt:
+            if (row.IsRetake())
+                return QStringLiteral("Попытка %1 из %2 этого ученика по этому тесту")
+                    .arg(row.attemptNumber)
+                    .arg(row.attemptTotal);
+            break;
+        case AttemptColumns::Correct:
+            if (!row.finished)
+                return QStringLiteral("Верно из данных ответов: попытка прервана, оценки нет");
+            break;
+        case AttemptColumns::Result: {
+            const QString ruling = AttemptColumns::RulingText(row);
+            // A tooltip that looks like HTML is shown as HTML: the ruling's reason and teacher are the
+            // journal's texts, so they go out escaped, the line breaks kept.
+            const auto plain = [](const QString &text) {
+                return QStringLiteral("<p style='white-space:pre-wrap'>%1</p>").arg(text.toHtmlEscaped());
+            };
+            if (row.voided)
+                return plain(ruling + QStringLiteral("\nПопытка: ") + AttemptColumns::OutcomeText(row));
+            if (!ruling.isEmpty())
+                return plain(ruling);
+            break;
+        }
+        case AttemptColumns::Time:
+            if (!row.startedAt.isValid())
+                return QStringLiteral("Время в журнале не распознано");
+            break;
+        }
         return {};
     case Qt::TextAlignmentRole:
         switch (index.column()) {
@@ -183,6 +256,8 @@ QVariant AttemptsModel::data(const QModelIndex &index, int role) const
         return row.IsRetake();
     case TestRole:
         return row.testSha256;
+    case VoidRole:
+        return row.voided;
     }
     return {};
 }

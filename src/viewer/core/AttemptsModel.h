@@ -1,7 +1,11 @@
 #pragma once
 
 #include "viewer/core/AttemptRow.h"
+#include "viewer/core/AttemptsQuery.h"
+#include "viewer/core/JournalExtras.h"
 #include "viewer/core/JournalFilter.h"
+#include "viewer/core/JournalNames.h"
+#include "viewer/core/TestNames.h"
 
 #include <QAbstractTableModel>
 #include <QSqlDatabase>
@@ -17,6 +21,7 @@ public:
     enum Role {
         RetakeRole = Qt::UserRole + 1, // true for every attempt of a student who took the test more than once
         TestRole, // the attempt's test_sha256
+        VoidRole, // true for an attempt a teacher set aside
     };
     static constexpr int PageSize = 200;
 
@@ -24,14 +29,19 @@ public:
 
     // Reads from this connection from the next Refresh on.
     void SetDatabase(const QSqlDatabase &db);
+    QSqlDatabase Database() const { return m_db; }
+    // How the tests are named in the list, from the next page read on.
+    void SetTestNames(const TestNames &names);
+    const TestNames &Names() const { return m_testNames; }
     // Runs the query anew with this filter; false when the journal cannot be read (see Error).
     bool SetFilter(const JournalFilter &filter);
     const JournalFilter &Filter() const { return m_filter; }
     bool Refresh();
     // Reads the rows shown again, and the attempts that arrived among them, and tells the views only that
-    // rows moved or came: the selection and the current row stay on their attempts. Nothing is told when
-    // nothing changed; the rows are read again only when the count through the filter changed (attempts are
-    // only ever added). False, leaving the rows as they were, when the journal cannot be read now.
+    // rows moved, came or changed: the selection and the current row stay on their attempts. Nothing is told
+    // when nothing changed; the rows are read again only when the journal's attempts or its teachers'
+    // rulings changed (both are only ever added to). False, leaving the rows as they were, when the journal
+    // cannot be read now.
     bool Reload();
     // Forgets the rows and lets go of the connection, so that it can be closed.
     void Clear();
@@ -53,9 +63,19 @@ private:
     // `count` rows from `offset` on through the filter and order; none, with Error set, on failure.
     std::optional<std::vector<AttemptRow>> ReadRows(qint64 offset, qint64 count);
     void Replace(std::vector<AttemptRow> rows);
+    // The spellings for a journal of `attempts` attempts, read again only when that number changed.
+    bool LoadSpellings(std::optional<qint64> attempts);
+    AttemptsQuery::Journal QueryJournal() const;
 
     QSqlDatabase m_db;
     JournalFilter m_filter;
+    TestNames m_testNames;
+    JournalExtras m_extras;
+    // The journal's spellings, read again only when its number of attempts changed since.
+    std::optional<JournalNames> m_spellings;
+    std::optional<qint64> m_spellingsOf;
+    JournalFilter m_resolved; // the filter with its names and classes as the journal spells them
+    std::optional<qint64> m_rulingsOf; // the last ruling's number when the rows were read
     int m_sortColumn;
     Qt::SortOrder m_order = Qt::DescendingOrder;
     bool m_more = false;

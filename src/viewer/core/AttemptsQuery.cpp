@@ -1,5 +1,9 @@
 #include "viewer/core/AttemptsQuery.h"
 
+#include "viewer/core/TestNames.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QSqlError>
 #include <QTimeZone>
 #include <algorithm>
@@ -22,45 +26,131 @@ enum Field {
     Finished,
     Host,
     TestSha256,
+    TestQuestions,
+    Answered,
+    Voided,
+    VoidReason,
+    VoidAt,
+    VoidBy,
     AttemptNumber,
     AttemptTotal
 };
-
-// Every attempt with its place among those of the same student, class and test: a pass over the whole
-// journal, sorted twice, which a CSV file or a printout pays once.
-// The texts come cut to a bound (Bounded), so that a row any PC could once write holds neither the server's
-// reply nor the window; the places count the whole texts.
-const QString Numbered = QStringLiteral(
-    "SELECT %1, a.question_count, a.correct_count, a.percent, a.mark, a.finished, %2, "
-    "ROW_NUMBER() OVER (PARTITION BY a.student, a.\"class\", a.test_sha256 ORDER BY a.started_at, a.id) "
-    "AS attempt_number, "
-    "COUNT(*) OVER (PARTITION BY a.student, a.\"class\", a.test_sha256) AS attempt_total "
-    "FROM attempts a");
-
-// The same columns without the places, which a page of the window fills in afterwards (NumberRetakes).
-const QString Plain
-    = QStringLiteral("SELECT %1, a.question_count, a.correct_count, a.percent, a.mark, "
-                     "a.finished, %2, 1 AS attempt_number, 1 AS attempt_total FROM attempts a");
-
-// A text column read up to one character past its bound, under its own name.
-QString Cut(const char *column, int limit)
-{
-    return QStringLiteral("substr(a.%1, 1, %2) AS %1").arg(QLatin1String(column)).arg(limit + 1);
-}
-
-QString Columns(const QString &query)
-{
-    return query.arg(QStringList {Cut("id", KeyLimit), Cut("started_at", KeyLimit), Cut("student", TextLimit),
-                         Cut("\"class\"", TextLimit)}
-                         .join(QStringLiteral(", ")),
-        QStringList {Cut("host", TextLimit), Cut("test_sha256", KeyLimit)}.join(QStringLiteral(", ")));
-}
 
 std::optional<int> OptionalInt(const QVariant &value)
 {
     if (value.isNull())
         return std::nullopt;
     return value.toInt();
+}
+
+// A text column of "a" read up to one character past its bound, under `name`.
+QString Cut(const QString &column, int limit, const QString &name)
+{
+    return QStringLiteral("substr(%1, 1, %2) AS %3").arg(column).arg(limit + 1).arg(name);
+}
+
+QString Cut(const char *column, int limit)
+{
+    const QString name = QLatin1String(column);
+    return Cut(QStringLiteral("a.") + name, limit, name);
+}
+
+QDateTime UtcTime(const QString &text)
+{
+    QDateTime time = QDateTime::fromString(text, Qt::ISODateWithMs);
+    if (time.isValid() && time.timeSpec() == Qt::LocalTime)
+        time.setTimeZone(QTimeZone::utc()); // stored times are UTC even without the "Z"
+    return time;
+}
+
+// The spellings that stand for another one's group, as a table "al" (student, cls, group_student,
+// group_class) over one bound JSON array.
+QString AliasTable(const QString &driverName)
+{
+    if (IsPostgres(driverName))
+        return QStringLiteral(
+            "(SELECT e->>0 AS student, e->>1 AS cls, e->>2 AS group_student, e->>3 AS group_class "
+            "FROM json_array_elements(CAST(? AS json)) e) al");
+    return QStringLiteral(
+        "(SELECT json_extract(value, '$[0]') AS student, json_extract(value, '$[1]') AS cls, "
+        "json_extract(value, '$[2]') AS group_student, json_extract(value, '$[3]') AS group_class "
+        "FROM json_each(?)) al");
+}
+
+QString AliasList(const std::vector<JournalNames::Alias> &aliases)
+{
+    QJsonArray list;
+    for (const JournalNames::Alias &alias : aliases)
+        list.append(
+            QJsonArray {alias.spelling.first, alias.spelling.second, alias.group.first, alias.group.second});
+    return QString::fromUtf8(QJsonDocument(list).toJson(QJsonDocument::Compact));
+}
+
+// Every attempt with what the list shows of it, and with its place among those of the same student, class
+// and test when `numbered`: a pass over the whole journal, sorted twice, which a CSV file or a printout pays
+// once. `values` gets what its placeholders take, in order.
+// The texts come cut to a bound (Bounded), so that a row any PC could once write holds neither the server's
+// reply nor the window; the places count the whole texts.
+QString Select(const QString &driverName, const Journal &journal, bool numbered, QVariantList &values)
+{
+    const bool voids = journal.extras.voids;
+    const bool aliases = journal.names && !journal.names->Aliases().empty();
+    QString sql
+        = QStringLiteral("SELECT %1, a.question_count, a.correct_count, a.percent, a.mark, a.finished, "
+                         "%2, ")
+              .arg(QStringList {Cut("id", KeyLimit), Cut("started_at", KeyLimit), Cut("student", TextLimit),
+                       Cut("\"class\"", TextLimit)}
+                       .join(QStringLiteral(", ")),
+                  QStringList {Cut("host", TextLimit), Cut("test_sha256", KeyLimit)}.join(
+                      QStringLiteral(", ")));
+    sql += journal.extras.testQuestions ? QStringLiteral("a.test_questions, ") : QStringLiteral("NULL, ");
+    // Only a broken-off attempt is told by its answers.
+    sql += QStringLiteral(
+        "CASE WHEN a.finished = 0 THEN (SELECT COUNT(*) FROM answers n WHERE n.attempt_id = a.id) "
+        "END AS answered, ");
+    sql += voids ? QStringLiteral("v.void AS voided, %1, %2, %3, ")
+                       .arg(Cut(QStringLiteral("v.reason"), TextLimit, QStringLiteral("void_reason")),
+                           Cut(QStringLiteral("v.made_at"), KeyLimit, QStringLiteral("void_at")),
+                           Cut(QStringLiteral("v.teacher"), TextLimit, QStringLiteral("void_by")))
+                 : QStringLiteral("0 AS voided, NULL AS void_reason, NULL AS void_at, NULL AS void_by, ");
+    if (numbered) {
+        const QString partition = aliases
+            ? QStringLiteral("PARTITION BY COALESCE(al.group_student, a.student), COALESCE(al.group_class, "
+                             "a.\"class\"), a.test_sha256")
+            : QStringLiteral("PARTITION BY a.student, a.\"class\", a.test_sha256");
+        if (voids) {
+            const QString counted = QStringLiteral("CASE WHEN v.void = 1 THEN 0 ELSE 1 END");
+            sql += QStringLiteral(
+                "CASE WHEN v.void = 1 THEN 0 ELSE SUM(%1) OVER (%2 ORDER BY a.started_at, a.id "
+                "ROWS UNBOUNDED PRECEDING) END AS attempt_number, "
+                "SUM(%1) OVER (%2) AS attempt_total ")
+                       .arg(counted, partition);
+        } else {
+            sql += QStringLiteral("ROW_NUMBER() OVER (%1 ORDER BY a.started_at, a.id) AS attempt_number, "
+                                  "COUNT(*) OVER (%1) AS attempt_total ")
+                       .arg(partition);
+        }
+    } else {
+        sql += QStringLiteral("1 AS attempt_number, 1 AS attempt_total ");
+    }
+    sql += QStringLiteral("FROM attempts a");
+    if (voids)
+        sql += QStringLiteral(" LEFT JOIN %1 v ON v.attempt_id = a.id").arg(LastRulings());
+    if (numbered && aliases) {
+        sql += QStringLiteral(" LEFT JOIN %1 ON al.student = a.student AND al.cls = a.\"class\"")
+                   .arg(AliasTable(driverName));
+        values << AliasList(journal.names->Aliases());
+    }
+    return sql;
+}
+
+// True for a stored time that does not even look like one; such rows sort after every time.
+QString NoTime(const QString &driverName)
+{
+    return IsPostgres(driverName)
+        ? QStringLiteral("(started_at !~ '^[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}')")
+        : QStringLiteral(
+            "(started_at NOT GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]T[0-9][0-9]:[0-9][0-9]*')");
 }
 
 } // namespace
@@ -76,10 +166,30 @@ QString Bounded(const QString &text, int limit)
     return units < text.size() ? text.left(units) + QChar(0x2026) : text;
 }
 
-QSqlQuery Run(const QSqlDatabase &db, const JournalFilter &filter, int sortColumn, Qt::SortOrder order,
-    Numbering numbering, qint64 offset, qint64 limit)
+QString LastRulings()
 {
-    const JournalFilter::Clause where = filter.Where(db.driverName());
+    return QStringLiteral("(SELECT w.attempt_id, w.void, w.reason, w.made_at, w.teacher FROM voids w "
+                          "WHERE w.id IN (SELECT MAX(x.id) FROM voids x GROUP BY x.attempt_id))");
+}
+
+QString NotVoid(const JournalExtras &extras)
+{
+    if (!extras.voids)
+        return QStringLiteral("1 = 1");
+    return QStringLiteral("a.id NOT IN (SELECT v.attempt_id FROM %1 v WHERE v.void = 1)").arg(LastRulings());
+}
+
+QString WhereAnd(const JournalFilter::Clause &clause, const QString &condition)
+{
+    return (clause.sql.isEmpty() ? QStringLiteral(" WHERE ") : clause.sql + QStringLiteral(" AND "))
+        + condition;
+}
+
+QSqlQuery Run(const QSqlDatabase &db, const Journal &journal, const JournalFilter &filter, int sortColumn,
+    Qt::SortOrder order, Numbering numbering, qint64 offset, qint64 limit)
+{
+    const QString driver = db.driverName();
+    const JournalFilter::Clause where = filter.Where(driver);
     const QString direction = order == Qt::AscendingOrder ? QStringLiteral(" ASC") : QStringLiteral(" DESC");
     QString orderBy;
     if (sortColumn == AttemptColumns::Attempt) {
@@ -91,16 +201,18 @@ QSqlQuery Run(const QSqlDatabase &db, const JournalFilter &filter, int sortColum
         orderBy = QStringLiteral("(%1 IS NULL), %1").arg(expression) + direction;
     }
     const QString timeDirection = sortColumn == AttemptColumns::Time ? direction : QStringLiteral(" DESC");
-    orderBy += (orderBy.isEmpty() ? QString() : QStringLiteral(", ")) + QStringLiteral("started_at")
-        + timeDirection + QStringLiteral(", id") + timeDirection;
+    orderBy += (orderBy.isEmpty() ? QString() : QStringLiteral(", ")) + NoTime(driver)
+        + QStringLiteral(", started_at") + timeDirection + QStringLiteral(", id") + timeDirection;
 
     QSqlQuery query(db);
     query.setForwardOnly(true);
     const bool numbered = numbering == Numbering::InQuery || sortColumn == AttemptColumns::Attempt;
     const bool paged = limit >= 0;
-    query.prepare(QStringLiteral("SELECT * FROM (") + Columns(numbered ? Numbered : Plain)
+    QVariantList values;
+    query.prepare(QStringLiteral("SELECT * FROM (") + Select(driver, journal, numbered, values)
         + QStringLiteral(") a") + where.sql + QStringLiteral(" ORDER BY ") + orderBy
         + (paged ? QStringLiteral(" LIMIT ? OFFSET ?") : QString()));
+    BindAll(query, values);
     BindAll(query, where.values);
     if (paged) {
         query.addBindValue(limit);
@@ -115,63 +227,110 @@ AttemptRow Read(const QSqlQuery &query)
     AttemptRow row;
     row.id = Bounded(query.value(Id).toString(), KeyLimit);
     row.startedAtText = Bounded(query.value(StartedAt).toString(), KeyLimit);
-    row.startedAt = QDateTime::fromString(row.startedAtText, Qt::ISODateWithMs);
-    if (row.startedAt.isValid() && row.startedAt.timeSpec() == Qt::LocalTime)
-        row.startedAt.setTimeZone(QTimeZone::utc()); // stored times are UTC even without the "Z"
+    row.startedAt = UtcTime(row.startedAtText);
     row.student = Bounded(query.value(Student).toString(), TextLimit);
     row.className = Bounded(query.value(ClassName).toString(), TextLimit);
     row.questionCount = query.value(QuestionCount).toInt();
     row.correctCount = query.value(CorrectCount).toInt();
-    row.percent = OptionalInt(query.value(Percent));
-    row.mark = OptionalInt(query.value(Mark));
     row.finished = query.value(Finished).toInt() != 0;
+    // A broken-off attempt's per cent and mark would be of the questions it saw, not of the test.
+    if (row.finished) {
+        row.percent = OptionalInt(query.value(Percent));
+        row.mark = OptionalInt(query.value(Mark));
+    }
     row.host = Bounded(query.value(Host).toString(), TextLimit);
     row.testSha256 = Bounded(query.value(TestSha256).toString(), KeyLimit);
+    row.testQuestions = OptionalInt(query.value(TestQuestions));
+    row.answered = OptionalInt(query.value(Answered));
+    row.voided = query.value(Voided).toInt() == 1;
+    row.voidReason = Bounded(query.value(VoidReason).toString(), TextLimit);
+    row.voidAt = UtcTime(query.value(VoidAt).toString());
+    row.voidBy = Bounded(query.value(VoidBy).toString(), TextLimit);
     row.attemptNumber = query.value(AttemptNumber).toInt();
     row.attemptTotal = query.value(AttemptTotal).toInt();
     return row;
 }
 
-bool NumberRetakes(const QSqlDatabase &db, std::vector<AttemptRow> &rows, QString *error)
+bool NumberRetakes(
+    const QSqlDatabase &db, const Journal &journal, std::vector<AttemptRow> &rows, QString *error)
 {
-    using Key = std::tuple<QString, QString, QString>;
-    std::map<Key, std::vector<std::pair<QString, QString>>> groups; // key to (started_at, id) of its attempts
-    for (const AttemptRow &row : rows)
-        groups.try_emplace(Key {row.student, row.className, row.testSha256});
+    using Spelling = JournalNames::Spelling;
+    const auto groupOf = [&journal](const AttemptRow &row) {
+        const Spelling spelling {row.student, row.className};
+        return journal.names ? journal.names->Group(spelling) : spelling;
+    };
+    struct Attempt {
+        QString startedAt;
+        QString id;
+        bool voided;
+        bool operator<(const Attempt &other) const
+        {
+            return std::tie(startedAt, id) < std::tie(other.startedAt, other.id);
+        }
+    };
+    using Key = std::pair<Spelling, QString>; // the group's spelling and the test
+    std::map<Key, std::vector<Attempt>> groups;
+    QJsonArray wanted; // every spelling of the rows' groups, with the test
+    for (const AttemptRow &row : rows) {
+        const Spelling group = groupOf(row);
+        if (!groups.try_emplace(Key {group, row.testSha256}).second)
+            continue;
+        const std::vector<Spelling> members
+            = journal.names ? journal.names->Members(group) : std::vector<Spelling> {group};
+        for (const Spelling &member : members)
+            wanted.append(QJsonArray {member.first, member.second, row.testSha256});
+    }
     if (groups.empty())
         return true;
-    QStringList tuples;
+    const bool postgres = IsPostgres(db.driverName());
     QSqlQuery query(db);
     query.setForwardOnly(true);
-    for (qsizetype i = 0; i < static_cast<qsizetype>(groups.size()); ++i)
-        tuples << QStringLiteral("(?, ?, ?)");
-    query.prepare(QStringLiteral("SELECT student, \"class\", test_sha256, started_at, id FROM attempts "
-                                 "WHERE (student, \"class\", test_sha256) IN (VALUES %1)")
-                      .arg(tuples.join(QStringLiteral(", "))));
-    for (const auto &[key, attempts] : groups) {
-        query.addBindValue(std::get<0>(key));
-        query.addBindValue(std::get<1>(key));
-        query.addBindValue(std::get<2>(key));
-    }
+    query.prepare(
+        QStringLiteral(
+            "SELECT a.student, a.\"class\", a.test_sha256, a.started_at, a.id, %1 FROM attempts a%2 "
+            "WHERE (a.student, a.\"class\", a.test_sha256) IN (%3)")
+            .arg(journal.extras.voids ? QStringLiteral("v.void") : QStringLiteral("0"),
+                journal.extras.voids
+                    ? QStringLiteral(" LEFT JOIN %1 v ON v.attempt_id = a.id").arg(LastRulings())
+                    : QString(),
+                postgres
+                    ? QStringLiteral("SELECT e->>0, e->>1, e->>2 FROM json_array_elements(CAST(? AS json)) e")
+                    : QStringLiteral("SELECT json_extract(value, '$[0]'), json_extract(value, '$[1]'), "
+                                     "json_extract(value, '$[2]') FROM json_each(?)")));
+    query.addBindValue(QString::fromUtf8(QJsonDocument(wanted).toJson(QJsonDocument::Compact)));
     if (!query.exec()) {
         if (error)
             *error = Failure(query);
         return false;
     }
     while (query.next()) {
+        const Spelling spelling {query.value(0).toString(), query.value(1).toString()};
         const auto group = groups.find(
-            Key {query.value(0).toString(), query.value(1).toString(), query.value(2).toString()});
+            Key {journal.names ? journal.names->Group(spelling) : spelling, query.value(2).toString()});
         if (group != groups.end())
-            group->second.emplace_back(query.value(3).toString(), query.value(4).toString());
+            group->second.push_back(
+                {query.value(3).toString(), query.value(4).toString(), query.value(5).toInt() == 1});
+    }
+    if (query.lastError().isValid()) {
+        if (error)
+            *error = Failure(query);
+        return false;
     }
     for (auto &[key, attempts] : groups)
         std::sort(attempts.begin(), attempts.end());
     for (AttemptRow &row : rows) {
-        const auto &attempts = groups[Key {row.student, row.className, row.testSha256}];
-        const auto at
-            = std::lower_bound(attempts.begin(), attempts.end(), std::make_pair(row.startedAtText, row.id));
-        row.attemptTotal = std::max<int>(1, static_cast<int>(attempts.size()));
-        row.attemptNumber = static_cast<int>(at - attempts.begin()) + 1;
+        const std::vector<Attempt> &attempts = groups[Key {groupOf(row), row.testSha256}];
+        int total = 0;
+        int number = 0;
+        for (const Attempt &attempt : attempts) {
+            if (attempt.voided)
+                continue;
+            ++total;
+            if (std::tie(attempt.startedAt, attempt.id) <= std::tie(row.startedAtText, row.id))
+                number = total;
+        }
+        row.attemptTotal = std::max(1, total);
+        row.attemptNumber = row.voided ? 0 : std::max(1, number);
     }
     return true;
 }
@@ -188,8 +347,19 @@ std::optional<qint64> Count(const QSqlDatabase &db, const JournalFilter &filter)
     return query.value(0).toLongLong();
 }
 
+std::optional<qint64> LastRuling(const QSqlDatabase &db, const JournalExtras &extras)
+{
+    if (!extras.voids)
+        return 0;
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    if (!query.exec(QStringLiteral("SELECT COALESCE(MAX(id), 0) FROM voids")) || !query.next())
+        return std::nullopt;
+    return query.value(0).toLongLong();
+}
+
 bool ForEach(const QSqlDatabase &db, const JournalFilter &filter,
-    const std::function<void(const AttemptRow &)> &visit, QString *error)
+    const std::function<void(const AttemptRow &)> &visit, QString *error, const TestNames *names)
 {
     return ForEachWhile(
         db, filter,
@@ -197,20 +367,28 @@ bool ForEach(const QSqlDatabase &db, const JournalFilter &filter,
             visit(row);
             return true;
         },
-        error);
+        error, names);
 }
 
 bool ForEachWhile(const QSqlDatabase &db, const JournalFilter &filter,
-    const std::function<bool(const AttemptRow &)> &visit, QString *error)
+    const std::function<bool(const AttemptRow &)> &visit, QString *error, const TestNames *names)
 {
-    QSqlQuery query = Run(db, filter, AttemptColumns::Time, Qt::DescendingOrder, Numbering::InQuery);
+    const std::optional<JournalNames> spellings = JournalNames::Load(db, error);
+    if (!spellings)
+        return false;
+    const Journal journal {JournalExtras::Of(db), &*spellings};
+    QSqlQuery query = Run(db, journal, spellings->Resolve(filter), AttemptColumns::Time, Qt::DescendingOrder,
+        Numbering::InQuery);
     if (!query.isActive()) {
         if (error)
             *error = Failure(query);
         return false;
     }
     while (query.next()) {
-        if (!visit(Read(query))) {
+        AttemptRow row = Read(query);
+        if (names)
+            row.testName = names->Of(row.testSha256);
+        if (!visit(row)) {
             query.finish();
             return true;
         }

@@ -2,7 +2,9 @@
 
 #include "viewer/core/AttemptColumns.h"
 #include "viewer/core/AttemptRow.h"
+#include "viewer/core/JournalExtras.h"
 #include "viewer/core/JournalFilter.h"
+#include "viewer/core/JournalNames.h"
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -10,9 +12,12 @@
 #include <optional>
 #include <vector>
 
+class TestNames;
+
 // The attempts of the journal through the filter, each with its place among the attempts of the same
 // student, class and test. Retakes are counted over the whole journal, so that a filter by date still shows
-// that an attempt was a second one.
+// that an attempt was a second one; names and classes are compared by their keys (JournalNames), and void
+// attempts are not counted.
 namespace AttemptsQuery {
 
 // The most characters of a typed text (a name, a class, a PC's name) and of a key (an id, a time, a test's
@@ -28,27 +33,47 @@ QString Bounded(const QString &text, int limit);
 // the attempt column always numbers in the query.
 enum class Numbering { InQuery, ByPage };
 
+// What the query needs of the journal besides the filter.
+struct Journal {
+    JournalExtras extras;
+    const JournalNames *names = nullptr; // the spellings grouped; null: every spelling stands alone
+};
+
 // A forward-only query, already run, over the filtered attempts: newest first unless another column is
-// asked for (then newest first among equal values). Check isActive() and lastError() on it. With a limit
+// asked for (then newest first among equal values); times that are no time last. The filter's class and
+// name are compared as JournalNames::Resolve gave them. Check isActive() and lastError() on it. With a limit
 // of 0 or more, only that many rows from the offset on.
-QSqlQuery Run(const QSqlDatabase &db, const JournalFilter &filter, int sortColumn = AttemptColumns::Time,
-    Qt::SortOrder order = Qt::DescendingOrder, Numbering numbering = Numbering::InQuery, qint64 offset = 0,
-    qint64 limit = -1);
+QSqlQuery Run(const QSqlDatabase &db, const Journal &journal, const JournalFilter &filter,
+    int sortColumn = AttemptColumns::Time, Qt::SortOrder order = Qt::DescendingOrder,
+    Numbering numbering = Numbering::InQuery, qint64 offset = 0, qint64 limit = -1);
 // Fills in the place of each row among the attempts of its student, class and test in the whole journal,
 // with one query for all the rows. False, with the reason in Russian, when the journal cannot be read.
-bool NumberRetakes(const QSqlDatabase &db, std::vector<AttemptRow> &rows, QString *error);
+bool NumberRetakes(
+    const QSqlDatabase &db, const Journal &journal, std::vector<AttemptRow> &rows, QString *error);
 // The row the query stands on.
 AttemptRow Read(const QSqlQuery &query);
-// How many attempts pass the filter; none when the journal cannot be read.
+// How many attempts pass the (resolved) filter; none when the journal cannot be read.
 std::optional<qint64> Count(const QSqlDatabase &db, const JournalFilter &filter);
-// Visits every attempt through the filter, newest first. False, with the reason in Russian, when the journal
-// cannot be read.
+// The number of the teachers' last ruling (rulings are only ever added), 0 without any or without the
+// table; none when the journal cannot be read. A void or a restoring changes no count of attempts.
+std::optional<qint64> LastRuling(const QSqlDatabase &db, const JournalExtras &extras);
+// Visits every attempt through the filter, newest first, its test named by `names` when given. False, with
+// the reason in Russian, when the journal cannot be read.
 bool ForEach(const QSqlDatabase &db, const JournalFilter &filter,
-    const std::function<void(const AttemptRow &)> &visit, QString *error);
+    const std::function<void(const AttemptRow &)> &visit, QString *error, const TestNames *names = nullptr);
 // The same, stopping at the first row for which `visit` says false (a print or an export cancelled); true
 // then.
 bool ForEachWhile(const QSqlDatabase &db, const JournalFilter &filter,
-    const std::function<bool(const AttemptRow &)> &visit, QString *error);
+    const std::function<bool(const AttemptRow &)> &visit, QString *error, const TestNames *names = nullptr);
+
+// The teachers' last ruling on each attempt that has one, as a table "v" (attempt_id, void, reason, made_at,
+// teacher) to join.
+QString LastRulings();
+
+// A condition on the attempts "a" that leaves out the void ones; "1 = 1" for a journal without rulings.
+QString NotVoid(const JournalExtras &extras);
+// The clause's WHERE with one more condition.
+QString WhereAnd(const JournalFilter::Clause &clause, const QString &condition);
 
 // The reason a query failed, in Russian, with the database's own words.
 QString Failure(const QSqlQuery &query);

@@ -5,9 +5,13 @@
 #include <QSaveFile>
 
 CsvWriter::CsvWriter()
+    : CsvWriter(Header())
+{ }
+
+CsvWriter::CsvWriter(const QStringList &header)
     : m_bytes("\xEF\xBB\xBF")
 {
-    AddLine(Header());
+    AddLine(header);
 }
 
 QStringList CsvWriter::Header()
@@ -46,6 +50,22 @@ QString CsvWriter::Field(const QString &text, bool isText)
 void CsvWriter::Add(const AttemptRow &row)
 {
     AddLine(Fields(row));
+}
+
+void CsvWriter::AddSection(const ReportTable &table)
+{
+    m_bytes += "\r\n";
+    AddLine({Field(table.title)});
+    QStringList header;
+    for (const QString &text : table.headers)
+        header << Field(text);
+    AddLine(header);
+    for (const QStringList &row : table.rows) {
+        QStringList fields;
+        for (const QString &text : row)
+            fields << Field(text);
+        AddLine(fields);
+    }
 }
 
 bool CsvWriter::Save(const QString &path, QString *reason) const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "viewer/core/AttemptRow.h"
+#include "viewer/core/JournalReport.h"
 
 #include <QByteArray>
 #include <QString>
@@ -11,8 +12,16 @@
 // those of AttemptColumns.
 class CsvWriter {
 public:
+    // A file of attempts, its header the fields of AttemptColumns.
     CsvWriter();
+    // A file of another table, with this header (fields as Field makes them).
+    explicit CsvWriter(const QStringList &header);
     void Add(const AttemptRow &row);
+    // A second table below the first, after an empty line: its title on a line of its own, its header, its
+    // rows.
+    void AddSection(const ReportTable &table);
+    // A line of fields already made with Field.
+    void AddLine(const QStringList &fields);
     const QByteArray &Bytes() const { return m_bytes; }
     // Writes the file whole or not at all: a file that was there stays as it was when writing fails.
     // False with the file's reason, in the system's words, in *reason.
@@ -26,7 +35,5 @@ public:
     static QString Field(const QString &text, bool isText = true);
 
 private:
-    void AddLine(const QStringList &fields);
-
     QByteArray m_bytes;
 };

@@ -1,18 +1,35 @@
 #include "viewer/core/FilterChoices.h"
 
+#include "viewer/core/NameKey.h"
+
 #include <QSqlQuery>
+#include <algorithm>
+#include <map>
 
 namespace FilterChoices {
 
 QStringList Classes(const QSqlDatabase &db)
 {
-    QStringList classes;
+    // One entry per class as the teacher reads it: "7Б", "7б" and "7 Б" are one, shown as most attempts typed
+    // it (the filter finds every spelling).
+    std::map<QString, std::pair<qint64, QString>> byKey;
     QSqlQuery query(db);
     query.setForwardOnly(true);
-    if (query.exec(QStringLiteral("SELECT DISTINCT \"class\" FROM attempts ORDER BY 1"))) {
-        while (query.next())
-            classes << query.value(0).toString();
+    if (query.exec(QStringLiteral("SELECT \"class\", COUNT(*) FROM attempts GROUP BY \"class\""))) {
+        while (query.next()) {
+            const QString spelling = query.value(0).toString();
+            const qint64 count = query.value(1).toLongLong();
+            auto [entry, added] = byKey.try_emplace(NameKey::OfClass(spelling), count, spelling);
+            if (!added
+                && (count > entry->second.first
+                    || (count == entry->second.first && spelling < entry->second.second)))
+                entry->second = {count, spelling};
+        }
     }
+    QStringList classes;
+    for (const auto &[key, entry] : byKey)
+        classes << entry.second;
+    std::sort(classes.begin(), classes.end());
     return classes;
 }
 

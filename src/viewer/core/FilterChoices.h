@@ -14,7 +14,8 @@ struct Test {
     qint64 attempts = 0;
 };
 
-// Every class as typed, the empty name included, in order.
+// Every class once, as most attempts typed it (classes compared by NameKey), the empty name included, in
+// order.
 QStringList Classes(const QSqlDatabase &db);
 // Every test, the one most lately taken first, with how many attempts it has.
 std::vector<Test> Tests(const QSqlDatabase &db);

@@ -8,17 +8,20 @@ CommandLine Table()
 {
     return CommandLine({
         {{QStringLiteral("journal")}, QStringLiteral("URI"),
-            QStringLiteral("журнал: sqlite:ПУТЬ или postgresql://[ИМЯ@]СЕРВЕР[:ПОРТ]/БАЗА; без него — переменная\n"
-                           "TESTMARK_JOURNAL или url= в [journal] файла testmark/testmark.conf")},
+            QStringLiteral(
+                "журнал: sqlite:ПУТЬ или postgresql://[ИМЯ@]СЕРВЕР[:ПОРТ]/БАЗА; без него — переменная\n"
+                "TESTMARK_JOURNAL или url= в [journal] файла testmark/testmark.conf")},
         {{QStringLiteral("tests")}, QStringLiteral("ПАПКА"),
             QStringLiteral("искать файлы «Тест.txt» в этой папке и её подпапках, чтобы показать вопросы\n"
                            "текстом (можно указать несколько раз; «Тест.txt» текущей папки ищется всегда)")},
         {{QStringLiteral("list")}, {}, QStringLiteral("вывести попытки вместо окна")},
         {{QStringLiteral("class")}, QStringLiteral("КЛАСС"),
-            QStringLiteral("с --list: только этот класс, как его ввели в первом окне")},
+            QStringLiteral(
+                "с --list: только этот класс (регистр, пробелы и «ё» не важны: 6б найдёт и «6Б»)")},
         {{QStringLiteral("since")}, QStringLiteral("ДАТА"),
             QStringLiteral("с --list: начиная с этого дня (ГГГГ-ММ-ДД или ДД.ММ.ГГГГ, по местному времени)")},
-        {{QStringLiteral("csv")}, QStringLiteral("ФАЙЛ"), QStringLiteral("с --list: записать попытки в этот файл CSV")},
+        {{QStringLiteral("csv")}, QStringLiteral("ФАЙЛ"),
+            QStringLiteral("с --list: записать попытки в этот файл CSV")},
         {{QStringLiteral("h"), QStringLiteral("help")}, {}, QStringLiteral("показать эту справку")},
         {{QStringLiteral("version")}, {}, QStringLiteral("показать версию программы")},
     });
@@ -79,14 +82,16 @@ std::optional<JournalArguments> JournalArguments::Parse(const QStringList &argum
 
 QString JournalArguments::HelpText()
 {
-    return QStringLiteral(
-               "Использование: testmark-journal [--journal URI] [--tests ПАПКА]...\n"
-               "               testmark-journal --list [--class КЛАСС] [--since ДАТА] [--csv ФАЙЛ] [--journal URI]\n"
-               "\n"
-               "Без --list открывает окно журнала результатов. С --list выводит попытки, новые первыми, через "
-               "табуляцию,\n"
-               "с --csv записывает их в файл CSV для LibreOffice Calc и Excel (UTF-8, «;», десятичная запятая).\n"
-               "\n")
+    return QStringLiteral("Использование: testmark-journal [--journal URI] [--tests ПАПКА]...\n"
+                          "               testmark-journal --list [--class КЛАСС] [--since ДАТА] [--csv "
+                          "ФАЙЛ] [--journal URI]\n"
+                          "\n"
+                          "Без --list открывает окно журнала результатов. С --list выводит попытки, новые "
+                          "первыми, через "
+                          "табуляцию,\n"
+                          "с --csv записывает их в файл CSV для LibreOffice Calc и Excel (UTF-8, «;», "
+                          "десятичная запятая).\n"
+                          "\n")
         + Table().OptionsHelp()
         + QStringLiteral("\nКоды выхода с --list: 0 — попытки найдены, 1 — ни одной попытки, 2 — журнал не "
                          "открыть или ошибка в аргументах.\n");

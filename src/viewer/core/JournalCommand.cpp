@@ -4,6 +4,8 @@
 #include "viewer/core/AttemptsQuery.h"
 #include "viewer/core/CsvWriter.h"
 #include "viewer/core/JournalAccess.h"
+#include "viewer/core/ShownText.h"
+#include "viewer/core/TestNames.h"
 
 #include <QSqlDatabase>
 
@@ -12,16 +14,6 @@ namespace JournalCommand {
 namespace {
 
 const QString Connection = QStringLiteral("testmark-journal-list");
-
-// A tab or a line break inside a name would break the columns; control characters would act on the terminal.
-QString OneLine(QString text)
-{
-    for (QChar &c : text) {
-        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
-            c = QLatin1Char(' ');
-    }
-    return text;
-}
 
 } // namespace
 
@@ -44,6 +36,7 @@ int Run(const JournalArguments &options, QTextStream &out, QTextStream &err)
                     header << AttemptColumns::Header(column);
                 out << header.join(QLatin1Char('\t')) << '\n';
             }
+            const TestNames names = TestNames::Load(db);
             const bool read = AttemptsQuery::ForEach(
                 db, options.filter,
                 [&](const AttemptRow &row) {
@@ -53,11 +46,13 @@ int Run(const JournalArguments &options, QTextStream &out, QTextStream &err)
                         return;
                     }
                     QStringList fields;
+                    // A tab or a line break inside a name would break the columns; a control character or
+                    // a direction mark would act on the terminal.
                     for (int column = 0; column < AttemptColumns::Count; ++column)
-                        fields << OneLine(AttemptColumns::Text(row, column));
+                        fields << ShownText::OneLine(AttemptColumns::Text(row, column));
                     out << fields.join(QLatin1Char('\t')) << '\n';
                 },
-                &error);
+                &error, &names);
             if (!read) {
                 err << QStringLiteral("testmark-journal: %1\n").arg(error);
             } else if (toFile) {

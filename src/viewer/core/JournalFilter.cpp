@@ -1,17 +1,17 @@
 #include "viewer/core/JournalFilter.h"
 
+#include "viewer/core/NameKey.h"
+
 #include <QDateTime>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QSqlQuery>
 #include <QStringList>
-
-namespace {
 
 bool IsPostgres(const QString &driverName)
 {
     return driverName == QLatin1String("QPSQL");
 }
-
-} // namespace
 
 QString CaseBlindPattern(const QString &part, const QString &driverName)
 {
@@ -48,7 +48,10 @@ JournalFilter::Clause JournalFilter::Where(const QString &driverName) const
 {
     QStringList conditions;
     Clause clause;
-    if (className) {
+    if (classSpellings) {
+        conditions << InList(QStringLiteral("a.\"class\""), driverName);
+        clause.values << JsonList(*classSpellings);
+    } else if (className) {
         conditions << QStringLiteral("a.\"class\" = ?");
         clause.values << *className;
     }
@@ -65,7 +68,12 @@ JournalFilter::Clause JournalFilter::Where(const QString &driverName) const
         clause.values << UtcBound(to.addDays(1));
     }
     const QString name = nameSearch.trimmed();
-    if (!name.isEmpty()) {
+    if (NameKey::OfName(name).isEmpty()) {
+        // nothing to look for: spaces or invisible characters only
+    } else if (students) {
+        conditions << InList(QStringLiteral("a.student"), driverName);
+        clause.values << JsonList(*students);
+    } else if (!name.isEmpty()) {
         conditions << (IsPostgres(driverName) ? QStringLiteral("a.student ~ ?")
                                               : QStringLiteral("a.student GLOB ?"));
         clause.values << CaseBlindPattern(name, driverName);
@@ -73,6 +81,19 @@ JournalFilter::Clause JournalFilter::Where(const QString &driverName) const
     if (!conditions.isEmpty())
         clause.sql = QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
     return clause;
+}
+
+QString InList(const QString &column, const QString &driverName)
+{
+    return column
+        + (IsPostgres(driverName) ? QStringLiteral(" IN (SELECT json_array_elements_text(CAST(? AS json)))")
+                                  : QStringLiteral(" IN (SELECT value FROM json_each(?))"));
+}
+
+QString JsonList(const QStringList &values)
+{
+    return QString::fromUtf8(
+        QJsonDocument(QJsonArray::fromStringList(values)).toJson(QJsonDocument::Compact));
 }
 
 void BindAll(QSqlQuery &query, const QVariantList &values)

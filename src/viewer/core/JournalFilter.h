@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <optional>
 
@@ -9,11 +10,16 @@ class QSqlQuery;
 
 // What the teacher narrowed the journal down to. Every part left empty lets every attempt through.
 struct JournalFilter {
-    std::optional<QString> className; // exactly as typed into the first window, the empty text included
+    // The class as typed into the first window, the empty text included; compared by its key (NameKey).
+    std::optional<QString> className;
     QString testSha256; // empty: every test
     QDate from; // local dates, both inclusive; a null date leaves that end open
     QDate to;
     QString nameSearch; // a part of the student's name, in any case
+    // Every spelling of the class and every student whose name holds nameSearch, compared by their keys
+    // (JournalNames::Resolve). Without them the class is compared as typed, the name case-blind.
+    std::optional<QStringList> classSpellings;
+    std::optional<QStringList> students;
 
     // The condition on the table `attempts` under the alias `a`, starting with " WHERE" (or empty), and
     // the values for its "?" placeholders in order. Every value is bound, never pasted into the text.
@@ -23,6 +29,14 @@ struct JournalFilter {
     };
     Clause Where(const QString &driverName) const;
 };
+
+// Whether the journal is on PostgreSQL (else SQLite), whose SQL differs here and there.
+bool IsPostgres(const QString &driverName);
+
+// "column IN (…)" over a list bound as one value, a JSON array of texts: a list of any length takes one
+// placeholder.
+QString InList(const QString &column, const QString &driverName);
+QString JsonList(const QStringList &values);
 
 // Binds the clause's values to a prepared query, in order, after any values already bound.
 void BindAll(QSqlQuery &query, const QVariantList &values);

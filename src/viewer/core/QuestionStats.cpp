@@ -1,6 +1,7 @@
 #include "viewer/core/QuestionStats.h"
 
 #include "viewer/core/AttemptsQuery.h"
+#include "viewer/core/JournalNames.h"
 
 #include <QSqlQuery>
 #include <algorithm>
@@ -35,12 +36,16 @@ void FindMostChosenWrong(QuestionStat &stat)
 std::optional<std::vector<QuestionStat>> Load(
     const QSqlDatabase &db, const JournalFilter &filter, QString *error)
 {
-    const JournalFilter::Clause where = filter.Where(db.driverName());
+    const std::optional<JournalFilter> resolved = JournalNames::Resolve(db, filter, error);
+    if (!resolved)
+        return std::nullopt;
+    const JournalFilter::Clause where = resolved->Where(db.driverName());
     QSqlQuery query(db);
     query.setForwardOnly(true);
     query.prepare(QStringLiteral("SELECT n.number, n.chosen, MAX(n.\"correct\"), COUNT(*), SUM(n.\"right\") "
                                  "FROM answers n JOIN attempts a ON a.id = n.attempt_id")
-        + where.sql + QStringLiteral(" GROUP BY n.number, n.chosen ORDER BY n.number, n.chosen"));
+        + AttemptsQuery::WhereAnd(where, AttemptsQuery::NotVoid(JournalExtras::Of(db)))
+        + QStringLiteral(" GROUP BY n.number, n.chosen ORDER BY n.number, n.chosen"));
     BindAll(query, where.values);
     if (!query.exec()) {
         if (error)
@@ -68,12 +73,15 @@ std::optional<std::vector<QuestionStat>> Load(
 
 std::optional<MarkCounts> LoadMarks(const QSqlDatabase &db, const JournalFilter &filter, QString *error)
 {
-    const JournalFilter::Clause where = filter.Where(db.driverName());
+    const std::optional<JournalFilter> resolved = JournalNames::Resolve(db, filter, error);
+    if (!resolved)
+        return std::nullopt;
+    const JournalFilter::Clause where = resolved->Where(db.driverName());
     QSqlQuery query(db);
     query.setForwardOnly(true);
-    query.prepare(QStringLiteral("SELECT a.mark, COUNT(*) FROM attempts a") + where.sql
-        + (where.sql.isEmpty() ? QStringLiteral(" WHERE") : QStringLiteral(" AND"))
-        + QStringLiteral(" a.finished = 1 AND a.mark BETWEEN 2 AND 5 GROUP BY a.mark"));
+    query.prepare(QStringLiteral("SELECT a.mark, COUNT(*) FROM attempts a")
+        + AttemptsQuery::WhereAnd(where, AttemptsQuery::NotVoid(JournalExtras::Of(db)))
+        + QStringLiteral(" AND a.finished = 1 AND a.mark BETWEEN 2 AND 5 GROUP BY a.mark"));
     BindAll(query, where.values);
     if (!query.exec()) {
         if (error)

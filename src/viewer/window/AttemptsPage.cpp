@@ -1,11 +1,18 @@
 #include "viewer/window/AttemptsPage.h"
 
+#include "viewer/core/AttemptAnswers.h"
 #include "viewer/core/AttemptColumns.h"
 #include "viewer/core/AttemptsModel.h"
+#include "viewer/core/Rulings.h"
+#include "viewer/window/AttemptDialog.h"
 #include "viewer/window/RetakeDelegate.h"
+#include "viewer/window/RulingDialog.h"
+#include "viewer/window/TestCatalog.h"
 
 #include <QHeaderView>
 #include <QLabel>
+#include <QMenu>
+#include <QMessageBox>
 #include <QScrollBar>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -25,9 +32,14 @@ AttemptsPage::AttemptsPage(QWidget *parent)
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->verticalHeader()->hide();
     m_table->setAccessibleName(QStringLiteral("Попытки"));
-    const QList<int> widths = {120, 200, 60, 70, 70, 60, 80, 100, 70};
+    const QList<int> widths = {120, 180, 50, 160, 70, 60, 55, 150, 80, 70};
     for (int column = 0; column < widths.size(); ++column)
         m_table->setColumnWidth(column, widths[column]);
+    // Enter and a double-click both activate a row.
+    connect(m_table, &QTableView::activated, this,
+        [this](const QModelIndex &index) { ShowAnswers(index.row()); });
+    m_table->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_table, &QWidget::customContextMenuRequested, this, &AttemptsPage::ShowMenu);
     layout->addWidget(m_table, 1);
     m_status = new QLabel(this);
     m_status->setWordWrap(true);
@@ -69,6 +81,80 @@ void AttemptsPage::UpdateStatus()
         = QStringLiteral("Найдено попыток: %1.").arg(total ? QString::number(*total) : QStringLiteral("?"));
     text += QStringLiteral(
         " Повторные попытки одного ученика по одному тесту выделены цветом и пронумерованы в "
-        "столбце «Попытка».");
+        "столбце «Попытка»; аннулированные показаны серым. Двойной щелчок или Enter открывает ответы "
+        "ученика.");
     m_status->setText(text);
+}
+
+void AttemptsPage::ShowMenu(const QPoint &at)
+{
+    const QModelIndex index = m_table->indexAt(at);
+    if (!index.isValid())
+        return;
+    const int row = index.row();
+    QMenu menu(this);
+    menu.addAction(QStringLiteral("&Ответы ученика…"), this, [this, row] { ShowAnswers(row); });
+    menu.addAction(m_model->Row(row).voided ? QStringLiteral("&Восстановить попытку…")
+                                            : QStringLiteral("&Аннулировать попытку…"),
+        this, [this, row] { AskRuling(row); });
+    menu.exec(m_table->viewport()->mapToGlobal(at));
+}
+
+AttemptDialog *AttemptsPage::ShowAnswers(int row)
+{
+    if (row < 0 || row >= m_model->rowCount())
+        return nullptr;
+    const AttemptRow attempt = m_model->Row(row);
+    QString error;
+    const auto answers = AttemptAnswers::Load(m_model->Database(), attempt.id, &error);
+    if (!answers) {
+        m_status->setText(error);
+        return nullptr;
+    }
+    auto *dialog = new AttemptDialog(
+        attempt, *answers, m_catalog ? m_catalog->Find(attempt.testSha256) : nullptr, this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    const QString id = attempt.id;
+    connect(dialog, &QDialog::finished, this, [this, id](int result) {
+        if (result != AttemptDialog::RulingWanted)
+            return;
+        // The list may have been read again meanwhile: the attempt is found by its id.
+        for (int row = 0; row < m_model->rowCount(); ++row) {
+            if (m_model->Row(row).id == id) {
+                AskRuling(row);
+                return;
+            }
+        }
+    });
+    dialog->open();
+    return dialog;
+}
+
+void AttemptsPage::AskRuling(int row)
+{
+    if (row < 0 || row >= m_model->rowCount())
+        return;
+    const AttemptRow attempt = m_model->Row(row);
+    RulingDialog dialog(attempt, !attempt.voided, this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    QString error;
+    if (!Rule(row, !attempt.voided, dialog.Reason(), &error))
+        QMessageBox::warning(this, window()->windowTitle(), error);
+}
+
+bool AttemptsPage::Rule(int row, bool setAside, const QString &reason, QString *error)
+{
+    if (row < 0 || row >= m_model->rowCount())
+        return false;
+    QSqlDatabase db = m_model->Database();
+    if (!Rulings::Record(db, m_model->Row(row).id, setAside, reason, error))
+        return false;
+    // The ruling changes no count of attempts; the list is read again at once, its selection kept.
+    if (!Reload()) {
+        m_model->Refresh();
+        UpdateStatus();
+    }
+    emit ruled();
+    return true;
 }

@@ -5,27 +5,48 @@
 #include <QWidget>
 
 class AttemptsModel;
+class AttemptDialog;
 class QLabel;
 class QTableView;
+class TestCatalog;
 
 // The page "Попытки": the attempts through the filter, newest first, a page of rows at a time, retakes
-// tinted, with how many there are below.
+// tinted, void ones greyed, with how many there are below. Double-click or Enter on an attempt opens its
+// answers; its context menu sets it aside as void or makes it count again.
 class AttemptsPage : public QWidget {
+    Q_OBJECT
 public:
     explicit AttemptsPage(QWidget *parent = nullptr);
 
     // Runs the list anew through this filter. False when the journal cannot be read (the model's Error).
     bool Show(const JournalFilter &filter);
+    // The test files, for the answers' texts; may be null.
+    void SetCatalog(const TestCatalog *catalog) { m_catalog = catalog; }
+
+    // Opens the answers of the attempt in this row (not modal for the window's code: it returns at once).
+    // Null with the reason shown in the status line when they cannot be read.
+    AttemptDialog *ShowAnswers(int row);
+    // Asks for the reason and records the ruling on the attempt in this row.
+    void AskRuling(int row);
+    // Records a ruling on the attempt in this row and reads the list again. False with a Russian reason.
+    bool Rule(int row, bool setAside, const QString &reason, QString *error);
     // Reads the list again as the journal grows, quietly: the selection stays on its attempts, and a list
     // scrolled down keeps its first visible attempt at the top. False when the journal cannot be read now.
     bool Reload();
 
     AttemptsModel *Model() const { return m_model; }
     QTableView *Table() const { return m_table; }
+    QLabel *Status() const { return m_status; }
+
+signals:
+    // A ruling changed what counts: the figures elsewhere are due again.
+    void ruled();
 
 private:
     void UpdateStatus();
+    void ShowMenu(const QPoint &at);
 
+    const TestCatalog *m_catalog = nullptr;
     AttemptsModel *m_model;
     QTableView *m_table;
     QLabel *m_status;

@@ -1,7 +1,9 @@
 #include "viewer/window/JournalWindow.h"
 
+#include "viewer/core/AnswerGrid.h"
 #include "viewer/core/AttemptsQuery.h"
 #include "viewer/core/CsvWriter.h"
+#include "viewer/core/JournalReport.h"
 #include "viewer/window/ListPrinter.h"
 #include "viewer/window/PasswordDialog.h"
 
@@ -15,6 +17,7 @@
 #include <QPrinter>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QSaveFile>
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QStatusBar>
@@ -51,6 +54,8 @@ JournalWindow::JournalWindow(const std::optional<QString> &journalUri, TestCatal
     m_tabs = new QTabWidget(content);
     contentLayout->addWidget(m_tabs, 1);
     m_attempts = new AttemptsPage(m_tabs);
+    m_attempts->SetCatalog(m_catalog);
+    connect(m_attempts, &AttemptsPage::ruled, this, [this] { RefreshQuestions(); });
     m_tabs->addTab(m_attempts, QStringLiteral("Попытки"));
     m_questions = new QuestionsPage(m_tabs);
     m_tabs->addTab(m_questions, QStringLiteral("Вопросы"));
@@ -126,6 +131,8 @@ void JournalWindow::BuildMenus()
     journal->addSeparator();
     m_commands << journal->addAction(QStringLiteral("&Экспорт в CSV…"), QKeySequence(Qt::CTRL | Qt::Key_E),
         this, [this] { AskExportCsv(); });
+    journal->addAction(QStringLiteral("Экспорт &ответов учеников в CSV…"), QKeySequence(), this,
+        [this] { AskExportGrid(); });
     m_commands << journal->addAction(
         QStringLiteral("&Печать…"), QKeySequence::Print, this, [this] { AskPrint(); });
     journal->addAction(QStringLiteral("Сохранить в &PDF…"), QKeySequence(), this, [this] { AskSavePdf(); });
@@ -185,6 +192,7 @@ void JournalWindow::OpenJournal()
         return;
     }
     m_attempts->Model()->SetDatabase(Database());
+    NameTests();
     m_filters->FillChoices(Database());
     m_pages->setCurrentIndex(JournalPage);
     ApplyFilter();
@@ -207,10 +215,36 @@ void JournalWindow::RefreshQuestions()
         m_questions->Show(Database(), Filter(), m_catalog);
 }
 
+void JournalWindow::NameTests()
+{
+    QSqlDatabase db = Database();
+    QString error;
+    if (m_catalog) {
+        m_catalog->StoreKeys(db, m_state.where, &error);
+        m_catalog->SetJournalNames(TestNames::Load(db));
+    }
+    m_attempts->Model()->SetTestNames(TestNamesNow());
+    if (!error.isEmpty())
+        statusBar()->showMessage(error, 10000);
+}
+
+TestNames JournalWindow::TestNamesNow() const
+{
+    return m_catalog ? m_catalog->Names() : TestNames::Load(Database());
+}
+
+std::optional<JournalReport> JournalWindow::Report(QString *error) const
+{
+    const JournalFilter filter = Filter();
+    return JournalReport::Build(Database(), filter, m_questions->Basis(), TestNamesNow(),
+        m_catalog ? m_catalog->Find(filter.testSha256) : nullptr, error);
+}
+
 bool JournalWindow::ExportCsv(
     const QString &path, QString *error, const std::function<bool(qint64)> &progress, bool *cancelled) const
 {
     CsvWriter csv;
+    const TestNames names = TestNamesNow();
     qint64 rows = 0;
     bool stopped = false;
     if (!AttemptsQuery::ForEachWhile(
@@ -220,12 +254,21 @@ bool JournalWindow::ExportCsv(
                 stopped = progress && ++rows % 500 == 0 && !progress(rows);
                 return !stopped;
             },
-            error))
+            error, &names))
         return false;
     if (cancelled)
         *cancelled = stopped;
     if (stopped)
         return false;
+    // With a test chosen the class's figures follow the attempts, after an empty line.
+    if (!Filter().testSha256.isEmpty()) {
+        const auto figures = ClassFigures::Load(Database(), Filter(), m_questions->Basis(), error);
+        if (!figures)
+            return false;
+        ReportTable table = JournalReport::FiguresTable(*figures);
+        table.title = QStringLiteral("%1: «%2»").arg(table.title, names.Of(Filter().testSha256));
+        csv.AddSection(table);
+    }
     QString reason;
     if (csv.Save(path, &reason))
         return true;
@@ -234,9 +277,34 @@ bool JournalWindow::ExportCsv(
     return false;
 }
 
+bool JournalWindow::ExportGrid(const QString &path, QString *error) const
+{
+    const JournalFilter filter = Filter();
+    if (filter.testSha256.isEmpty()) {
+        if (error)
+            *error = QStringLiteral(
+                "Выберите тест в списке «Тест»: таблица ответов строится по вопросам одного теста.");
+        return false;
+    }
+    const TestFileInfo *file = m_catalog ? m_catalog->Find(filter.testSha256) : nullptr;
+    const auto grid = AnswerGrid::Load(Database(), filter, m_questions->Basis(),
+        file ? std::optional<int>(static_cast<int>(file->questions.size())) : std::nullopt, error);
+    if (!grid)
+        return false;
+    const QByteArray bytes = grid->Csv();
+    QSaveFile out(path);
+    if (out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size() && out.commit())
+        return true;
+    if (error)
+        *error = QStringLiteral("Не удалось записать файл «%1»: %2").arg(path, out.errorString());
+    return false;
+}
+
 bool JournalWindow::SavePdf(const QString &path, QString *error) const
 {
-    return ListPrinter::SavePdf(path, Database(), Filter(), FilterTitle(), error)
+    const std::optional<JournalReport> report = Report(error);
+    return report
+        && ListPrinter::SavePdf(path, Database(), Filter(), *report, TestNamesNow(), error)
         == ListPrinter::Outcome::Done;
 }
 
@@ -257,7 +325,10 @@ void JournalWindow::ShowError(const QString &text)
 void JournalWindow::WithProgress(
     const QString &label, const std::function<void(const std::function<bool(qint64)> &)> &job)
 {
-    const std::optional<qint64> total = AttemptsQuery::Count(Database(), Filter());
+    // The list's count through the same filter, its names and classes compared as the list compares them.
+    std::optional<qint64> total = Model()->Total();
+    if (!total)
+        total = AttemptsQuery::Count(Database(), Filter());
     QProgressDialog progress(label, QStringLiteral("Отмена"), 0,
         static_cast<int>(std::min<qint64>(total.value_or(0), INT_MAX)), this);
     progress.setWindowTitle(windowTitle());
@@ -300,6 +371,26 @@ void JournalWindow::ExportCsvShowing(const QString &path)
         ShowError(error);
 }
 
+void JournalWindow::AskExportGrid()
+{
+    if (m_state.kind != JournalState::Ready)
+        return;
+    QString error;
+    if (Filter().testSha256.isEmpty()) {
+        ExportGrid(QString(), &error);
+        QMessageBox::information(this, windowTitle(), error);
+        return;
+    }
+    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Экспорт ответов учеников в CSV"),
+        QStringLiteral("ответы.csv"), QStringLiteral("Таблица CSV (*.csv)"));
+    if (path.isEmpty())
+        return;
+    if (ExportGrid(path, &error))
+        statusBar()->showMessage(QStringLiteral("Записан файл %1").arg(path), 10000);
+    else
+        QMessageBox::critical(this, windowTitle(), error);
+}
+
 void JournalWindow::AskSavePdf()
 {
     if (m_state.kind != JournalState::Ready)
@@ -314,9 +405,15 @@ void JournalWindow::AskSavePdf()
 void JournalWindow::SavePdfShowing(const QString &path)
 {
     QString error;
+    const std::optional<JournalReport> report = Report(&error);
+    if (!report) {
+        ShowError(error);
+        return;
+    }
+    const TestNames names = TestNamesNow();
     ListPrinter::Outcome outcome = ListPrinter::Outcome::Failed;
     WithProgress(QStringLiteral("Сохранение в PDF…"), [&](const std::function<bool(qint64)> &progress) {
-        outcome = ListPrinter::SavePdf(path, Database(), Filter(), FilterTitle(), &error, progress);
+        outcome = ListPrinter::SavePdf(path, Database(), Filter(), *report, names, &error, progress);
     });
     switch (outcome) {
     case ListPrinter::Outcome::Done:
@@ -341,9 +438,15 @@ void JournalWindow::AskPrint()
     if (dialog.exec() != QDialog::Accepted)
         return;
     QString error;
+    const std::optional<JournalReport> report = Report(&error);
+    if (!report) {
+        ShowError(error);
+        return;
+    }
+    const TestNames names = TestNamesNow();
     ListPrinter::Outcome outcome = ListPrinter::Outcome::Failed;
     WithProgress(QStringLiteral("Печать…"), [&](const std::function<bool(qint64)> &progress) {
-        outcome = ListPrinter::Print(printer, Database(), Filter(), FilterTitle(), &error, progress);
+        outcome = ListPrinter::Print(printer, Database(), Filter(), *report, names, &error, progress);
     });
     if (outcome == ListPrinter::Outcome::Failed)
         ShowError(error);
@@ -361,7 +464,8 @@ void JournalWindow::AskTestFolder()
     const int added = m_catalog->AddFolder(folder);
     statusBar()->showMessage(QStringLiteral("Найдено файлов тестов: %1").arg(added), 10000);
     if (m_state.kind == JournalState::Ready) {
+        NameTests();
         m_filters->FillChoices(Database());
-        RefreshQuestions();
+        ApplyFilter();
     }
 }

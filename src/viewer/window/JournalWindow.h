@@ -2,6 +2,7 @@
 
 #include "viewer/core/AttemptsModel.h"
 #include "viewer/core/JournalAccess.h"
+#include "viewer/core/JournalReport.h"
 #include "viewer/window/AttemptsPage.h"
 #include "viewer/window/FilterBar.h"
 #include "viewer/window/QuestionsPage.h"
@@ -37,9 +38,12 @@ public:
     JournalFilter Filter() const { return m_filters->Filter(); }
     // A title for the printout and the window's status: what the list holds.
     QString FilterTitle() const { return m_filters->Title(); }
-    // progress: told the rows written every few rows, says false to stop; a stop sets *cancelled.
+    // The filtered attempts, and with a test chosen the class's figures below them. progress: told the rows
+    // written every few rows, says false to stop; a stop sets *cancelled.
     bool ExportCsv(const QString &path, QString *error, const std::function<bool(qint64)> &progress = {},
         bool *cancelled = nullptr) const;
+    // The students against the questions of the chosen test (AnswerGrid).
+    bool ExportGrid(const QString &path, QString *error) const;
     bool SavePdf(const QString &path, QString *error) const;
     // Saves the list as the menu does, behind a progress dialog that can cancel it, and says how it went: in
     // the status bar, or in a message box when it failed.
@@ -64,6 +68,8 @@ public:
     MarksChart *Marks() const { return m_questions->Marks(); }
     QTableWidget *QuestionTable() const { return m_questions->Table(); }
     QLabel *QuestionNote() const { return m_questions->Note(); }
+    AttemptsPage *Attempts() const { return m_attempts; }
+    QuestionsPage *QuestionsTab() const { return m_questions; }
     bool ShowsMessage() const;
     // The menu's commands with their keys.
     QList<QAction *> Commands() const { return m_commands; }
@@ -81,6 +87,11 @@ private:
     void ApplyFilter();
     void RefreshQuestions();
     void AskExportCsv();
+    void AskExportGrid();
+    // Stores the keys of the test files read into the journal where it may, and names the tests.
+    void NameTests();
+    TestNames TestNamesNow() const;
+    std::optional<JournalReport> Report(QString *error) const;
     void AskPrint();
     void AskSavePdf();
     void AskTestFolder();

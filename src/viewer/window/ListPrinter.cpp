@@ -1,6 +1,5 @@
 #include "viewer/window/ListPrinter.h"
 
-#include "viewer/core/AttemptColumns.h"
 #include "viewer/core/AttemptsQuery.h"
 #include "viewer/window/PagedSheet.h"
 #include "viewer/window/RetakeDelegate.h"
@@ -16,17 +15,6 @@ namespace {
 // How often the progress is told, in rows.
 constexpr qint64 ProgressStep = 200;
 
-// The student's name takes the room of three narrow columns.
-std::vector<double> ColumnWidths()
-{
-    std::vector<double> widths;
-    for (int column = 0; column < AttemptColumns::Count; ++column)
-        widths.push_back(column == AttemptColumns::Student ? 3.0
-                : column == AttemptColumns::Time           ? 1.6
-                                                           : 1.0);
-    return widths;
-}
-
 QString CannotWrite(const QPrinter &printer)
 {
     return printer.outputFileName().isEmpty()
@@ -34,10 +22,21 @@ QString CannotWrite(const QPrinter &printer)
         : QStringLiteral("Не удалось записать файл «%1».").arg(printer.outputFileName());
 }
 
+// A table of a few rows (the figures, the questions) whole, under its title; its cells wrap.
+void PutTable(PagedSheet &sheet, const ReportTable &table)
+{
+    if (!table.title.isEmpty())
+        sheet.Line(table.title, true);
+    sheet.BeginTable(table.headers, table.widths);
+    for (std::size_t row = 0; row < table.rows.size(); ++row)
+        sheet.WrappedRow(table.rows[row], table.Tinted(row) ? RetakeDelegate::Tint() : QColor());
+    sheet.EndTable();
+}
+
 } // namespace
 
-Outcome Print(QPrinter &printer, const QSqlDatabase &db, const JournalFilter &filter, const QString &title,
-    QString *error, const Progress &progress)
+Outcome Print(QPrinter &printer, const QSqlDatabase &db, const JournalFilter &filter,
+    const JournalReport &report, const TestNames &names, QString *error, const Progress &progress)
 {
     PagedSheet sheet(&printer);
     if (!sheet.IsOpen()) {
@@ -45,26 +44,32 @@ Outcome Print(QPrinter &printer, const QSqlDatabase &db, const JournalFilter &fi
             *error = CannotWrite(printer);
         return Outcome::Failed;
     }
-    sheet.Line(title, true);
-    QStringList headers;
-    for (int column = 0; column < AttemptColumns::Count; ++column)
-        headers << AttemptColumns::Header(column);
-    sheet.BeginTable(headers, ColumnWidths());
+    sheet.Line(report.title, true);
+    for (const QString &line : report.heading)
+        sheet.Line(line);
+    if (report.figures)
+        PutTable(sheet, *report.figures);
+    // The attempts go one by one from the query onto the pages: only the row at hand is kept.
+    ReportTable attempts = JournalReport::AttemptsTable();
+    sheet.Line(attempts.title, true);
+    sheet.BeginTable(attempts.headers, attempts.widths);
     qint64 rows = 0;
     bool cancelled = false;
     const bool read = AttemptsQuery::ForEachWhile(
         db, filter,
         [&](const AttemptRow &row) {
-            QStringList cells;
-            for (int column = 0; column < AttemptColumns::Count; ++column)
-                cells << AttemptColumns::Text(row, column);
-            sheet.Row(cells, row.IsRetake() ? RetakeDelegate::Tint() : QColor());
+            JournalReport::AddAttempt(attempts, row);
+            sheet.Row(attempts.rows.back(), attempts.Tinted(0) ? RetakeDelegate::Tint() : QColor(),
+                attempts.Greyed(0));
+            attempts.rows.clear();
+            attempts.tinted.clear();
+            attempts.greyed.clear();
             ++rows;
             if (progress && rows % ProgressStep == 0 && !progress(rows))
                 cancelled = true;
             return !cancelled;
         },
-        error);
+        error, &names);
     if (!read || cancelled) {
         sheet.Abort();
         printer.abort();
@@ -72,6 +77,10 @@ Outcome Print(QPrinter &printer, const QSqlDatabase &db, const JournalFilter &fi
     }
     sheet.EndTable();
     sheet.Line(QStringLiteral("Попыток: %1").arg(rows));
+    if (report.questions) {
+        sheet.PageBreak();
+        PutTable(sheet, *report.questions);
+    }
     if (!sheet.Finish() || printer.printerState() == QPrinter::Error) {
         if (error)
             *error = CannotWrite(printer);
@@ -83,7 +92,7 @@ Outcome Print(QPrinter &printer, const QSqlDatabase &db, const JournalFilter &fi
 }
 
 Outcome SavePdf(const QString &path, const QSqlDatabase &db, const JournalFilter &filter,
-    const QString &title, QString *error, const Progress &progress)
+    const JournalReport &report, const TestNames &names, QString *error, const Progress &progress)
 {
     {
         // A file that cannot be written is said before anything is read, and stays as it was.
@@ -98,8 +107,8 @@ Outcome SavePdf(const QString &path, const QSqlDatabase &db, const JournalFilter
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setPageOrientation(QPageLayout::Landscape);
     printer.setOutputFileName(path);
-    printer.setDocName(title);
-    Outcome outcome = Print(printer, db, filter, title, error, progress);
+    printer.setDocName(report.title);
+    Outcome outcome = Print(printer, db, filter, report, names, error, progress);
     if (outcome == Outcome::Done && QFileInfo(path).size() == 0) {
         if (error)
             *error = QStringLiteral("Не удалось записать файл «%1».").arg(path);
@@ -109,6 +118,14 @@ Outcome SavePdf(const QString &path, const QSqlDatabase &db, const JournalFilter
     if (outcome != Outcome::Done)
         QFile::remove(path);
     return outcome;
+}
+
+Outcome SavePdf(const QString &path, const QSqlDatabase &db, const JournalFilter &filter,
+    const QString &title, QString *error, const Progress &progress)
+{
+    JournalReport report;
+    report.title = title;
+    return SavePdf(path, db, filter, report, TestNames(), error, progress);
 }
 
 } // namespace ListPrinter

@@ -10,7 +10,7 @@ const std::array<QColor, 4> MarksChart::Colors = {
 MarksChart::MarksChart(QWidget *parent)
     : QWidget(parent)
 {
-    setAccessibleName(QStringLiteral("Оценки за завершённые попытки"));
+    setAccessibleName(QStringLiteral("Оценки учеников (как в итогах)"));
     setAccessibleDescription(FiguresText());
     setAutoFillBackground(true);
     QPalette colors = palette();

@@ -111,12 +111,44 @@ void PagedSheet::BeginTable(const QStringList &headers, const std::vector<double
     DrawRow(m_headers, QColor(0xEE, 0xEE, 0xEE), true);
 }
 
-void PagedSheet::Row(const QStringList &cells, const QColor &tint)
+void PagedSheet::Row(const QStringList &cells, const QColor &tint, bool greyed)
 {
     if (!m_open)
         return;
     Room(m_rowHeight);
-    DrawRow(cells, tint, false);
+    DrawRow(cells, tint, false, greyed);
+}
+
+void PagedSheet::WrappedRow(const QStringList &cells, const QColor &tint)
+{
+    if (!m_open)
+        return;
+    m_painter.setFont(m_font);
+    const QFontMetricsF metrics(m_font, m_painter.device());
+    const double padding = metrics.averageCharWidth() / 2;
+    double height = m_rowHeight;
+    const qsizetype columns = std::min<qsizetype>(cells.size(), static_cast<qsizetype>(m_columns.size()) - 1);
+    for (qsizetype column = 0; column < columns; ++column) {
+        const auto at = static_cast<std::size_t>(column);
+        const double width = std::max(1.0, m_columns[at + 1] - m_columns[at] - 2 * padding);
+        const QRectF needed = metrics.boundingRect(
+            QRectF(0, 0, width, 1e9), Qt::TextWordWrap | Qt::TextWrapAnywhere, cells[column]);
+        height = std::max(height, needed.height() + 2 * padding);
+    }
+    // A cell longer than a page is cut at the page's foot, under its header row.
+    height = std::min(height, std::max(m_rowHeight, m_page.height() - 2 * m_rowHeight));
+    Room(height);
+    DrawRow(cells, tint, false, false, height);
+}
+
+void PagedSheet::PageBreak()
+{
+    if (!m_open || m_y <= m_page.top())
+        return;
+    const QStringList headers = m_headers;
+    m_headers.clear();
+    NewPage();
+    m_headers = headers;
 }
 
 void PagedSheet::EndTable()
@@ -125,25 +157,38 @@ void PagedSheet::EndTable()
     m_y += m_rowHeight * 0.5;
 }
 
-void PagedSheet::DrawRow(const QStringList &cells, const QColor &tint, bool bold)
+void PagedSheet::DrawRow(const QStringList &cells, const QColor &tint, bool bold, bool greyed, double height)
 {
+    const bool wrapped = height > 0;
+    if (!wrapped)
+        height = m_rowHeight;
     m_painter.setFont(bold ? m_bold : m_font);
     const QFontMetricsF metrics(m_painter.font(), m_painter.device());
     const double padding = metrics.averageCharWidth() / 2;
-    const QRectF row(m_columns.front(), m_y, m_columns.back() - m_columns.front(), m_rowHeight);
+    const QRectF row(m_columns.front(), m_y, m_columns.back() - m_columns.front(), height);
     if (tint.isValid())
         m_painter.fillRect(row, tint);
     m_painter.setPen(QPen(Qt::gray, 0));
     m_painter.drawLine(row.bottomLeft(), row.bottomRight());
-    m_painter.setPen(Qt::black);
+    m_painter.setPen(greyed ? Qt::gray : Qt::black);
     const qsizetype columns = std::min<qsizetype>(cells.size(), static_cast<qsizetype>(m_columns.size()) - 1);
     for (qsizetype column = 0; column < columns; ++column) {
         const auto at = static_cast<std::size_t>(column);
-        const QRectF cell(
-            m_columns[at] + padding, m_y, m_columns[at + 1] - m_columns[at] - 2 * padding, m_rowHeight);
         // Drawn as plain text, cut to the cell: whatever a row holds stays in its place.
-        m_painter.drawText(cell, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-            metrics.elidedText(cells[column], Qt::ElideRight, cell.width()));
+        if (wrapped) {
+            const QRectF cell(m_columns[at] + padding, m_y + padding,
+                m_columns[at + 1] - m_columns[at] - 2 * padding, height - 2 * padding);
+            m_painter.save();
+            m_painter.setClipRect(cell);
+            m_painter.drawText(
+                cell, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap | Qt::TextWrapAnywhere, cells[column]);
+            m_painter.restore();
+        } else {
+            const QRectF cell(
+                m_columns[at] + padding, m_y, m_columns[at + 1] - m_columns[at] - 2 * padding, m_rowHeight);
+            m_painter.drawText(cell, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                metrics.elidedText(cells[column], Qt::ElideRight, cell.width()));
+        }
     }
-    m_y += m_rowHeight;
+    m_y += height;
 }

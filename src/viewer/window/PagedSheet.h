@@ -28,15 +28,22 @@ public:
     void Line(const QString &text, bool bold = false);
     // Starts a table with these headers; widths are shares of the page's width.
     void BeginTable(const QStringList &headers, const std::vector<double> &widths);
-    // One row of the table, each cell cut to its column with "…"; tinted when a colour is given.
-    void Row(const QStringList &cells, const QColor &tint = QColor());
+    // One row of the table, each cell cut to its column with "…"; tinted when a colour is given, its text
+    // grey for a row set aside.
+    void Row(const QStringList &cells, const QColor &tint = QColor(), bool greyed = false);
+    // A row whose cells wrap onto as many lines as they need, up to what one page holds: for a table of a few
+    // rows with long texts (a question).
+    void WrappedRow(const QStringList &cells, const QColor &tint = QColor());
     void EndTable();
+    // What follows starts on a page of its own (nothing happens on a page still empty).
+    void PageBreak();
     int Pages() const { return m_pages; }
 
 private:
     void NewPage();
     void Room(double height);
-    void DrawRow(const QStringList &cells, const QColor &tint, bool bold);
+    void DrawRow(
+        const QStringList &cells, const QColor &tint, bool bold, bool greyed = false, double height = 0);
     void Footer();
 
     QPagedPaintDevice *m_device;

@@ -7,7 +7,9 @@
 #include "viewer/window/RetakeDelegate.h"
 #include "viewer/window/TestCatalog.h"
 
+#include <QComboBox>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QScrollArea>
@@ -26,6 +28,25 @@ QuestionsPage::QuestionsPage(QWidget *parent)
     m_content = new QWidget(this);
     auto *contentLayout = new QVBoxLayout(m_content);
     contentLayout->setContentsMargins(0, 0, 0, 0);
+    auto *figures = new QHBoxLayout;
+    m_basis = new QComboBox(m_content);
+    m_basis->addItem(QStringLiteral("по последней попытке"), static_cast<int>(ClassFigures::Basis::Last));
+    m_basis->addItem(QStringLiteral("по лучшей попытке"), static_cast<int>(ClassFigures::Basis::Best));
+    m_basis->setAccessibleName(QStringLiteral("Итоги считать"));
+    auto *basisLabel = new QLabel(QStringLiteral("&Итоги:"), m_content);
+    basisLabel->setBuddy(m_basis);
+    m_figures = new QLabel(m_content);
+    m_figures->setWordWrap(true);
+    m_figures->setTextFormat(Qt::PlainText);
+    m_figures->setAccessibleName(QStringLiteral("Итоги класса"));
+    figures->addWidget(basisLabel);
+    figures->addWidget(m_basis);
+    figures->addWidget(m_figures, 1);
+    contentLayout->addLayout(figures);
+    connect(m_basis, &QComboBox::currentIndexChanged, this, [this] {
+        if (m_db.isValid())
+            Show(m_db, m_filter, m_catalog);
+    });
     auto *charts = new QGridLayout;
     m_chart = new QuestionChart(m_content);
     auto *scroll = new QScrollArea(m_content);
@@ -63,22 +84,36 @@ void QuestionsPage::ShowNote(const QString &text)
     m_content->hide();
 }
 
+ClassFigures::Basis QuestionsPage::Basis() const
+{
+    return static_cast<ClassFigures::Basis>(m_basis->currentData().toInt());
+}
+
+void QuestionsPage::SetBasis(ClassFigures::Basis basis)
+{
+    m_basis->setCurrentIndex(std::max(0, m_basis->findData(static_cast<int>(basis))));
+}
+
 void QuestionsPage::Show(const QSqlDatabase &db, const JournalFilter &filter, const TestCatalog *catalog)
 {
+    m_db = db;
+    m_filter = filter;
+    m_catalog = catalog;
     if (filter.testSha256.isEmpty()) {
         ShowNote(QuestionTexts::ChooseTest());
         return;
     }
     QString error;
     const auto stats = QuestionStats::Load(db, filter, &error);
-    const auto marks = stats ? QuestionStats::LoadMarks(db, filter, &error) : std::nullopt;
-    if (!stats || !marks) {
+    const auto figures = stats ? ClassFigures::Load(db, filter, Basis(), &error) : std::nullopt;
+    if (!stats || !figures) {
         ShowNote(error);
         return;
     }
     m_content->show();
     m_chart->SetStats(*stats);
-    m_marks->SetMarks(*marks);
+    m_marks->SetMarks(figures->marks);
+    m_figures->setText(figures->Sentence());
 
     const TestFileInfo *file = catalog ? catalog->Find(filter.testSha256) : nullptr;
     m_note->setText(QuestionTexts::Note(*stats, file, filter.testSha256));

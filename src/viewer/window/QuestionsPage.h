@@ -1,18 +1,21 @@
 #pragma once
 
+#include "viewer/core/ClassFigures.h"
 #include "viewer/core/JournalFilter.h"
 
 #include <QSqlDatabase>
 #include <QWidget>
 
 class MarksChart;
+class QComboBox;
 class QLabel;
 class QTableWidget;
 class QuestionChart;
 class TestCatalog;
 
-// The page "Вопросы": for the test the filter names, one bar per question, the marks, and a row per question
-// with how each option was chosen, read from the test file where the catalog has it.
+// The page "Вопросы": for the test the filter names, the class's figures (on each student's last or best
+// attempt, as the teacher chooses), one bar per question, the students' marks, and a row per question with
+// how each option was chosen, read from the test file where the catalog has it.
 class QuestionsPage : public QWidget {
 public:
     explicit QuestionsPage(QWidget *parent = nullptr);
@@ -20,7 +23,13 @@ public:
     // Shows the attempts through the filter, or in the note why it cannot. catalog may be null.
     void Show(const QSqlDatabase &db, const JournalFilter &filter, const TestCatalog *catalog);
 
+    // What the class's figures are counted on; the printout and the CSV file count the same.
+    ClassFigures::Basis Basis() const;
+    void SetBasis(ClassFigures::Basis basis);
+
     QuestionChart *Chart() const { return m_chart; }
+    QLabel *Figures() const { return m_figures; }
+    QComboBox *BasisBox() const { return m_basis; }
     MarksChart *Marks() const { return m_marks; }
     QTableWidget *Table() const { return m_table; }
     QLabel *Note() const { return m_note; }
@@ -31,6 +40,12 @@ private:
 
     QLabel *m_note;
     QWidget *m_content;
+    QComboBox *m_basis;
+    QLabel *m_figures;
+    // What was shown last, for showing it again on another basis.
+    QSqlDatabase m_db;
+    JournalFilter m_filter;
+    const TestCatalog *m_catalog = nullptr;
     QuestionChart *m_chart;
     MarksChart *m_marks;
     QTableWidget *m_table;

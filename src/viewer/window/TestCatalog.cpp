@@ -7,9 +7,12 @@
 #include "base/RegularFile.h"
 #include "base/TestFileNames.h"
 #include "base/Win1251.h"
+#include "journal/ServerRows.h"
 #include "journal/TestFileHash.h"
+#include "viewer/core/ShownText.h"
 
 #include <QFile>
+#include <QSqlQuery>
 #include <algorithm>
 #include <filesystem>
 
@@ -40,6 +43,20 @@ std::optional<TestFileInfo> TestCatalog::Read(const std::string &path)
     info.path = FilePathToText(path);
     info.modified = modified;
     info.sha256 = sha256;
+    // The file's heading: its first line that holds something, when that is no question, option or end.
+    bool looked = false;
+    ReaderObserver = [&info, &looked](const ReaderPiece &piece) {
+        if (looked || piece.blank)
+            return;
+        looked = true;
+        if (piece.kind == ReaderPiece::Ignored)
+            info.title = ShownText::OneLine(
+                Win1251::ToDisplay(AnsiString(piece.trimmed.data(), piece.trimmed.size())))
+                             .simplified();
+    };
+    const struct StopObserving {
+        ~StopObserving() { ReaderObserver = nullptr; }
+    } stop;
     try {
         for (bool more = StartTestFrom(path); more; more = LoadQuestion()) {
             TestFileInfo::Question question;
@@ -50,10 +67,22 @@ std::optional<TestFileInfo> TestCatalog::Read(const std::string &path)
             question.correct = CorrectIndex;
             info.questions.push_back(std::move(question));
         }
+        info.questionLines = QuestionCount;
     } catch (const Exception &) {
         return std::nullopt;
     }
     return info;
+}
+
+TestKey TestCatalog::KeyOf(const TestFileInfo &info)
+{
+    TestKey key;
+    key.sha256 = info.sha256;
+    key.title = info.Name().left(1000);
+    key.questionCount = info.questionLines;
+    for (const TestFileInfo::Question &question : info.questions)
+        key.correctOptions << question.correct;
+    return key;
 }
 
 void TestCatalog::Add(TestFileInfo info)
@@ -87,14 +116,62 @@ const TestFileInfo *TestCatalog::Find(const QString &sha256) const
     return found == m_tests.end() ? nullptr : &found->second;
 }
 
+TestNames TestCatalog::Names() const
+{
+    TestNames names = m_journalNames;
+    for (const auto &[sha256, info] : m_tests)
+        names.Set(sha256, info.Name());
+    return names;
+}
+
 QString TestCatalog::Label(const QString &sha256) const
 {
     const TestFileInfo *info = Find(sha256);
     if (!info)
-        return TestFileInfo::ShortHash(sha256);
-    QString first = info->FirstQuestion().simplified();
-    if (first.size() > LabelLength)
-        first = first.left(LabelLength - 1) + QStringLiteral("…");
+        return m_journalNames.Knows(sha256) ? QStringLiteral("«%1»").arg(m_journalNames.Of(sha256))
+                                            : TestFileInfo::ShortHash(sha256);
+    QString name = info->Name().simplified();
+    if (name.size() > LabelLength)
+        name = name.left(LabelLength - 1) + QStringLiteral("…");
     return QStringLiteral("«%1» (файл от %2)")
-        .arg(first, info->modified.toString(QStringLiteral("dd.MM.yyyy")));
+        .arg(name, info->modified.toString(QStringLiteral("dd.MM.yyyy")));
+}
+
+int TestCatalog::StoreKeys(QSqlDatabase &db, const QString &journal, QString *error)
+{
+    std::set<QString> &stored = m_stored[journal];
+    bool due = false;
+    for (const auto &[sha256, info] : m_tests)
+        due = due || !stored.count(sha256);
+    if (!due)
+        return 0;
+    // Only the school's server judges attempts by the key, so only there is it stored: a journal file stays
+    // as the PCs wrote it, the viewer only reads it. A role may add keys when it may insert into the table;
+    // a journal before version 2 has none.
+    if (db.driverName() != QLatin1String("QPSQL"))
+        return 0;
+    QSqlQuery query(db);
+    const bool may = query.exec(QStringLiteral("SELECT CASE WHEN to_regclass('tests') IS NULL THEN false "
+                                               "ELSE has_any_column_privilege('tests', 'INSERT') END"))
+        && query.next() && query.value(0).toBool();
+    query.finish();
+    if (!may)
+        return 0;
+    int added = 0;
+    for (const auto &[sha256, info] : m_tests) {
+        if (stored.count(sha256))
+            continue;
+        QString reason;
+        if (!ServerRows::StoreTestKey(db, KeyOf(info), &reason)) {
+            // A journal file that this account may only read takes no key either.
+            if (reason.contains(QLatin1String("readonly")) || reason.contains(QLatin1String("read-only")))
+                return added;
+            if (error)
+                *error = QStringLiteral("Ключ теста «%1» не сохранён в журнале: %2").arg(info.Name(), reason);
+        } else {
+            ++added;
+        }
+        stored.insert(sha256);
+    }
+    return added;
 }

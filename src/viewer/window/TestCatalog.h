@@ -1,14 +1,19 @@
 #pragma once
 
+#include "journal/TestKey.h"
 #include "viewer/core/TestFileInfo.h"
+#include "viewer/core/TestNames.h"
 
+#include <QSqlDatabase>
 #include <QString>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 
 // The test files at hand, found by the hash the journal keeps of each attempt's file. The journal stores
-// no question text, so a question reads as text only when its file is here; otherwise it has a number.
+// no question text, so a question reads as text only when its file is here; otherwise it has a number. A
+// test's name comes from its file, else from the title the journal keeps with the test's key.
 class TestCatalog {
 public:
     // Reads the file with the program's reader on the (hidden) test window Form2, which must exist; the
@@ -16,6 +21,8 @@ public:
     // The path is bytes, as the file system keeps them: a name in Windows-1251 from a Windows archive is
     // no valid UTF-8 and would not survive a QString.
     static std::optional<TestFileInfo> Read(const std::string &path);
+    // What the school's server needs to judge attempts at the test by itself.
+    static TestKey KeyOf(const TestFileInfo &info);
 
     void Add(TestFileInfo info);
     // Adds every test file (under either spelling of its name) in the folder and the folders below it.
@@ -23,9 +30,23 @@ public:
     int AddFolder(const QString &folder);
     const TestFileInfo *Find(const QString &sha256) const;
 
-    // "«first question…» (файл от 10.03.2026)" when the file is here, else "тест 1a2b3c4d".
+    // The titles the journal keeps, for the tests whose file is not here.
+    void SetJournalNames(const TestNames &names) { m_journalNames = names; }
+    // Every test's name: the file's where it is here, else the journal's.
+    TestNames Names() const;
+    // "«title» (файл от 10.03.2026)" when the file is here, "«title»" when the journal names it, else
+    // "тест 1a2b3c4d".
     QString Label(const QString &sha256) const;
+
+    // Stores the key and title of every file read into the school's server's table tests, once per journal,
+    // so that the server judges attempts by the key and every teacher sees the test's name. Does nothing
+    // where the connection may not add keys (a role other than the teachers', a journal without the table)
+    // and on a journal file, which the viewer only reads. Returns how many keys it stored; a refusal of the
+    // server goes to `error`.
+    int StoreKeys(QSqlDatabase &db, const QString &journal, QString *error);
 
 private:
     std::map<QString, TestFileInfo> m_tests;
+    TestNames m_journalNames;
+    std::map<QString, std::set<QString>> m_stored; // journal to the tests stored there
 };

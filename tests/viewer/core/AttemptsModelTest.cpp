@@ -210,7 +210,12 @@ TEST(AttemptsModel, ShowsLocalTimesAndTheWordsOfEachColumn)
 {
     TestJournal journal;
     journal.CreateSchema();
-    journal.Add(Attempts[3]); // broken off late in the evening, no mark
+    // Broken off late in the evening after two answers, one of them right: no mark.
+    FixtureAttempt brokenOff = Attempts[3];
+    brokenOff.correctCount = 1;
+    brokenOff.chosen = {0, 1};
+    brokenOff.correct = {0, 0};
+    journal.Add(brokenOff);
     journal.Add({.id = "b",
         .startedAt = "2026-03-12T08:00:00Z",
         .student = "Ли",
@@ -230,9 +235,11 @@ TEST(AttemptsModel, ShowsLocalTimesAndTheWordsOfEachColumn)
         second << model.index(1, column).data().toString();
     }
     EXPECT_EQ(first,
-        (QStringList {"12.03.2026 11:00", "Ли", "5А", "11 из 12", "91", "4", "завершён", "PC-07", ""}));
+        (QStringList {
+            "12.03.2026 11:00", "Ли", "5А", "тест aaaa", "11 из 12", "91", "4", "завершён", "PC-07", ""}));
     EXPECT_EQ(second,
-        (QStringList {"11.03.2026 01:30", "Сидоров Олег", "7А", "2 из 4", "", "", "прерван", "PC-01", ""}));
+        (QStringList {"11.03.2026 01:30", "Сидоров Олег", "7А", "тест aaaa", "1 из 2", "", "",
+            "прерван после 2 ответов", "PC-01", ""}));
 }
 
 // Pages number the retakes of their rows one query each; a whole pass (CSV, printout) numbers them in its

@@ -87,9 +87,10 @@ TEST_P(JournalCommandCase, EndsWithItsCodeAndSaysWhy)
         lines = output.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         ASSERT_FALSE(lines.isEmpty());
         EXPECT_EQ(lines.front(),
-            QStringLiteral("Дата и время\tУченик\tКласс\tВерно\tПроцент\tОценка\tТест\tКомпьютер\tПопытка"));
+            QStringLiteral(
+                "Дата и время\tУченик\tКласс\tТест\tВерно\tПроцент\tОценка\tИтог\tКомпьютер\tПопытка"));
         for (const QString &line : lines)
-            EXPECT_EQ(line.count(QLatin1Char('\t')), 8) << line.toStdString(); // a tab in a name is a space
+            EXPECT_EQ(line.count(QLatin1Char('\t')), 9) << line.toStdString(); // a tab in a name is a space
     }
     EXPECT_EQ(lines.size(), c.rows + 1);
 }
@@ -99,6 +100,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, JournalCommandCase,
         CommandCase {"ByVariable", Journal::Lesson, {"--list"}, 0, 3, "", true},
         CommandCase {
             "OneClass", Journal::Lesson, {"--list", "--class", "7Б", "--journal", "JOURNAL"}, 0, 2, ""},
+        // Classes are compared by their keys: "7б" finds the two attempts typed "7Б".
+        CommandCase {"OneClassByItsKey", Journal::Lesson, {"--list", "--class", "7б", "--journal", "JOURNAL"},
+            0, 2, ""},
         CommandCase {"SinceRussianDate", Journal::Lesson,
             {"--list", "--since", "11.03.2026", "--journal", "JOURNAL"}, 0, 1, ""},
         CommandCase {"SinceIsoDate", Journal::Lesson,
@@ -132,5 +136,39 @@ INSTANTIATE_TEST_SUITE_P(Cases, JournalCommandCase,
         CommandCase {
             "ValueMissing", Journal::Lesson, {"--list", "--class"}, 2, -1, "после --class нужно значение"}),
     [](const testing::TestParamInfo<CommandCase> &info) { return std::string(info.param.name); });
+
+// Whatever a student typed, the text output holds no control character (C0, DEL or C1) to act on the
+// terminal and no direction mark to turn the line around; the words stay apart.
+TEST(JournalCommand, ListsHostileNamesAsPlainText)
+{
+    TestJournal journal;
+    journal.CreateSchema();
+    journal.Add({.startedAt = "2026-03-10T09:00:00Z",
+        .student = QString::fromUtf16(u"\u202EИванов\u001B[2J\u009B31m\u0085Пётр\u200F"),
+        .className = QString::fromUtf16(u"7Б\u0007\u007F")});
+    QTemporaryDir folder;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("TESTMARK_JOURNAL"));
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), folder.path());
+    environment.insert(QStringLiteral("XDG_CONFIG_DIRS"), folder.path());
+    environment.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.start(QStringLiteral(TESTMARK_JOURNAL_PATH), {"--list", "--journal", journal.UriText()});
+    ASSERT_TRUE(process.waitForFinished(30000));
+    EXPECT_EQ(process.exitCode(), 0);
+    const QString output = QString::fromUtf8(process.readAllStandardOutput());
+    const QStringList lines = output.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 2) << output.toStdString();
+    for (const QChar c : lines[1]) {
+        EXPECT_FALSE(c.category() == QChar::Other_Control && c != u'\t')
+            << "U+" << std::hex << static_cast<int>(c.unicode());
+        EXPECT_NE(c.category(), QChar::Other_Format) << "U+" << std::hex << static_cast<int>(c.unicode());
+    }
+    const QStringList fields = lines[1].split(QLatin1Char('\t'));
+    ASSERT_GE(fields.size(), 3);
+    EXPECT_EQ(fields[1], QStringLiteral("Иванов[2J31m Пётр"));
+    EXPECT_EQ(fields[2], QStringLiteral("7Б"));
+}
 
 } // namespace

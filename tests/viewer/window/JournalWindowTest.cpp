@@ -1,17 +1,28 @@
 #include "viewer/window/JournalWindow.h"
 #include "ViewerFixture.h"
 #include "viewer/core/AttemptColumns.h"
+#include "viewer/core/AttemptsModel.h"
 #include "viewer/core/CsvWriter.h"
+#include "viewer/window/AttemptDialog.h"
+#include "viewer/window/AttemptsPage.h"
 #include "viewer/window/MarksChart.h"
 #include "viewer/window/QuestionChart.h"
+#include "viewer/window/QuestionsPage.h"
+#include "viewer/window/RetakeDelegate.h"
+#include "viewer/window/RulingDialog.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -119,7 +130,9 @@ TEST_F(JournalWindowTest, ListsEveryAttemptAndNarrowsItByTheControls)
         (QStringList {"Сидоров Олег", "Иванов Пётр", "Орлов Иван", "Петрова Анна", "Иванов Пётр"}));
     EXPECT_EQ(window.ClassBox()->count(), 3); // every class, 7А, 7Б
     EXPECT_EQ(window.TestBox()->currentData().toString(), m_test); // the only test is chosen at once
-    EXPECT_TRUE(window.TestBox()->currentText().startsWith(QStringLiteral("«Столица Франции?» (файл от ")));
+    // A file without a title line is named by its file name and folder.
+    EXPECT_TRUE(window.TestBox()->currentText().startsWith(QStringLiteral("«Тест.txt, папка ")))
+        << window.TestBox()->currentText().toStdString();
     // A retake is tinted and numbered.
     EXPECT_TRUE(window.Model()->index(1, 0).data(AttemptsModel::RetakeRole).toBool());
     EXPECT_EQ(window.Model()->index(1, AttemptColumns::Attempt).data().toString(), QStringLiteral("2 из 2"));
@@ -156,9 +169,10 @@ TEST_F(JournalWindowTest, ShowsHowEachQuestionWentWithTheTextsOfTheFile)
         QStringLiteral("Труднее всего оказался вопрос 2: верно 25 %.")));
     EXPECT_EQ(window.Questions()->accessibleDescription(),
         QStringLiteral("вопрос 1 — 75 % верно; вопрос 2 — 25 % верно."));
-    // Иванов's first attempt, Петрова and Орлов got 2; his second attempt 5.
+    // Each student once, on the last attempt: Петрова and Орлов got 2; Иванов's second attempt 5 (his first,
+    // a 2, is not counted).
     EXPECT_EQ(window.Marks()->accessibleDescription(),
-        QStringLiteral("Оценки: «2» — 3, «3» — 0, «4» — 0, «5» — 1."));
+        QStringLiteral("Оценки: «2» — 2, «3» — 0, «4» — 0, «5» — 1."));
 }
 
 TEST_F(JournalWindowTest, WithoutTheFileTheQuestionsHaveNumbers)
@@ -188,7 +202,13 @@ TEST_F(JournalWindowTest, ExportsAndPrintsTheFilteredListInFull)
     CsvWriter expected;
     for (int row = 0; row < window.Model()->rowCount(); ++row)
         expected.Add(window.Model()->Row(row));
-    EXPECT_EQ(csv.readAll(), expected.Bytes());
+    // The attempts first; with a test chosen, the class's figures follow after an empty line.
+    const QByteArray written = csv.readAll();
+    EXPECT_TRUE(written.startsWith(expected.Bytes()));
+    const QString figures = QString::fromUtf8(written.mid(expected.Bytes().size()));
+    EXPECT_TRUE(figures.startsWith(QStringLiteral("\r\nИтоги"))) << figures.toStdString();
+    EXPECT_TRUE(figures.contains(QStringLiteral("\r\nУчеников;3\r\n"))) << figures.toStdString();
+    EXPECT_TRUE(figures.contains(QStringLiteral("\r\nСредний балл;3,00\r\n"))) << figures.toStdString();
 
     const QString pdfPath = folder.filePath(QStringLiteral("журнал.pdf"));
     ASSERT_TRUE(window.SavePdf(pdfPath, &error)) << error.toStdString();
@@ -296,6 +316,122 @@ TEST(JournalWindow, ShowsTheAttemptsOnceTheFirstOneIsThere)
     retry->click();
     EXPECT_FALSE(window.ShowsMessage());
     EXPECT_EQ(window.Model()->rowCount(), 1);
+}
+
+// Enter on an attempt opens its answers with the texts of the test file; the dialog goes when closed.
+TEST_F(JournalWindowTest, EnterOnAnAttemptShowsItsAnswers)
+{
+    JournalWindow window(Arguments(), &m_catalog);
+    window.OpenJournal();
+    ASSERT_FALSE(window.ShowsMessage()) << window.Message()->text().toStdString();
+    // The newest row: Сидоров Олег, both answers right.
+    window.Table()->setCurrentIndex(window.Model()->index(0, 0));
+    QTest::keyClick(window.Table(), Qt::Key_Return);
+    auto *dialog = window.findChild<AttemptDialog *>();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->Summary()->text().contains(QStringLiteral("Ученик: Сидоров Олег")));
+    EXPECT_TRUE(
+        dialog->Summary()->text().contains(QStringLiteral("Итог: завершён, верно 2 из 4, 50 %, оценка 5")));
+    QTableWidget *answers = dialog->Table();
+    ASSERT_EQ(answers->rowCount(), 2);
+    QStringList first;
+    for (int column = 0; column < answers->columnCount(); ++column)
+        first << answers->item(0, column)->text();
+    EXPECT_TRUE(first.contains(QStringLiteral("Столица Франции?"))) << first.join('|').toStdString();
+    EXPECT_TRUE(first.contains(QStringLiteral("2) Париж"))) << first.join('|').toStdString();
+    const QPointer<AttemptDialog> open(dialog);
+    dialog->reject();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(open.isNull());
+
+    // The wrong answers of Орлов's attempt are tinted, and without the file the options have numbers.
+    const int orlov = static_cast<int>(Students(window).indexOf(QStringLiteral("Орлов Иван")));
+    TestCatalog empty;
+    window.Attempts()->SetCatalog(&empty);
+    AttemptDialog *bare = window.Attempts()->ShowAnswers(orlov);
+    ASSERT_NE(bare, nullptr);
+    EXPECT_TRUE(bare->Summary()->text().contains(QStringLiteral("Файла этого теста здесь нет")));
+    EXPECT_EQ(bare->Table()->item(1, 0)->background().color(), RetakeDelegate::Tint());
+    bare->reject();
+    window.Attempts()->SetCatalog(&m_catalog);
+}
+
+// The teacher sets an attempt aside with a reason (asked for in a modal dialog, which the test fills and
+// closes): it stays in the list, greyed, and the figures above the charts leave it out.
+TEST_F(JournalWindowTest, AVoidAttemptIsGreyedAndOutOfTheFigures)
+{
+    JournalWindow window(Arguments(), &m_catalog);
+    window.OpenJournal();
+    window.ClassBox()->setCurrentIndex(window.ClassBox()->findText(QStringLiteral("7Б")));
+    window.Tabs()->setCurrentIndex(1);
+    const QString before = window.QuestionsTab()->Figures()->text();
+    EXPECT_TRUE(before.contains(QStringLiteral("учеников 3; «5» — 1"))) << before.toStdString();
+
+    const int retake = 0; // Иванов's second attempt, his 5
+    ASSERT_EQ(window.Model()->Row(retake).mark, 5);
+    bool okWasOff = false;
+    QTimer::singleShot(0, [&okWasOff] {
+        auto *dialog = qobject_cast<RulingDialog *>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        okWasOff = !dialog->OkButton()->isEnabled(); // no reason yet
+        dialog->ReasonBox()->setPlainText(QStringLiteral("списал с телефона"));
+        dialog->OkButton()->click();
+    });
+    window.Attempts()->AskRuling(retake);
+    EXPECT_TRUE(okWasOff);
+
+    const int row = static_cast<int>(Students(window).indexOf(QStringLiteral("Иванов Пётр")));
+    ASSERT_GE(row, 0);
+    EXPECT_TRUE(window.Model()->index(row, 0).data(AttemptsModel::VoidRole).toBool());
+    EXPECT_EQ(
+        window.Model()->index(row, AttemptColumns::Result).data().toString(), QStringLiteral("аннулирована"));
+    EXPECT_TRUE(window.Model()
+                    ->index(row, AttemptColumns::Result)
+                    .data(Qt::ToolTipRole)
+                    .toString()
+                    .contains(QStringLiteral("списал с телефона")));
+    const QString after = window.QuestionsTab()->Figures()->text();
+    EXPECT_TRUE(after.contains(QStringLiteral("учеников 3; «5» — 0, «4» — 0, «3» — 0, «2» — 3")))
+        << after.toStdString();
+
+    QString error;
+    ASSERT_TRUE(window.Attempts()->Rule(row, false, QString(), &error)) << error.toStdString();
+    EXPECT_EQ(window.QuestionsTab()->Figures()->text(), before);
+
+    // On the best attempts instead of the last: the page counts again at once.
+    window.QuestionsTab()->BasisBox()->setCurrentIndex(1);
+    EXPECT_TRUE(
+        window.QuestionsTab()->Figures()->text().startsWith(QStringLiteral("Итоги по лучшей попытке")))
+        << window.QuestionsTab()->Figures()->text().toStdString();
+}
+
+// The students × questions table: 1 right, 0 wrong, one row per student on the attempt the figures count.
+TEST_F(JournalWindowTest, ExportsTheStudentsAgainstTheQuestions)
+{
+    JournalWindow window(Arguments(), &m_catalog);
+    window.OpenJournal();
+    window.ClassBox()->setCurrentIndex(window.ClassBox()->findText(QStringLiteral("7Б")));
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("ответы.csv"));
+    QString error;
+    ASSERT_TRUE(window.ExportGrid(path, &error)) << error.toStdString();
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QStringList lines
+        = QString::fromUtf8(file.readAll().mid(3)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 4) << lines.join('\n').toStdString();
+    EXPECT_TRUE(lines[0].endsWith(QStringLiteral(";1;2"))) << lines[0].toStdString();
+    QStringList rows = lines.mid(1);
+    std::sort(rows.begin(), rows.end());
+    EXPECT_TRUE(rows[0].startsWith(QStringLiteral("Иванов Пётр;7Б;"))) << rows[0].toStdString();
+    EXPECT_TRUE(rows[0].endsWith(QStringLiteral(";1;1"))) << rows[0].toStdString(); // his last, the 5
+    EXPECT_TRUE(rows[1].endsWith(QStringLiteral(";0;0"))) << rows[1].toStdString(); // Орлов
+    EXPECT_TRUE(rows[2].endsWith(QStringLiteral(";1;0"))) << rows[2].toStdString(); // Петрова
+
+    window.TestBox()->setCurrentIndex(0); // "все тесты": no questions to put side by side
+    ASSERT_TRUE(window.TestBox()->currentData().toString().isEmpty());
+    EXPECT_FALSE(window.ExportGrid(path, &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("Выберите тест"))) << error.toStdString();
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "ViewerFixture.h"
 
+#include <QSqlQuery>
 #include <cstdio>
 
 namespace {
@@ -25,8 +26,10 @@ TEST(TestCatalog, ReadsTheQuestionsAsTheStudentsSawThem)
 
     TestCatalog catalog;
     catalog.Add(*info);
+    // Without a title line the test is named by its file and folder, not by its first question.
     EXPECT_EQ(catalog.Label(info->sha256),
-        QStringLiteral("«Столица Франции?» (файл от %1)").arg(QDate::currentDate().toString("dd.MM.yyyy")));
+        QStringLiteral("«Тест.txt, папка %1» (файл от %2)")
+            .arg(QDir(file.Folder()).dirName(), QDate::currentDate().toString("dd.MM.yyyy")));
     EXPECT_EQ(catalog.Label(QStringLiteral("0123456789abcdef")), QStringLiteral("тест 01234567"));
 }
 
@@ -55,6 +58,74 @@ TEST(TestCatalog, AFileThatCannotBeReadIsNoTest)
     EXPECT_FALSE(
         TestCatalog::Read(QFile::encodeName(folder.filePath(QStringLiteral("нет.txt"))).toStdString()));
     EXPECT_FALSE(TestCatalog::Read(QFile::encodeName(folder.path()).toStdString())); // a folder
+}
+
+// A heading before the first question names the test. The viewer reads a journal file and never writes
+// into it: the test's key goes only to the school's server (below).
+TEST(TestCatalog, NamesATestByItsTitleAndLeavesAJournalFileAsItWas)
+{
+    ReaderWindow reader;
+    TestFileOnDisk file("Контрольная: дроби, 5 класс\n&Сколько будет 1/2 + 1/2?\n#5 1\n#1 2\n$\n"
+                        "&Больше ли 1/3, чем 1/4?\n#5 да\n#1 нет\n$\n");
+    const std::optional<TestFileInfo> info = TestCatalog::Read(QFile::encodeName(file.Path()).toStdString());
+    ASSERT_TRUE(info);
+    EXPECT_EQ(info->Name(), QStringLiteral("Контрольная: дроби, 5 класс"));
+    EXPECT_EQ(info->questionLines, 2);
+    TestCatalog catalog;
+    catalog.Add(*info);
+    EXPECT_EQ(catalog.Names().Of(info->sha256), QStringLiteral("Контрольная: дроби, 5 класс"));
+
+    TestJournal journal;
+    journal.CreateSchema();
+    QSqlDatabase db = journal.Database();
+    QString error;
+    EXPECT_EQ(catalog.StoreKeys(db, journal.UriText(), &error), 0);
+    EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+    QSqlQuery stored(db);
+    ASSERT_TRUE(stored.exec(QStringLiteral("SELECT COUNT(*) FROM tests")) && stored.next());
+    EXPECT_EQ(stored.value(0).toInt(), 0);
+}
+
+// On the school's server the teachers' role stores the keys; the class PCs' role may not, and the viewer
+// then stores none and says nothing.
+TEST(TestCatalog, StoresKeysOnTheServerWithTheTeachersRoleOnly)
+{
+    ReaderWindow reader;
+    TestFileOnDisk file("&Сколько будет 2 + 2?\n#1 3\n#5 4\n$\n");
+    const std::optional<TestFileInfo> info = TestCatalog::Read(QFile::encodeName(file.Path()).toStdString());
+    ASSERT_TRUE(info);
+    TestCatalog catalog;
+    catalog.Add(*info);
+    TestJournal journal(Backend::Postgresql);
+    QString error;
+    ASSERT_TRUE(
+        SharedPostgres::server().psqlFile(QStringLiteral(TESTMARK_SETUP_SQL), &error, journal.DatabaseName()))
+        << error.toStdString();
+
+    const auto storedBy = [&](const char *role) {
+        const QString connection = QString::fromLatin1(role);
+        int stored = -1;
+        {
+            QSqlDatabase db = OpenJournalDatabase(
+                SharedPostgres::server().uri(journal.DatabaseName(), connection), connection, &error);
+            EXPECT_TRUE(db.isOpen()) << error.toStdString();
+            error.clear();
+            stored = catalog.StoreKeys(db, connection, &error);
+            EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+        }
+        QSqlDatabase::removeDatabase(connection);
+        return stored;
+    };
+    EXPECT_EQ(storedBy("testmark_pc"), 0);
+    EXPECT_EQ(storedBy("testmark_teacher"), 1);
+    QSqlQuery stored(journal.Database());
+    ASSERT_TRUE(stored.exec(QStringLiteral("SELECT title, question_count, correct_options FROM tests")));
+    ASSERT_TRUE(stored.next());
+    EXPECT_EQ(stored.value(2).toString(), QStringLiteral("1"));
+    EXPECT_EQ(TestNames::Load(journal.Database()).Of(info->sha256), stored.value(0).toString());
+    EXPECT_EQ(
+        stored.value(0).toString(), QStringLiteral("Тест.txt, папка %1").arg(QDir(file.Folder()).dirName()));
+    EXPECT_EQ(stored.value(1).toInt(), 1);
 }
 
 } // namespace

@@ -4,6 +4,9 @@
 #include "ModalBoxCloser.h"
 #include "ViewerFixture.h"
 #include "viewer/core/AttemptColumns.h"
+#include "viewer/core/AttemptsModel.h"
+#include "viewer/core/Rulings.h"
+#include "viewer/window/AttemptsPage.h"
 #include "viewer/window/JournalWindow.h"
 #include "viewer/window/ListPrinter.h"
 #include "viewer/window/QuestionChart.h"
@@ -193,6 +196,38 @@ TEST_F(WindowBehaviour, NewAttemptsComeInKeepingTheSelectionAndTheScroll)
     EXPECT_EQ(window.Model()->Row(selected.front().row()).id, chosenId);
     EXPECT_EQ(selected.front().row(), chosen + 3);
     EXPECT_EQ(window.Model()->Row(table->indexAt(QPoint(0, 0)).row()).id, topId);
+}
+
+// A void or a restoring adds no attempt: the poll still brings another teacher's ruling in, and one made in
+// this window shows at once; neither resets the list or moves the selection.
+TEST_F(WindowBehaviour, RulingsComeInWithoutANewAttemptKeepingTheSelection)
+{
+    AddAttempts(20);
+    JournalWindow window(Journal(), nullptr);
+    window.show();
+    window.OpenJournal();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QTableView *table = window.Table();
+    const int chosen = 5;
+    table->selectRow(chosen);
+    const QString chosenId = window.Model()->Row(chosen).id;
+    QSignalSpy reset(window.Model(), &QAbstractItemModel::modelReset);
+
+    // Another teacher, on a connection of their own.
+    QSqlDatabase other = m_journal.Database();
+    QString error;
+    ASSERT_TRUE(Rulings::Record(other, chosenId, true, QStringLiteral("писал за соседа"), &error))
+        << error.toStdString();
+    window.Poll();
+    EXPECT_TRUE(window.Model()->index(chosen, 0).data(AttemptsModel::VoidRole).toBool());
+    EXPECT_EQ(window.Model()->Row(table->currentIndex().row()).id, chosenId);
+
+    ASSERT_TRUE(window.Attempts()->Rule(chosen, false, QString(), &error)) << error.toStdString();
+    EXPECT_FALSE(window.Model()->index(chosen, 0).data(AttemptsModel::VoidRole).toBool());
+    const QModelIndexList selected = table->selectionModel()->selectedRows();
+    ASSERT_EQ(selected.size(), 1);
+    EXPECT_EQ(window.Model()->Row(selected.front().row()).id, chosenId);
+    EXPECT_EQ(reset.count(), 0);
 }
 
 TEST_F(WindowBehaviour, TextsFromTheJournalAreNeverMarkup)

@@ -1,0 +1,23 @@
+#include "viewer/core/JournalExtras.h"
+
+#include <QSqlQuery>
+
+namespace {
+
+bool Readable(const QSqlDatabase &db, const char *sql)
+{
+    QSqlQuery query(db);
+    return query.exec(QString::fromLatin1(sql));
+}
+
+} // namespace
+
+JournalExtras JournalExtras::Of(const QSqlDatabase &db)
+{
+    JournalExtras extras;
+    extras.testQuestions = Readable(db, "SELECT test_questions FROM attempts WHERE 1 = 0");
+    extras.voids
+        = Readable(db, "SELECT id, attempt_id, made_at, teacher, reason, void FROM voids WHERE 1 = 0");
+    extras.tests = Readable(db, "SELECT sha256, title FROM tests WHERE 1 = 0");
+    return extras;
+}

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "viewer/core/JournalFilter.h"
+
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+#include <map>
+#include <optional>
+#include <utility>
+#include <vector>
+
+// Every spelling of a student and class in the journal, grouped by their keys (NameKey): the spellings
+// that the list's filters and retakes compare as one. The journal's texts are compared exactly in SQL, so
+// the filters and the numbering of retakes hand the spellings of a group to the query as a list.
+class JournalNames {
+public:
+    // A student and class as typed.
+    using Spelling = std::pair<QString, QString>;
+    // A spelling that shares its keys with another one, and the spelling that stands for their group.
+    struct Alias {
+        Spelling spelling;
+        Spelling group;
+    };
+    // Names and classes longer than this are no student's and stay out of the groups (they are compared as
+    // typed): a forged row of millions of characters must not be read whole.
+    static constexpr int LongestName = 1000;
+
+    // One pass over the journal's attempts. None when it cannot be read; the reason then goes to `error`.
+    static std::optional<JournalNames> Load(const QSqlDatabase &db, QString *error);
+
+    // The filter with every spelling of its class and every student its name part finds.
+    JournalFilter Resolve(const JournalFilter &filter) const;
+    // The same, reading the journal's names only when the filter names a class or a part of a name.
+    static std::optional<JournalFilter> Resolve(
+        const QSqlDatabase &db, const JournalFilter &filter, QString *error);
+
+    // Every spelling of the class, the given one included.
+    QStringList ClassSpellings(const QString &className) const;
+    // Every spelling of a student whose name holds `part`, both compared by their keys; every student when
+    // the part's key is empty.
+    QStringList StudentsHolding(const QString &part) const;
+    // The classes, one spelling for each group (the one most attempts use), in order.
+    QStringList Classes() const;
+    // The spelling that stands for the group of this one; the spelling itself when it is alone.
+    Spelling Group(const Spelling &spelling) const;
+    // Every spelling of this one's group; the spelling alone when it is alone.
+    std::vector<Spelling> Members(const Spelling &spelling) const;
+    // The spellings that are not alone in their group, but not the one standing for it.
+    const std::vector<Alias> &Aliases() const { return m_aliases; }
+
+private:
+    using Key = std::pair<QString, QString>; // name key, class key
+
+    std::map<Spelling, Key> m_keys;
+    std::map<Key, std::vector<Spelling>> m_groups; // the one standing for the group first
+    std::map<QString, QStringList> m_classes; // class key to its spellings, the most used first
+    std::vector<std::pair<QString, QString>> m_students; // name key and spelling, every student once
+    std::vector<Alias> m_aliases;
+};

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "viewer/core/AttemptRow.h"
+#include "viewer/core/ClassFigures.h"
+#include "viewer/core/JournalFilter.h"
+#include "viewer/core/TestFileInfo.h"
+#include "viewer/core/TestNames.h"
+
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+#include <optional>
+#include <vector>
+
+// A table of the printout as plain text: a title above it, a header row and rows of cells. A printer fills
+// pages with as many rows as fit and goes on with the rest on the next.
+struct ReportTable {
+    QString title;
+    QStringList headers;
+    std::vector<double> widths; // the share of the width each column takes, in the headers' order
+    std::vector<QStringList> rows;
+    std::vector<bool> tinted; // per row: drawn on the tint of what asks for a look; may be shorter
+    std::vector<bool> greyed; // per row: drawn grey, set aside; may be shorter
+
+    bool Tinted(std::size_t row) const { return row < tinted.size() && tinted[row]; }
+    bool Greyed(std::size_t row) const { return row < greyed.size() && greyed[row]; }
+};
+
+// What the printout says besides the attempts themselves: what was printed (test, class, dates, student),
+// the class's figures, and how each question went as its second part. The attempts list comes between them
+// (AttemptColumns).
+struct JournalReport {
+    QString title; // "Журнал результатов"
+    QStringList heading; // "Тест: …", "Класс: …", "Даты: …", and the student searched for
+    std::optional<ReportTable> figures; // with a test chosen
+    std::optional<ReportTable> questions; // the same
+
+    // file: the chosen test's file, or null. None when the journal cannot be read; the reason then goes to
+    // `error`.
+    static std::optional<JournalReport> Build(const QSqlDatabase &db, const JournalFilter &filter,
+        ClassFigures::Basis basis, const TestNames &names, const TestFileInfo *file, QString *error);
+    // The class's figures as a table of two columns.
+    static ReportTable FiguresTable(const ClassFigures &figures);
+    // The attempts list's columns, without rows.
+    static ReportTable AttemptsTable();
+    // Adds an attempt to a table made by AttemptsTable, as the list shows it.
+    static void AddAttempt(ReportTable &table, const AttemptRow &attempt);
+};
