@@ -1,4 +1,5 @@
 #include "AppFixture.h"
+#include "OpenHandles.h"
 #include "UnopenableTestFile.h"
 
 #include <QRadioButton>
@@ -175,6 +176,28 @@ INSTANTIATE_TEST_SUITE_P(Answers, JudgeRules, testing::ValuesIn(judgeCases),
     [](const auto &info) { return std::string(info.param.name); });
 
 // After the end no press counts, whether or not the last end line had a line break.
+// Every test opens the file anew; none may leave its descriptor or handle behind, which would run a long
+// lesson out of them and, on Windows, keep the teacher from removing the folder.
+TEST_F(AppTest, ManyTestsLeaveNoFileOpen)
+{
+    WriteTestFile("&One\n#5 a\n$\n&Two\n#5 b\n$\n");
+    StartTest(); // whatever the toolkit opens once for itself is open from here on
+    while (LoadQuestion()) { }
+    const long before = OpenHandleCount();
+    for (int test = 0; test < 50; ++test) {
+        ASSERT_TRUE(StartTest());
+        if (test % 2 == 0) { // every other test runs to its end, the rest are abandoned
+            JudgeAnswer();
+            LoadQuestion();
+            JudgeAnswer();
+            LoadQuestion();
+        }
+    }
+    StartTest();
+    while (LoadQuestion()) { }
+    EXPECT_EQ(OpenHandleCount(), before);
+}
+
 TEST_F(AppTest, AnswersAfterTheEndCountNothing)
 {
     for (const char *file : {"&Q\n#5 a\n$\n", "&Q\n#5 a\n$", "&Q\n#1 a\n$\n"}) {

@@ -1,36 +1,13 @@
-// What the reader meets only on POSIX: FIFOs, links, /proc, and a name in another encoding than UTF-8.
+// What the reader meets only on POSIX: FIFOs, links, and a name in another encoding than UTF-8.
 #include "AppFixture.h"
 #include "UnopenableTestFile.h"
 
 #include <cstdio>
-#include <filesystem>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
-
-TEST_F(AppTest, ManyTestsLeaveNoFileOpen)
-{
-    WriteTestFile("&One\n#5 a\n$\n&Two\n#5 b\n$\n");
-    const auto openFiles
-        = [] { return std::distance(std::filesystem::directory_iterator("/proc/self/fd"), {}); };
-    StartTest(); // whatever the toolkit opens once for itself is open from here on
-    while (LoadQuestion()) { }
-    const auto before = openFiles();
-    for (int test = 0; test < 50; ++test) {
-        ASSERT_TRUE(StartTest());
-        if (test % 2 == 0) { // every other test runs to its end, the rest are abandoned
-            JudgeAnswer();
-            LoadQuestion();
-            JudgeAnswer();
-            LoadQuestion();
-        }
-    }
-    StartTest();
-    while (LoadQuestion()) { }
-    EXPECT_EQ(openFiles(), before);
-}
 
 TEST_F(AppTest, TestFileUnderItsWindowsName)
 {

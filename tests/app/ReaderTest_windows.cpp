@@ -1,4 +1,4 @@
-// What the reader meets on Windows: files held by other programs, and handles that must not pile up.
+// What the reader meets on Windows: files held by other programs, and saved over while open.
 #include "AppFixture.h"
 #include "UnopenableTestFile.h"
 
@@ -40,33 +40,6 @@ const UnopenableCase unopenableCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(WindowsSituations, WindowsUnopenableTestFile, testing::ValuesIn(unopenableCases),
     [](const auto &info) { return std::string(info.param.name); });
-
-// Every test opens the file anew; none may leave its handle behind, which would keep the teacher from
-// removing the folder.
-TEST_F(AppTest, ManyTestsLeaveNoHandleOpen)
-{
-    WriteTestFile("&One\n#5 a\n$\n&Two\n#5 b\n$\n");
-    const auto openHandles = [] {
-        DWORD count = 0;
-        ::GetProcessHandleCount(::GetCurrentProcess(), &count);
-        return count;
-    };
-    StartTest(); // whatever the toolkit opens once for itself is open from here on
-    while (LoadQuestion()) { }
-    const DWORD before = openHandles();
-    for (int test = 0; test < 50; ++test) {
-        ASSERT_TRUE(StartTest());
-        if (test % 2 == 0) { // every other test runs to its end, the rest are abandoned
-            JudgeAnswer();
-            LoadQuestion();
-            JudgeAnswer();
-            LoadQuestion();
-        }
-    }
-    StartTest();
-    while (LoadQuestion()) { }
-    EXPECT_EQ(openHandles(), before);
-}
 
 // A teacher saves the file in place while a test runs, as Notepad saves (Windows refuses to rename another
 // file over one that is open): the running test goes on, and the next test reads the new file.

@@ -96,29 +96,43 @@ def showing(node):
     return node.getState().contains(pyatspi.STATE_SHOWING)
 
 
+def x_window(connection, title):
+    """The top-level X window of that title, or None. Qt adds the application's name to the title bar after a
+    dash."""
+    net_wm_name = connection.intern_atom("_NET_WM_NAME")
+    utf8 = connection.intern_atom("UTF8_STRING")
+
+    def find(window):
+        try:
+            reply = window.get_property(net_wm_name, utf8, 0, 1024)
+            children = window.query_tree().children
+        except Exception:  # a window may vanish while it is walked
+            return None
+        name = reply.value.decode("utf-8", "replace") if reply is not None else None
+        if name is not None and (name == title or name.startswith(title + " \u2014 ")):
+            return window
+        for child in children:
+            found = find(child)
+            if found is not None:
+                return found
+        return None
+
+    return find(connection.screen().root)
+
+
+def app_of(process):
+    """The accessible application of that process, or None while it has none."""
+    for app in pyatspi.Registry.getDesktop(0):
+        if app is not None and app.get_process_id() == process.pid:
+            return app
+    return None
+
+
 def close_window(title):
     """Sends the window the close request that a window manager sends when its close box is pressed."""
     x = xdisplay.Display()
     try:
-        net_wm_name = x.intern_atom("_NET_WM_NAME")
-        utf8 = x.intern_atom("UTF8_STRING")
-
-        def title_of(window):
-            reply = window.get_property(net_wm_name, utf8, 0, 1024)
-            return reply.value.decode("utf-8") if reply is not None else None
-
-        # Qt adds the application's name to the title bar after a dash.
-        def find(window):
-            name = title_of(window)
-            if name is not None and (name == title or name.startswith(title + " \u2014 ")):
-                return window
-            for child in window.query_tree().children:
-                found = find(child)
-                if found is not None:
-                    return found
-            return None
-
-        window = find(x.screen().root)
+        window = x_window(x, title)
         if window is None:
             raise AssertionError("no X window titled " + title)
         protocols = x.intern_atom("WM_PROTOCOLS")
@@ -145,10 +159,7 @@ class StudentTakesTest(unittest.TestCase):
         self.folder.cleanup()
 
     def app(self):
-        for app in pyatspi.Registry.getDesktop(0):
-            if app is not None and app.get_process_id() == self.process.pid:
-                return app
-        return None
+        return app_of(self.process)
 
     def window(self, title):
         def find():

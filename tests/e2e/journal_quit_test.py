@@ -11,32 +11,13 @@ import sys
 import tempfile
 import unittest
 
-import pyatspi
-from e2e_test import WAIT_SECONDS, close_window, descendants, press, role, showing, wait_for
+import pyatspi  # noqa: F401  (the registry must be up before the viewer starts)
+from e2e_test import WAIT_SECONDS, app_of, close_window, descendants, press, role, showing, wait_for, x_window
 from Xlib import X, XK, display as xdisplay
 from Xlib.ext import xtest
 
 VIEWER = None
 TITLE = "Журнал результатов"
-
-
-def x_window(connection, title):
-    """The top-level X window of that title (Qt may add the application's name after a dash)."""
-    net_wm_name = connection.intern_atom("_NET_WM_NAME")
-    utf8 = connection.intern_atom("UTF8_STRING")
-
-    def find(window):
-        reply = window.get_property(net_wm_name, utf8, 0, 1024)
-        name = reply.value.decode("utf-8") if reply is not None else None
-        if name is not None and (name == title or name.startswith(title + " \u2014 ")):
-            return window
-        for child in window.query_tree().children:
-            found = find(child)
-            if found is not None:
-                return found
-        return None
-
-    return find(connection.screen().root)
 
 
 def press_keys(connection, window, *names):
@@ -70,12 +51,9 @@ class ViewerQuits(unittest.TestCase):
         self.folder.cleanup()
 
     def find_window(self):
-        for app in pyatspi.Registry.getDesktop(0):
-            if app is None or app.get_process_id() != self.process.pid:
-                continue
-            for window in app:
-                if window is not None and window.name.startswith(TITLE) and showing(window):
-                    return window
+        for window in app_of(self.process) or []:
+            if window is not None and window.name.startswith(TITLE) and showing(window):
+                return window
         return None
 
     def assert_ends(self):
@@ -88,13 +66,10 @@ class ViewerQuits(unittest.TestCase):
     def find_item(self, name):
         """A showing menu or menu item of the viewer by its name: the menu bar's, or its open menu's, which
         is a window of its own."""
-        for app in pyatspi.Registry.getDesktop(0):
-            if app is None or app.get_process_id() != self.process.pid:
-                continue
-            for window in app:
-                for node in descendants(window):
-                    if role(node) in ("menu", "menu item") and node.name == name and showing(node):
-                        return node
+        for window in app_of(self.process) or []:
+            for node in descendants(window):
+                if role(node) in ("menu", "menu item") and node.name == name and showing(node):
+                    return node
         return None
 
     def test_journal_exit_ends_the_process(self):

@@ -19,7 +19,7 @@ warnings.filterwarnings("ignore", category=DeprecationWarning)
 import pyatspi  # noqa: E402,F401  (the registry must be up before the program starts)
 from Xlib import X, Xatom, display as xdisplay, protocol  # noqa: E402
 
-from e2e_test import TEST_FILE, close_window, descendants, press, role, showing, wait_for  # noqa: E402
+from e2e_test import TEST_FILE, app_of, close_window, descendants, press, role, showing, wait_for, x_window  # noqa: E402
 
 TESTMARK = None
 NORMAL, ICONIC = 1, 3  # ICCCM window states
@@ -42,10 +42,7 @@ class TestWindowState(unittest.TestCase):
         self.folder.cleanup()
 
     def app(self):
-        for app in pyatspi.Registry.getDesktop(0):
-            if app is not None and app.get_process_id() == self.process.pid:
-                return app
-        return None
+        return app_of(self.process)
 
     def press_ok(self):
         def find():
@@ -58,19 +55,7 @@ class TestWindowState(unittest.TestCase):
 
     def find_test_window(self):
         """The X window titled Form2, or None (a new one may stand in for the old after a close)."""
-        name = self.x.intern_atom("_NET_WM_NAME")
-        utf8 = self.x.intern_atom("UTF8_STRING")
-
-        def find(window):
-            reply = window.get_property(name, utf8, 0, 1024)
-            if reply is not None and reply.value.decode("utf-8").split(" \u2014 ")[0] == "Form2":
-                return window
-            for child in window.query_tree().children:
-                found = find(child)
-                if found is not None:
-                    return found
-            return None
-        return find(self.x.screen().root)
+        return x_window(self.x, "Form2")
 
     def managed_state(self, window):
         """The manager's answer, None while the window is withdrawn."""
