@@ -39,7 +39,7 @@ testmark_ci_packages=(clang-14 libclang-rt-14-dev)
 testmark_windows_packages=(g++-mingw-w64-x86-64-posix mingw-w64-tools googletest wine wine64 locales
     # The package: the icon drawn with ImageMagick and put together with icoutils (which also reads the
     # programs' resources back), the MSI made with wixl and msitools, the portable ZIP.
-    imagemagick icoutils wixl msitools zip
+    imagemagick icoutils wixl msitools zip unzip
     # The lesson under Wine: a virtual X display, keys and window search, Python for the checks.
     xvfb xauth xdotool python3)
 

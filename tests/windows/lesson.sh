@@ -6,14 +6,16 @@
 # a pipe, and removes the package silently, after which Program Files holds nothing of ours.
 # The installation has a Wine prefix of its own (beside the build's), whose programs find no DLL but the
 # package's own.
-# Usage: lesson.sh WINE_RUN PACKAGE.msi [SCREENSHOT_FOLDER]
+# Last, the portable ZIP's checker runs from the unpacked folder and leaves it as it was.
+# Usage: lesson.sh WINE_RUN PACKAGE.msi PORTABLE.zip [SCREENSHOT_FOLDER]
 #   SCREENSHOT_FOLDER: the windows are photographed to windows-*.png there (the README's pictures).
 set -uo pipefail
 
 wine_run="$1"
 msi="$2"
-shots="${3:-}"
-for tool in Xvfb setxkbmap xdotool import python3; do
+zip="$3"
+shots="${4:-}"
+for tool in Xvfb setxkbmap xdotool import python3 unzip; do
     if ! command -v "$tool" >/dev/null; then
         echo "lesson: $tool is missing; ./test installs it (tools/deps.sh)" >&2
         exit 1
@@ -193,4 +195,11 @@ step "removing the package"
 [ -e "$installed" ] && fail "Program Files still holds: $(find "$installed")"
 "$wine_run" reg query 'HKLM\SOFTWARE\testmark\journal' >/dev/null 2>&1 && fail "the journal setting outlived the package"
 [ -e "$menu/Тестирование.lnk" ] && fail "the Start-menu entry outlived the package"
+step "the portable ZIP"
+unzip -q "$zip" -d "$work/stick"
+before=$(cd "$work/stick" && find . -printf '%p %s %T@\n' | sort)
+report=$(cd "$lesson" && "$wine_run" "Z:$work/stick/testmark/testmark-check.exe" </dev/null | cat)
+grep -qF "У вопроса нет верного варианта «#5»" <<<"$report" || fail "the portable testmark-check's report: $report"
+after=$(cd "$work/stick" && find . -printf '%p %s %T@\n' | sort)
+[ "$before" = "$after" ] || fail "the portable folder changed: $(diff <(echo "$before") <(echo "$after"))"
 step "passed"
