@@ -87,7 +87,7 @@ endforeach()
 add_custom_command(OUTPUT ${testmark_stage_stamp}
     COMMAND ${CMAKE_COMMAND} -DSTAGE=${TESTMARK_STAGE} -DPROGRAMS=${testmark_program_files_joined}
         -DQT_PLUGINS=${testmark_qt_plugins} -DPLUGINS=${testmark_plugins_joined}
-        -DDLL_DIRS=${TESTMARK_WINDOWS_DLL_DIRS_joined} -DOBJDUMP=${CMAKE_OBJDUMP}
+        -DDLL_DIRS=${TESTMARK_WINDOWS_DLL_DIRS_joined} -DOBJDUMP=${CMAKE_OBJDUMP} -DSTRIP=${CMAKE_STRIP}
         -DQT_CONF=${PROJECT_SOURCE_DIR}/packaging/windows/qt.conf -DTRANSLATIONS=${testmark_translations_joined}
         -P ${PROJECT_SOURCE_DIR}/packaging/windows/Stage.cmake
     COMMAND ${CMAKE_COMMAND} -E touch ${testmark_stage_stamp}

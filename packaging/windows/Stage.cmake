@@ -2,7 +2,8 @@
 # programs, the DLLs they import (found by reading their imports, so that nothing they never load comes
 # along), the Qt plugins they load, qt.conf and Qt's Russian texts.
 #     cmake -DSTAGE=folder -DPROGRAMS=a.exe|b.exe -DQT_PLUGINS=folder -DPLUGINS=platforms/qwindows.dll|…
-#           -DDLL_DIRS=…|… -DOBJDUMP=x86_64-w64-mingw32-objdump -DQT_CONF=qt.conf -DTRANSLATIONS=…|…
+#           -DDLL_DIRS=…|… -DOBJDUMP=x86_64-w64-mingw32-objdump -DSTRIP=x86_64-w64-mingw32-strip
+#           -DQT_CONF=qt.conf -DTRANSLATIONS=…|…
 #           -P Stage.cmake
 # The lists are joined with "|".
 cmake_minimum_required(VERSION 3.25)
@@ -53,6 +54,16 @@ while(pending)
     endforeach()
 endwhile()
 file(COPY ${dlls} DESTINATION "${STAGE}" FOLLOW_SYMLINK_CHAIN)
+
+# Without their debugging information (most of the MinGW runtime's size), as the Debian package strips.
+if(STRIP)
+    file(GLOB_RECURSE binaries "${STAGE}/*.exe" "${STAGE}/*.dll")
+    foreach(binary IN LISTS binaries)
+        file(CHMOD "${binary}" PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
+            WORLD_READ WORLD_EXECUTE)
+        execute_process(COMMAND "${STRIP}" --strip-unneeded "${binary}" COMMAND_ERROR_IS_FATAL ANY)
+    endforeach()
+endif()
 
 file(COPY "${QT_CONF}" DESTINATION "${STAGE}")
 if(TRANSLATIONS)
