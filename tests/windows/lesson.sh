@@ -86,6 +86,9 @@ menu="$drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs"
 for entry in "Тестирование" "Проверка файла теста"; do
     [ -f "$menu/$entry.lnk" ] || fail "no Start-menu entry $entry: $(ls "$menu")"
 done
+# "Тестирование" starts in each user's own Documents, the variable kept for Windows to expand.
+strings -e l "$menu/Тестирование.lnk" | grep -qF '%USERPROFILE%\Documents' \
+    || fail "the Start-menu entry does not start in the user's Documents: $(strings -e l "$menu/Тестирование.lnk")"
 with_viewer=0
 [ -f "$installed/testmark-journal.exe" ] && with_viewer=1
 if [ "$with_viewer" = 1 ]; then
