@@ -15,7 +15,7 @@ wine_run="$1"
 msi="$2"
 zip="$3"
 shots="${4:-}"
-for tool in Xvfb setxkbmap xdotool import python3 unzip; do
+for tool in Xvfb setxkbmap xdotool import python3 unzip msibuild; do
     if ! command -v "$tool" >/dev/null; then
         echo "lesson: $tool is missing; ./test installs it (tools/deps.sh)" >&2
         exit 1
@@ -193,8 +193,21 @@ printf '%s\r\n' "1. &Вопрос без верного ответа" "#1 да" 
 report=$(cd "$lesson" && "$wine_run" 'C:\Program Files\testmark\testmark-check.exe' </dev/null | cat)
 grep -qF "У вопроса нет верного варианта «#5»" <<<"$report" || fail "testmark-check's report: $report"
 
+step "an upgrade without the journal's properties"
+# A newer package (here: this one as another product, which replaces the installed one as a newer would)
+# without JOURNAL keeps the PC's journal setting, though the package it replaces takes its own away.
+upgrade="$work/upgrade.msi"
+cp "$msi" "$upgrade"
+msibuild "$upgrade" -q "UPDATE \`Property\` SET \`Value\` = '{0F6E2B1C-5D3A-4C8E-9B7F-2A1D4E6C8B90}' WHERE \`Property\` = 'ProductCode'" \
+    || fail "msibuild could not make the upgrade"
+"$wine_run" msiexec /i "Z:$upgrade" /qn || fail "msiexec /i of the upgrade failed"
+setting=$("$wine_run" reg query 'HKLM\SOFTWARE\testmark\journal' /v url 2>/dev/null | tr -d '\r')
+grep -qF 'sqlite:C:\lesson\journal.sqlite' <<<"$setting" || fail "the upgrade lost the journal setting: $setting"
+locked=$("$wine_run" reg query 'HKLM\SOFTWARE\testmark\journal' /v locked 2>/dev/null | tr -d '\r')
+grep -q 'locked.*REG_SZ.*true' <<<"$locked" || fail "the upgrade lost the lock: $locked"
+
 step "removing the package"
-"$wine_run" msiexec /x "Z:$msi" /qn || fail "msiexec /x failed"
+"$wine_run" msiexec /x "Z:$upgrade" /qn || fail "msiexec /x failed"
 [ -e "$installed" ] && fail "Program Files still holds: $(find "$installed")"
 "$wine_run" reg query 'HKLM\SOFTWARE\testmark\journal' >/dev/null 2>&1 && fail "the journal setting outlived the package"
 [ -e "$menu/Тестирование.lnk" ] && fail "the Start-menu entry outlived the package"
