@@ -36,7 +36,12 @@ testmark_ci_packages=(clang-14 libclang-rt-14-dev)
 # The Windows build: MinGW-w64's compiler (posix threads) and tools, GoogleTest's sources to build for
 # Windows, and Wine to run the programs and tests; its Qt comes from elsewhere (TESTMARK_MINGW_QT).
 # The Russian locale that Wine runs under is made from the sources in locales.
-testmark_windows_packages=(g++-mingw-w64-x86-64-posix mingw-w64-tools googletest wine wine64 locales)
+testmark_windows_packages=(g++-mingw-w64-x86-64-posix mingw-w64-tools googletest wine wine64 locales
+    # The package: the icon drawn with ImageMagick and put together with icoutils (which also reads the
+    # programs' resources back), the MSI made with wixl and msitools, the portable ZIP.
+    imagemagick icoutils wixl msitools zip unzip
+    # The lesson under Wine: a virtual X display, keys and window search, Python for the checks.
+    xvfb xauth xdotool python3)
 
 testmark_missing_packages()
 {

@@ -1,0 +1,71 @@
+# Build step: testmark-<version>-x64.msi from the staged folder and testmark.wxs, with wixl.
+#     cmake -DWORK=folder -DSTAGE=name-in-WORK -DWXS=testmark.wxs -DMSI=out.msi -DWIXL=wixl -DWIXL_HEAT=wixl-heat
+#           -DMSIBUILD=msibuild -DVIEWER=ON|OFF -DVERSION=1.0.0 -DUPGRADE_CODE=GUID -P MakeMsi.cmake
+# wixl takes only paths relative to where it runs, so it runs in WORK. What wixl cannot express is set in the
+# finished database with msibuild afterwards: the tables' code page and the Russian texts (wixl leaves a
+# text outside ASCII empty), the components written only when a property is given (it has no Condition),
+# and when the custom actions run.
+cmake_minimum_required(VERSION 3.25)
+
+# The files: a component for each, under INSTALLDIR; 64-bit components, as Program Files is the 64-bit one.
+file(GLOB_RECURSE files RELATIVE "${WORK}/${STAGE}" "${WORK}/${STAGE}/*")
+list(SORT files)
+list(JOIN files "\n" file_list)
+file(WRITE "${WORK}/files.txt" "${file_list}\n")
+execute_process(COMMAND "${WIXL_HEAT}" -p "" --component-group ProgramFiles --var var.Stage
+        --directory-ref INSTALLDIR
+    INPUT_FILE "${WORK}/files.txt" OUTPUT_VARIABLE fragment COMMAND_ERROR_IS_FATAL ANY)
+string(REPLACE "Guid=\"*\">" "Guid=\"*\" Win64=\"yes\">" fragment "${fragment}")
+file(WRITE "${WORK}/files.wxs" "${fragment}")
+
+file(REMOVE "${MSI}")
+get_filename_component(wxs_name "${WXS}" NAME)
+execute_process(COMMAND "${WIXL}" -a x64 -D Stage=${STAGE} -o "${MSI}" "${wxs_name}" files.wxs
+    WORKING_DIRECTORY "${WORK}" COMMAND_ERROR_IS_FATAL ANY)
+
+function(msi_query query)
+    execute_process(COMMAND "${MSIBUILD}" "${MSI}" -q "${query}" RESULT_VARIABLE result)
+    if(NOT result EQUAL 0)
+        file(REMOVE "${MSI}")
+        message(FATAL_ERROR "msibuild failed on: ${query}")
+    endif()
+endfunction()
+
+# Windows-1251 for the Russian texts of the tables.
+file(WRITE "${WORK}/_ForceCodepage.idt" "\r\n\r\n1251\t_ForceCodepage\r\n")
+execute_process(COMMAND "${MSIBUILD}" "${MSI}" -i "${WORK}/_ForceCodepage.idt" COMMAND_ERROR_IS_FATAL ANY)
+
+# The Start-menu entries: a short name for old tools, the long Russian name that the menu shows.
+set(shortcuts
+    "TestShortcut|testmark|Тестирование|Тестирование ученика по файлу Тест.txt"
+    "CheckShortcut|check|Проверка файла теста|Командная строка с программой проверки testmark-check")
+if(VIEWER)
+    list(APPEND shortcuts "ViewerShortcut|journal|Журнал результатов|Результаты тестирования учеников")
+endif()
+foreach(shortcut IN LISTS shortcuts)
+    string(REPLACE "|" ";" fields "${shortcut}")
+    list(GET fields 0 id)
+    list(GET fields 1 short)
+    list(GET fields 2 long)
+    list(GET fields 3 description)
+    msi_query("UPDATE `Shortcut` SET `Name` = '${short}|${long}', `Description` = '${description}' WHERE `Shortcut` = '${id}'")
+endforeach()
+msi_query("UPDATE `LaunchCondition` SET `Description` = 'Уже установлена более новая версия testmark.' WHERE `Condition` = 'NOT WIX_DOWNGRADE_DETECTED'")
+
+# A package of the same version replaces the installed one too (a rebuilt package, a repaired PC) rather
+# than landing beside it; the older one is still refused.
+# (512: the highest version found includes this one; 1: the features' states carry over. A key column, so
+# the row is written anew.)
+msi_query("DELETE FROM `Upgrade` WHERE `ActionProperty` = 'WIX_UPGRADE_DETECTED'")
+msi_query("INSERT INTO `Upgrade` (`UpgradeCode`, `VersionMax`, `Attributes`, `ActionProperty`) VALUES ('{${UPGRADE_CODE}}', '${VERSION}', 513, 'WIX_UPGRADE_DETECTED')")
+
+# The machine's journal setting is written only when given.
+msi_query("UPDATE `Component` SET `Condition` = 'JOURNAL' WHERE `Component` = 'JournalSetting'")
+msi_query("UPDATE `Component` SET `Condition` = 'JOURNAL_LOCKED' WHERE `Component` = 'JournalLocked'")
+# The setting found on the PC becomes the property at once, right after the search that finds it (51: set a
+# property, immediately; wixl makes it deferred and runs it at the end).
+msi_query("UPDATE `CustomAction` SET `Type` = 51 WHERE `Action` = 'KeepJournal' OR `Action` = 'KeepJournalLocked'")
+msi_query("UPDATE `InstallExecuteSequence` SET `Sequence` = 51 WHERE `Action` = 'KeepJournal'")
+msi_query("UPDATE `InstallExecuteSequence` SET `Sequence` = 52 WHERE `Action` = 'KeepJournalLocked'")
+# The public properties pass from msiexec's command line to the installation running as the system.
+msi_query("UPDATE `Property` SET `Value` = 'WIX_DOWNGRADE_DETECTED;WIX_UPGRADE_DETECTED;JOURNAL;JOURNAL_LOCKED;TESTFOLDER' WHERE `Property` = 'SecureCustomProperties'")

@@ -1,0 +1,221 @@
+#!/usr/bin/env bash
+# A lesson with the Windows package under Wine, end to end: installs the MSI silently with a sqlite: journal
+# for the whole PC, lets a student take a test in the installed testmark.exe on a private X display (Wine's
+# X11 driver and Qt's windows platform, keyboard only), reads the attempt back from the journal file here on
+# Linux, has the installed testmark-journal.exe list it and testmark-check.exe explain a faulty file through
+# a pipe, and removes the package silently, after which Program Files holds nothing of ours.
+# The installation has a Wine prefix of its own (beside the build's), whose programs find no DLL but the
+# package's own.
+# Last, the portable ZIP's checker runs from the unpacked folder and leaves it as it was.
+# Usage: lesson.sh WINE_RUN PACKAGE.msi PORTABLE.zip [SCREENSHOT_FOLDER]
+#   SCREENSHOT_FOLDER: the windows are photographed to windows-*.png there (the README's pictures).
+set -uo pipefail
+
+wine_run="$1"
+msi="$2"
+zip="$3"
+shots="${4:-}"
+for tool in Xvfb setxkbmap xdotool import python3 unzip msibuild; do
+    if ! command -v "$tool" >/dev/null; then
+        echo "lesson: $tool is missing; ./test installs it (tools/deps.sh)" >&2
+        exit 1
+    fi
+done
+
+build_wine="$(dirname "$wine_run")/wine"
+export TESTMARK_WINE_PREFIX="$build_wine/lesson-prefix"
+export TESTMARK_WINEPATH=""
+export WINEPREFIX="$TESTMARK_WINE_PREFIX"
+work="$(mktemp -d)"
+xvfb_pid=""
+program_pid=""
+cleanup()
+{
+    trap - EXIT
+    [ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null
+    wineserver -k 2>/dev/null
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+    wait 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+fail()
+{
+    echo "lesson: $*" >&2
+    exit 1
+}
+step()
+{
+    echo "lesson: $* ($SECONDS s)"
+}
+
+# A display of our own: Wine's desktop takes the display of the first program that starts in the prefix, so
+# no server of this prefix may be left from earlier.
+wineserver -k 2>/dev/null
+mkfifo "$work/display"
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$work/display" </dev/null >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+read -r -t 30 display <"$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+export DISPLAY=":$display"
+unset WAYLAND_DISPLAY
+# A Russian keyboard, as a Russian PC has: Wine reads the layout once at its start, and a Cyrillic letter
+# typed later must be on a key of it.
+setxkbmap -layout ru || fail "setxkbmap could not set the Russian layout"
+
+step "installing $(basename "$msi")"
+"$wine_run" --server
+# The windows platform, as on a PC: the build's prefixes give every program the offscreen one.
+"$wine_run" reg delete 'HKCU\Environment' /v QT_QPA_PLATFORM /f >/dev/null 2>&1
+drive_c="$WINEPREFIX/drive_c"
+installed="$drive_c/Program Files/testmark"
+# A package left by a broken run is replaced by this one, of the same version, and removed with it.
+mkdir -p "$drive_c/lesson"
+journal="$drive_c/lesson/journal.sqlite"
+rm -f "$journal"
+"$wine_run" msiexec /i "Z:$msi" /qn 'JOURNAL=sqlite:C:\lesson\journal.sqlite' JOURNAL_LOCKED=1 \
+    || fail "msiexec /i failed"
+[ -x "$installed/testmark.exe" ] || [ -f "$installed/testmark.exe" ] || fail "no testmark.exe in Program Files"
+setting=$("$wine_run" reg query 'HKLM\SOFTWARE\testmark\journal' /v url 2>/dev/null | tr -d '\r')
+grep -qF 'sqlite:C:\lesson\journal.sqlite' <<<"$setting" || fail "the journal setting is not in the registry: $setting"
+locked=$("$wine_run" reg query 'HKLM\SOFTWARE\testmark\journal' /v locked 2>/dev/null | tr -d '\r')
+grep -q 'locked.*REG_SZ.*true' <<<"$locked" || fail "the lock is not in the registry: $locked"
+# The Start menu of all users; Wine's installer puts a per-machine package's entries into the user's.
+menu="$drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs"
+[ -f "$menu/Тестирование.lnk" ] || menu="$(echo "$drive_c"/users/*/AppData/Roaming/Microsoft/Windows/Start\ Menu/Programs)"
+for entry in "Тестирование" "Проверка файла теста"; do
+    [ -f "$menu/$entry.lnk" ] || fail "no Start-menu entry $entry: $(ls "$menu")"
+done
+# "Тестирование" starts in each user's own Documents, the variable kept for Windows to expand.
+strings -e l "$menu/Тестирование.lnk" | grep -qF '%USERPROFILE%\Documents' \
+    || fail "the Start-menu entry does not start in the user's Documents: $(strings -e l "$menu/Тестирование.lnk")"
+with_viewer=0
+[ -f "$installed/testmark-journal.exe" ] && with_viewer=1
+if [ "$with_viewer" = 1 ]; then
+    [ -f "$menu/Журнал результатов.lnk" ] || fail "no Start-menu entry Журнал результатов"
+fi
+
+# The test a teacher left in the folder the program starts in: Windows-1251, CR LF.
+lesson="$work/lesson"
+mkdir -p "$lesson"
+printf '%s\r\n' "Проверочный тест" "" "1. &Сколько будет 2 + 2?" "#1 3" "#5 4" "#1 5" "\$" "" \
+    "2. &Столица Франции?" "а) #1 Лион" "б) #5 Париж" "в) #1 Марсель" "\$" "" \
+    "3. &Сколько дней в неделе?" "#1 5" "#5 7" "\$" | iconv -f UTF-8 -t CP1251 >"$lesson/Тест.txt"
+
+window() # TITLE: the id of the visible window with that title, waiting for it
+{
+    local id
+    for _ in $(seq 300); do
+        id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1)
+        [ -n "$id" ] && { echo "$id"; return 0; }
+        kill -0 "$program_pid" 2>/dev/null || fail "the program ended before the window $1 appeared"
+        sleep 0.1
+    done
+    fail "no window $1"
+}
+photo() # WINDOW NAME
+{
+    [ -n "$shots" ] || return 0
+    sleep 1 # painted
+    import -window "$1" "$shots/windows-$2.png" || fail "no screenshot of $2"
+}
+keys() # WINDOW KEY...: keys to the window, which has the focus
+{
+    local id="$1"
+    shift
+    xdotool windowactivate --sync "$id" 2>/dev/null || xdotool windowfocus --sync "$id"
+    xdotool key --delay 100 "$@"
+}
+
+step "the student takes the test"
+(cd "$lesson" && exec "$wine_run" 'C:\Program Files\testmark\testmark.exe') &
+program_pid=$!
+form1=$(window "Даные об учащемся") || exit 1
+sleep 1
+xdotool windowfocus --sync "$form1"
+xdotool type --delay 100 "Иванов Иван"
+xdotool key Tab
+xdotool type --delay 100 "5А"
+photo "$form1" form1
+keys "$form1" Tab Tab Return
+form2=$(window "Form2") || exit 1
+photo "$form2" form2
+# 4, Париж: right; 5 days: wrong.
+for answer in 2 2 1; do
+    keys "$form2" "$answer" Return
+done
+form3=$(window "Результаты тестирования") || exit 1
+photo "$form3" form3
+keys "$form3" alt+F4
+for _ in $(seq 300); do
+    kill -0 "$program_pid" 2>/dev/null || break
+    sleep 0.1
+done
+kill -0 "$program_pid" 2>/dev/null && fail "testmark.exe did not end with its results window"
+program_pid=""
+
+journal_part() # the attempt in the journal the MSI set, read here and by the installed viewer
+{
+    step "the journal"
+    [ -f "$journal" ] || fail "no journal file $journal"
+    python3 - "$journal" <<'PY' || fail "the journal does not hold the attempt"
+import sqlite3, sys
+rows = sqlite3.connect(sys.argv[1]).execute(
+    'SELECT student, "class", question_count, correct_count, percent, mark, finished FROM attempts').fetchall()
+expected = [("Иванов Иван", "5А", 3, 2, 66, 3, 1)]
+if rows != expected:
+    sys.exit(f"journal rows {rows}, expected {expected}")
+PY
+    listed=$("$wine_run" 'C:\Program Files\testmark\testmark-journal.exe' --list </dev/null | tr -d '\r') \
+        || fail "testmark-journal --list failed"
+    grep -q "Иванов Иван.*5А" <<<"$listed" || fail "testmark-journal --list: $listed"
+    "$wine_run" 'C:\Program Files\testmark\testmark-journal.exe' --list --csv 'C:\lesson\marks.csv' </dev/null \
+        >/dev/null || fail "testmark-journal --csv failed"
+    grep -q "Иванов Иван" "$drive_c/lesson/marks.csv" || fail "the CSV lacks the attempt: $(cat "$drive_c/lesson/marks.csv")"
+    if [ -n "$shots" ]; then
+        "$wine_run" 'C:\Program Files\testmark\testmark-journal.exe' </dev/null &
+        program_pid=$!
+        viewer=$(window "Журнал результатов.*") || exit 1
+        photo "$viewer" journal
+        keys "$viewer" ctrl+q
+        wait "$program_pid" 2>/dev/null
+        program_pid=""
+    fi
+}
+if [ "$with_viewer" = 1 ]; then
+    journal_part
+else
+    echo "lesson: this build has no journal (no testmark-journal.exe): the journal's part is not tried"
+fi
+
+step "the checker through a pipe"
+printf '%s\r\n' "1. &Вопрос без верного ответа" "#1 да" "#1 нет" "\$" | iconv -f UTF-8 -t CP1251 >"$lesson/Тест.txt"
+report=$(cd "$lesson" && "$wine_run" 'C:\Program Files\testmark\testmark-check.exe' </dev/null | cat)
+grep -qF "У вопроса нет верного варианта «#5»" <<<"$report" || fail "testmark-check's report: $report"
+
+step "an upgrade without the journal's properties"
+# A newer package (here: this one as another product, which replaces the installed one as a newer would)
+# without JOURNAL keeps the PC's journal setting, though the package it replaces takes its own away.
+upgrade="$work/upgrade.msi"
+cp "$msi" "$upgrade"
+msibuild "$upgrade" -q "UPDATE \`Property\` SET \`Value\` = '{0F6E2B1C-5D3A-4C8E-9B7F-2A1D4E6C8B90}' WHERE \`Property\` = 'ProductCode'" \
+    || fail "msibuild could not make the upgrade"
+"$wine_run" msiexec /i "Z:$upgrade" /qn || fail "msiexec /i of the upgrade failed"
+setting=$("$wine_run" reg query 'HKLM\SOFTWARE\testmark\journal' /v url 2>/dev/null | tr -d '\r')
+grep -qF 'sqlite:C:\lesson\journal.sqlite' <<<"$setting" || fail "the upgrade lost the journal setting: $setting"
+locked=$("$wine_run" reg query 'HKLM\SOFTWARE\testmark\journal' /v locked 2>/dev/null | tr -d '\r')
+grep -q 'locked.*REG_SZ.*true' <<<"$locked" || fail "the upgrade lost the lock: $locked"
+
+step "removing the package"
+"$wine_run" msiexec /x "Z:$upgrade" /qn || fail "msiexec /x failed"
+[ -e "$installed" ] && fail "Program Files still holds: $(find "$installed")"
+"$wine_run" reg query 'HKLM\SOFTWARE\testmark\journal' >/dev/null 2>&1 && fail "the journal setting outlived the package"
+[ -e "$menu/Тестирование.lnk" ] && fail "the Start-menu entry outlived the package"
+step "the portable ZIP"
+unzip -q "$zip" -d "$work/stick"
+before=$(cd "$work/stick" && find . -printf '%p %s %T@\n' | sort)
+report=$(cd "$lesson" && "$wine_run" "Z:$work/stick/testmark/testmark-check.exe" </dev/null | cat)
+grep -qF "У вопроса нет верного варианта «#5»" <<<"$report" || fail "the portable testmark-check's report: $report"
+after=$(cd "$work/stick" && find . -printf '%p %s %T@\n' | sort)
+[ "$before" = "$after" ] || fail "the portable folder changed: $(diff <(echo "$before") <(echo "$after"))"
+step "passed"
