@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -90,22 +92,62 @@ void ComparePiece(std::string_view bytes, const PieceScan::Piece &scan, const Ex
     Require(scan.hashFive == expected.hashFive, "the #5 flag");
 }
 
-// The input as a stream the reader can take over.
-std::FILE *Stream(const std::uint8_t *data, std::size_t size)
-{
-    // fmemopen takes no empty buffer: an empty file is a stream on one byte, read to its end.
-    static char empty = 0;
-    std::FILE *stream
-        = size > 0 ? fmemopen(const_cast<std::uint8_t *>(data), size, "r") : fmemopen(&empty, 1, "r");
-    Require(stream != nullptr, "fmemopen");
-    // A buffer of its own: the C library would allocate one for every stream, and a memory stream without a
-    // buffer hands out its bytes one call at a time. One stream is open at a time.
-    static char buffer[1 << 16];
-    std::setvbuf(stream, buffer, _IOFBF, sizeof buffer);
-    if (size == 0)
-        std::fgetc(stream);
-    return stream;
-}
+// The input as the file the stream reads, through the stream's own seam for where bytes come from. A read
+// gets all that is left, as a read of a short regular file does.
+class MemorySource final : public TextModeFile::Source {
+public:
+    explicit MemorySource(std::string_view bytes)
+        : m_bytes(bytes)
+    { }
+    std::ptrdiff_t Read(char *buffer, std::size_t size, int &) override
+    {
+        const std::size_t count = std::min(size, m_bytes.size() - m_at);
+        std::memcpy(buffer, m_bytes.data() + m_at, count);
+        m_at += count;
+        return static_cast<std::ptrdiff_t>(count);
+    }
+
+    // The stream owns its source and deletes it on Close. One input is read at a time, so one source lives
+    // at a time, in a place of its own: an allocation per input would cost more under the address sanitizer
+    // than the checks of a short input, and would churn its quarantine.
+    static void *operator new(std::size_t size)
+    {
+        Require(!s_taken && size <= sizeof s_place, "one source at a time");
+        s_taken = true;
+        return s_place;
+    }
+    static void operator delete(void *place) noexcept
+    {
+        Require(place == s_place, "the source's place");
+        s_taken = false;
+    }
+
+private:
+    std::string_view m_bytes;
+    std::size_t m_at = 0;
+
+    alignas(std::max_align_t) static inline unsigned char s_place[64];
+    static inline bool s_taken = false;
+};
+
+// The stream with an observer of its reads, which sees the bytes as they lie in the file, before the
+// translation and the Ctrl-Z. Made once: the stream's buffers are large and stay allocated between inputs.
+struct ObservedStream {
+    TextModeFile stream;
+    std::string_view file; // the current input's bytes
+    std::size_t observed = 0; // how many of them the observer was told of
+
+    ObservedStream()
+    {
+        stream.ObserveReads([this](std::string_view bytes, int error) {
+            Require(error == 0, "a read error");
+            Require(file.substr(observed, bytes.size()) == bytes, "the observed bytes");
+            observed += bytes.size();
+        });
+    }
+    ObservedStream(const ObservedStream &) = delete;
+    ObservedStream &operator=(const ObservedStream &) = delete;
+};
 
 } // namespace
 
@@ -139,16 +181,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 
     // The stream: its reads, its CR bytes and Ctrl-Z, its pieces cut many at a time and the last one alone,
     // its end flag and its observer.
-    static TextModeFile stream; // its buffers are large and stay allocated between inputs
+    static ObservedStream reading;
+    TextModeFile &stream = reading.stream;
+    reading.file = file;
+    reading.observed = 0;
     stream.UseScan(PieceScan::For(path));
-    // The observer sees the bytes as they lie in the file, before the translation and the Ctrl-Z.
-    std::size_t observed = 0;
-    stream.ObserveReads([&](std::string_view bytes, int error) {
-        Require(error == 0, "a read error");
-        Require(file.substr(observed, bytes.size()) == bytes, "the observed bytes");
-        observed += bytes.size();
-    });
-    stream.Attach(Stream(data, size));
+    stream.Attach(std::make_unique<MemorySource>(file));
     std::size_t at = 0;
     for (TextModeFile::Piece piece; stream.Next(piece); ++at) {
         Require(at < expected.size(), "more pieces");
@@ -157,9 +195,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     }
     Require(at == expected.size(), "fewer pieces");
     Require(stream.Eof(), "the end flag at the end");
-    Require(observed == size, "the observed length");
+    Require(reading.observed == size, "the observed length");
     stream.Close();
-    stream.ObserveReads({});
 
     // The run of ASCII bytes that the checker skips when it looks at the encoding.
     const auto high = std::find_if(
