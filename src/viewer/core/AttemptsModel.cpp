@@ -33,9 +33,24 @@ bool AttemptsModel::LoadSpellings(std::optional<qint64> attempts)
 {
     if (m_spellings && attempts && attempts == m_spellingsOf)
         return true;
-    m_spellings = JournalNames::Load(m_db, &m_error);
+    // During a lesson only the new attempts' names are read; the names read before stay on a failure.
+    if (m_spellings) {
+        if (!m_spellings->Update(m_db, &m_error))
+            return false;
+    } else {
+        m_spellings = JournalNames::Load(m_db, &m_error);
+    }
     m_spellingsOf = m_spellings ? attempts : std::nullopt;
     return m_spellings.has_value();
+}
+
+std::optional<qint64> AttemptsModel::CountThrough(
+    const JournalFilter &resolved, std::optional<qint64> attempts) const
+{
+    // Without a condition the filter passes every attempt, which were just counted.
+    if (attempts && resolved.Where(m_db.driverName()).sql.isEmpty())
+        return attempts;
+    return AttemptsQuery::Count(m_db, resolved);
 }
 
 bool AttemptsModel::SetFilter(const JournalFilter &filter)
@@ -58,9 +73,10 @@ bool AttemptsModel::Refresh()
     m_error.clear();
     m_extras = JournalExtras::Of(m_db);
     m_rulingsOf = AttemptsQuery::LastRuling(m_db, m_extras);
-    if (LoadSpellings(AttemptsQuery::Count(m_db, {}))) {
+    const std::optional<qint64> attempts = AttemptsQuery::Count(m_db, {});
+    if (LoadSpellings(attempts)) {
         m_resolved = m_spellings->Resolve(m_filter);
-        m_total = AttemptsQuery::Count(m_db, m_resolved);
+        m_total = CountThrough(m_resolved, attempts);
         if (auto page = ReadRows(0, PageSize))
             m_rows = std::move(*page);
         else
@@ -126,7 +142,7 @@ bool AttemptsModel::Reload()
     if (!LoadSpellings(attempts))
         return keep();
     JournalFilter resolved = m_spellings->Resolve(m_filter);
-    const std::optional<qint64> total = AttemptsQuery::Count(m_db, resolved);
+    const std::optional<qint64> total = CountThrough(resolved, attempts);
     if (!total)
         return keep();
     // The rows shown stay read however many attempts arrived before them in the order.

@@ -7,53 +7,149 @@
 #include <QSqlQuery>
 #include <algorithm>
 
+namespace {
+
+// The column that numbers the attempts in the order they were stored, empty when the journal has none: a
+// server's journal from before seq.
+QString OrderColumn(const QSqlDatabase &db)
+{
+    if (!IsPostgres(db.driverName()))
+        return QStringLiteral("rowid");
+    QSqlQuery probe(db);
+    return probe.exec(QStringLiteral("SELECT seq FROM attempts WHERE 1 = 0")) ? QStringLiteral("seq")
+                                                                              : QString();
+}
+
+} // namespace
+
 std::optional<JournalNames> JournalNames::Load(const QSqlDatabase &db, QString *error)
 {
+    JournalNames names;
+    names.m_order = OrderColumn(db);
+    std::optional<qint64> total;
+    if (!names.Read(db, std::nullopt, &total, error))
+        return std::nullopt;
+    names.Build();
+    return names;
+}
+
+bool JournalNames::Update(const QSqlDatabase &db, QString *error)
+{
+    if (m_order.isEmpty() || !m_last) {
+        std::optional<JournalNames> names = Load(db, error);
+        if (!names)
+            return false;
+        *this = std::move(*names);
+        return true;
+    }
+    JournalNames updated = *this;
+    std::optional<qint64> total;
+    if (!updated.Read(db, m_last, &total, error))
+        return false;
+    if (total != updated.m_attempts) {
+        std::optional<JournalNames> names = Load(db, error);
+        if (!names)
+            return false;
+        *this = std::move(*names);
+        return true;
+    }
+    if (updated.m_attempts != m_attempts)
+        updated.Build();
+    *this = std::move(updated);
+    return true;
+}
+
+bool JournalNames::Read(
+    const QSqlDatabase &db, std::optional<qint64> after, std::optional<qint64> *total, QString *error)
+{
+    // Three kinds of rows in one statement (one snapshot on the server): a spelling and its attempts (0),
+    // the attempts of overlong names (1), and the journal's count (2).
+    const bool ordered = !m_order.isEmpty();
+    const QString newer = after ? QStringLiteral(" AND %1 > ?").arg(m_order) : QString();
+    const QString last = ordered ? QStringLiteral("MAX(%1)").arg(m_order) : QStringLiteral("NULL");
+    const QString fits = QStringLiteral("length(student) <= ? AND length(\"class\") <= ?");
+    QString sql
+        = QStringLiteral("SELECT 0, student, \"class\", COUNT(*), %1 FROM attempts WHERE %2%3 "
+                         "GROUP BY student, \"class\" "
+                         "UNION ALL SELECT 1, NULL, NULL, COUNT(*), %1 FROM attempts WHERE NOT (%2)%3")
+              .arg(last, fits, newer);
+    if (ordered)
+        sql += QStringLiteral(" UNION ALL SELECT 2, NULL, NULL, COUNT(*), NULL FROM attempts");
     QSqlQuery query(db);
     query.setForwardOnly(true);
-    query.prepare(
-        QStringLiteral("SELECT student, \"class\", COUNT(*) FROM attempts "
-                       "WHERE length(student) <= ? AND length(\"class\") <= ? GROUP BY student, \"class\""));
-    query.addBindValue(LongestName);
-    query.addBindValue(LongestName);
+    query.prepare(sql);
+    for (int part = 0; part < 2; ++part) {
+        query.addBindValue(LongestName);
+        query.addBindValue(LongestName);
+        if (after)
+            query.addBindValue(*after);
+    }
     if (!query.exec()) {
         if (error)
             *error = AttemptsQuery::Failure(query);
-        return std::nullopt;
+        return false;
     }
-    JournalNames names;
-    std::map<Key, std::vector<std::pair<qint64, Spelling>>> groups;
-    std::map<QString, QString> classKeys; // spelling to key
-    std::map<QString, std::map<QString, qint64>> classes; // key to spellings and their attempts
-    std::map<QString, QString> students; // spelling to key
+    const auto noteLast = [this](const QVariant &value) {
+        if (!value.isNull())
+            m_last = std::max(m_last.value_or(value.toLongLong()), value.toLongLong());
+    };
     while (query.next()) {
-        Spelling spelling {query.value(0).toString(), query.value(1).toString()};
-        const qint64 count = query.value(2).toLongLong();
-        auto student = students.find(spelling.first);
-        if (student == students.end())
-            student = students.emplace(spelling.first, NameKey::OfName(spelling.first)).first;
-        auto classKey = classKeys.find(spelling.second);
-        if (classKey == classKeys.end())
-            classKey = classKeys.emplace(spelling.second, NameKey::OfClass(spelling.second)).first;
-        classes[classKey->second][spelling.second] += count;
-        const Key key {student->second, classKey->second};
-        names.m_keys.emplace(spelling, key);
-        groups[key].emplace_back(count, std::move(spelling));
+        const int kind = query.value(0).toInt();
+        const qint64 count = query.value(3).toLongLong();
+        if (kind == 2) {
+            *total = count;
+            continue;
+        }
+        m_attempts += count;
+        noteLast(query.value(4));
+        if (kind == 0)
+            m_counts[Spelling {query.value(1).toString(), query.value(2).toString()}] += count;
     }
     if (query.lastError().isValid()) {
         if (error)
             *error = AttemptsQuery::Failure(query);
-        return std::nullopt;
+        return false;
     }
+    return true;
+}
+
+void JournalNames::Build()
+{
+    std::map<Key, std::vector<std::pair<qint64, Spelling>>> groups;
+    std::map<QString, QString> classKeys; // spelling to key
+    std::map<QString, std::map<QString, qint64>> classes; // key to spellings and their attempts
+    std::map<QString, QString> students; // spelling to key
+    for (const auto &[spelling, count] : m_counts) {
+        auto known = m_keys.find(spelling);
+        if (known == m_keys.end()) {
+            auto student = students.find(spelling.first);
+            if (student == students.end())
+                student = students.emplace(spelling.first, NameKey::OfName(spelling.first)).first;
+            auto classKey = classKeys.find(spelling.second);
+            if (classKey == classKeys.end())
+                classKey = classKeys.emplace(spelling.second, NameKey::OfClass(spelling.second)).first;
+            known = m_keys.emplace(spelling, Key {student->second, classKey->second}).first;
+        } else {
+            students.emplace(spelling.first, known->second.first);
+            classKeys.emplace(spelling.second, known->second.second);
+        }
+        const Key &key = known->second;
+        classes[key.second][spelling.second] += count;
+        groups[key].emplace_back(count, spelling);
+    }
+    m_groups.clear();
+    m_classes.clear();
+    m_students.clear();
+    m_aliases.clear();
     const auto mostUsedFirst = [](const auto &a, const auto &b) {
         return a.first != b.first ? a.first > b.first : a.second < b.second;
     };
     for (auto &[key, members] : groups) {
         std::sort(members.begin(), members.end(), mostUsedFirst);
-        std::vector<Spelling> &spellings = names.m_groups[key];
+        std::vector<Spelling> &spellings = m_groups[key];
         for (auto &[count, spelling] : members) {
             if (!spellings.empty())
-                names.m_aliases.push_back({spelling, spellings.front()});
+                m_aliases.push_back({spelling, spellings.front()});
             spellings.push_back(std::move(spelling));
         }
     }
@@ -62,13 +158,12 @@ std::optional<JournalNames> JournalNames::Load(const QSqlDatabase &db, QString *
         for (auto &[spelling, count] : spellings)
             ordered.emplace_back(count, spelling);
         std::sort(ordered.begin(), ordered.end(), mostUsedFirst);
-        QStringList &list = names.m_classes[key];
+        QStringList &list = m_classes[key];
         for (auto &[count, spelling] : ordered)
             list << spelling;
     }
     for (auto &[spelling, key] : students)
-        names.m_students.emplace_back(key, spelling);
-    return names;
+        m_students.emplace_back(key, spelling);
 }
 
 QStringList JournalNames::ClassSpellings(const QString &className) const

@@ -28,6 +28,12 @@ public:
 
     // One pass over the journal's attempts. None when it cannot be read; the reason then goes to `error`.
     static std::optional<JournalNames> Load(const QSqlDatabase &db, QString *error);
+    // Adds the spellings of the attempts stored since Load or the last Update, where the journal keeps the
+    // order they came in (SQLite's rowid, the server's seq); attempts are only ever added. Reads everything
+    // again where it does not, or when an attempt stored earlier was not there yet at the last read (the
+    // server's writers commit out of turn). False, leaving the names as they were, when the journal cannot
+    // be read.
+    bool Update(const QSqlDatabase &db, QString *error);
 
     // The filter with every spelling of its class and every student its name part finds.
     JournalFilter Resolve(const JournalFilter &filter) const;
@@ -52,6 +58,17 @@ public:
 private:
     using Key = std::pair<QString, QString>; // name key, class key
 
+    // Reads the spellings of the attempts after `after` (all without), adding to m_counts and m_attempts.
+    // The journal's count of attempts in the same read goes to *total when the journal has an order.
+    bool Read(
+        const QSqlDatabase &db, std::optional<qint64> after, std::optional<qint64> *total, QString *error);
+    // The groups, classes and students from m_counts.
+    void Build();
+
+    QString m_order; // the column that numbers the attempts in the order they came; empty without one
+    std::optional<qint64> m_last; // its highest value read
+    qint64 m_attempts = 0; // the attempts read, those with overlong names too
+    std::map<Spelling, qint64> m_counts; // the attempts of each spelling
     std::map<Spelling, Key> m_keys;
     std::map<Key, std::vector<Spelling>> m_groups; // the one standing for the group first
     std::map<QString, QStringList> m_classes; // class key to its spellings, the most used first
