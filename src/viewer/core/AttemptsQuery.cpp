@@ -8,6 +8,7 @@
 #include <QTimeZone>
 #include <algorithm>
 #include <map>
+#include <set>
 #include <tuple>
 
 namespace AttemptsQuery {
@@ -319,36 +320,46 @@ AttemptRow Read(const QSqlQuery &query)
     return row;
 }
 
-bool NumberRetakes(
-    const QSqlDatabase &db, const Journal &journal, std::vector<AttemptRow> &rows, QString *error)
+namespace {
+
+// An attempt of a group, as the places of retakes compare them.
+struct GroupAttempt {
+    QString startedAt;
+    QString id;
+    bool voided;
+    bool operator<(const GroupAttempt &other) const
+    {
+        return std::tie(startedAt, id) < std::tie(other.startedAt, other.id);
+    }
+};
+// The attempts of each group's spelling at each test, in order.
+using RetakeGroups = std::map<std::pair<JournalNames::Spelling, QString>, std::vector<GroupAttempt>>;
+
+// NumberRetakes, reading only the groups not in `groups` yet and keeping them there: a whole pass reads each
+// student's attempts once however many pages they fall on.
+bool NumberRetakesWith(const QSqlDatabase &db, const Journal &journal, std::vector<AttemptRow> &rows,
+    QString *error, RetakeGroups &groups)
 {
     using Spelling = JournalNames::Spelling;
+    using Attempt = GroupAttempt;
+    using Key = RetakeGroups::key_type; // the group's spelling and the test
     const auto groupOf = [&journal](const AttemptRow &row) {
         const Spelling spelling {row.student, row.className};
         return journal.names ? journal.names->Group(spelling) : spelling;
     };
-    struct Attempt {
-        QString startedAt;
-        QString id;
-        bool voided;
-        bool operator<(const Attempt &other) const
-        {
-            return std::tie(startedAt, id) < std::tie(other.startedAt, other.id);
-        }
-    };
-    using Key = std::pair<Spelling, QString>; // the group's spelling and the test
-    std::map<Key, std::vector<Attempt>> groups;
-    QJsonArray wanted; // every spelling of the rows' groups, with the test
+    std::vector<Key> added;
+    QJsonArray wanted; // every spelling of the new groups, with the test
     for (const AttemptRow &row : rows) {
         const Spelling group = groupOf(row);
         if (!groups.try_emplace(Key {group, row.testSha256}).second)
             continue;
+        added.push_back(Key {group, row.testSha256});
         const std::vector<Spelling> members
             = journal.names ? journal.names->Members(group) : std::vector<Spelling> {group};
         for (const Spelling &member : members)
             wanted.append(QJsonArray {member.first, member.second, row.testSha256});
     }
-    if (groups.empty())
+    if (rows.empty())
         return true;
     const bool postgres = IsPostgres(db.driverName());
     QSqlQuery query(db);
@@ -373,26 +384,33 @@ bool NumberRetakes(
                                   "json_extract(value, '$[1]') AS cls, json_extract(value, '$[2]') AS test "
                                   "FROM json_each(?)")));
     query.addBindValue(QString::fromUtf8(QJsonDocument(wanted).toJson(QJsonDocument::Compact)));
-    if (!query.exec()) {
+    const auto forget = [&] {
+        for (const Key &key : added)
+            groups.erase(key);
+        return false;
+    };
+    if (!wanted.isEmpty() && !query.exec()) {
         if (error)
             *error = Failure(query);
-        return false;
+        return forget();
     }
-    while (query.next()) {
+    const std::set<Key> fresh(added.begin(), added.end());
+    while (!wanted.isEmpty() && query.next()) {
         const Spelling spelling {query.value(0).toString(), query.value(1).toString()};
-        const auto group = groups.find(
-            Key {journal.names ? journal.names->Group(spelling) : spelling, query.value(2).toString()});
-        if (group != groups.end())
-            group->second.push_back(
+        const Key key {journal.names ? journal.names->Group(spelling) : spelling, query.value(2).toString()};
+        if (fresh.count(key))
+            groups[key].push_back(
                 {query.value(3).toString(), query.value(4).toString(), query.value(5).toInt() == 1});
     }
     if (query.lastError().isValid()) {
         if (error)
             *error = Failure(query);
-        return false;
+        return forget();
     }
-    for (auto &[key, attempts] : groups)
+    for (const Key &key : added) {
+        std::vector<Attempt> &attempts = groups[key];
         std::sort(attempts.begin(), attempts.end());
+    }
     for (AttemptRow &row : rows) {
         const std::vector<Attempt> &attempts = groups[Key {groupOf(row), row.testSha256}];
         int total = 0;
@@ -408,6 +426,15 @@ bool NumberRetakes(
         row.attemptNumber = row.voided ? 0 : std::max(1, number);
     }
     return true;
+}
+
+} // namespace
+
+bool NumberRetakes(
+    const QSqlDatabase &db, const Journal &journal, std::vector<AttemptRow> &rows, QString *error)
+{
+    RetakeGroups groups;
+    return NumberRetakesWith(db, journal, rows, error, groups);
 }
 
 std::optional<qint64> Count(const QSqlDatabase &db, const JournalFilter &filter)
@@ -479,6 +506,7 @@ bool ForEachWhile(const QSqlDatabase &db, const JournalFilter &filter,
     constexpr qint64 LargestPage = 3200;
     const JournalFilter::Clause where = resolved.Where(db.driverName());
     std::optional<After> after;
+    RetakeGroups groups;
     for (qint64 size = FirstPage;; size = std::min(LargestPage, size * 2)) {
         // One row more tells whether more follow; the page is read whole before its retakes are numbered,
         // as the server would lose the rest of a statement left open to the next one.
@@ -497,7 +525,7 @@ bool ForEachWhile(const QSqlDatabase &db, const JournalFilter &filter,
         const bool more = static_cast<qint64>(rows.size()) > size;
         if (more)
             rows.pop_back();
-        if (!NumberRetakes(db, journal, rows, &reason))
+        if (!NumberRetakesWith(db, journal, rows, &reason, groups))
             return fail(reason);
         for (AttemptRow &row : rows) {
             if (names)

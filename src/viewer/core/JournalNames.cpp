@@ -3,9 +3,12 @@
 #include "viewer/core/AttemptsQuery.h"
 #include "viewer/core/NameKey.h"
 
+#include <QDateTime>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <algorithm>
+#include <iterator>
+#include <set>
 
 namespace {
 
@@ -26,8 +29,7 @@ std::optional<JournalNames> JournalNames::Load(const QSqlDatabase &db, QString *
 {
     JournalNames names;
     names.m_order = OrderColumn(db);
-    std::optional<qint64> total;
-    if (!names.Read(db, std::nullopt, &total, error))
+    if (!names.Read(db, error))
         return std::nullopt;
     names.Build();
     return names;
@@ -44,8 +46,10 @@ bool JournalNames::Update(const QSqlDatabase &db, QString *error)
     }
     JournalNames updated = *this;
     std::optional<qint64> total;
-    if (!updated.Read(db, m_last, &total, error))
+    const qint64 after = m_gaps.empty() ? *m_last : std::min(*m_last, m_gaps.begin()->first - 1);
+    if (!updated.ReadNewer(db, after, &total, error))
         return false;
+    // A count that differs means an attempt below every number still awaited, or one removed.
     if (total != updated.m_attempts) {
         std::optional<JournalNames> names = Load(db, error);
         if (!names)
@@ -59,57 +63,97 @@ bool JournalNames::Update(const QSqlDatabase &db, QString *error)
     return true;
 }
 
-bool JournalNames::Read(
-    const QSqlDatabase &db, std::optional<qint64> after, std::optional<qint64> *total, QString *error)
+bool JournalNames::Read(const QSqlDatabase &db, QString *error)
 {
-    // Three kinds of rows in one statement (one snapshot on the server): a spelling and its attempts (0),
-    // the attempts of overlong names (1), and the journal's count (2).
-    const bool ordered = !m_order.isEmpty();
-    const QString newer = after ? QStringLiteral(" AND %1 > ?").arg(m_order) : QString();
-    const QString last = ordered ? QStringLiteral("MAX(%1)").arg(m_order) : QStringLiteral("NULL");
+    // One pass: the attempts of overlong names come as one group without a spelling.
     const QString fits = QStringLiteral("length(student) <= ? AND length(\"class\") <= ?");
-    QString sql
-        = QStringLiteral("SELECT 0, student, \"class\", COUNT(*), %1 FROM attempts WHERE %2%3 "
-                         "GROUP BY student, \"class\" "
-                         "UNION ALL SELECT 1, NULL, NULL, COUNT(*), %1 FROM attempts WHERE NOT (%2)%3")
-              .arg(last, fits, newer);
-    if (ordered)
-        sql += QStringLiteral(" UNION ALL SELECT 2, NULL, NULL, COUNT(*), NULL FROM attempts");
     QSqlQuery query(db);
     query.setForwardOnly(true);
-    query.prepare(sql);
-    for (int part = 0; part < 2; ++part) {
+    query.prepare(
+        QStringLiteral("SELECT CASE WHEN %1 THEN student END, CASE WHEN %1 THEN \"class\" END, "
+                       "COUNT(*), %2 FROM attempts GROUP BY 1, 2")
+            .arg(fits, m_order.isEmpty() ? QStringLiteral("NULL") : QStringLiteral("MAX(%1)").arg(m_order)));
+    for (int i = 0; i < 4; ++i)
         query.addBindValue(LongestName);
-        query.addBindValue(LongestName);
-        if (after)
-            query.addBindValue(*after);
-    }
     if (!query.exec()) {
         if (error)
             *error = AttemptsQuery::Failure(query);
         return false;
     }
-    const auto noteLast = [this](const QVariant &value) {
-        if (!value.isNull())
-            m_last = std::max(m_last.value_or(value.toLongLong()), value.toLongLong());
-    };
     while (query.next()) {
-        const int kind = query.value(0).toInt();
-        const qint64 count = query.value(3).toLongLong();
-        if (kind == 2) {
-            *total = count;
-            continue;
-        }
+        const qint64 count = query.value(2).toLongLong();
         m_attempts += count;
-        noteLast(query.value(4));
-        if (kind == 0)
-            m_counts[Spelling {query.value(1).toString(), query.value(2).toString()}] += count;
+        if (!query.value(3).isNull())
+            m_last = std::max(m_last.value_or(query.value(3).toLongLong()), query.value(3).toLongLong());
+        if (!query.value(0).isNull() && !query.value(1).isNull())
+            m_counts[Spelling {query.value(0).toString(), query.value(1).toString()}] += count;
     }
     if (query.lastError().isValid()) {
         if (error)
             *error = AttemptsQuery::Failure(query);
         return false;
     }
+    return true;
+}
+
+bool JournalNames::ReadNewer(
+    const QSqlDatabase &db, qint64 after, std::optional<qint64> *total, QString *error)
+{
+    // Overlong names are counted, not read; the last row carries the journal's count (one snapshot).
+    const QString fits = QStringLiteral("length(student) <= ? AND length(\"class\") <= ?");
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    query.prepare(
+        QStringLiteral("SELECT 0, %1, CASE WHEN %2 THEN student END, CASE WHEN %2 THEN \"class\" END "
+                       "FROM attempts WHERE %1 > ? "
+                       "UNION ALL SELECT 1, COUNT(*), NULL, NULL FROM attempts")
+            .arg(m_order, fits));
+    for (int i = 0; i < 2; ++i) {
+        query.addBindValue(LongestName);
+        query.addBindValue(LongestName);
+    }
+    query.addBindValue(after);
+    if (!query.exec()) {
+        if (error)
+            *error = AttemptsQuery::Failure(query);
+        return false;
+    }
+    const qint64 last = m_last.value_or(after);
+    qint64 highest = last;
+    std::set<qint64> read;
+    while (query.next()) {
+        if (query.value(0).toInt() == 1) {
+            *total = query.value(1).toLongLong();
+            continue;
+        }
+        const qint64 number = query.value(1).toLongLong();
+        if (number <= last && m_gaps.erase(number) == 0)
+            continue; // counted before
+        read.insert(number);
+        highest = std::max(highest, number);
+        ++m_attempts;
+        if (!query.value(2).isNull() && !query.value(3).isNull())
+            ++m_counts[Spelling {query.value(2).toString(), query.value(3).toString()}];
+    }
+    if (query.lastError().isValid()) {
+        if (error)
+            *error = AttemptsQuery::Failure(query);
+        return false;
+    }
+    // The numbers skipped now may belong to attempts still being written; a number never used (a refused
+    // attempt) stops being awaited after a minute. A jump too wide to note is left to the count.
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    constexpr qint64 AwaitedMs = 60000;
+    constexpr qint64 MostAwaited = 10000;
+    for (auto gap = m_gaps.begin(); gap != m_gaps.end();)
+        gap = now - gap->second > AwaitedMs ? m_gaps.erase(gap) : std::next(gap);
+    if (highest - last <= MostAwaited) {
+        for (qint64 number = last + 1; number < highest; ++number) {
+            if (!read.count(number))
+                m_gaps.emplace(number, now);
+        }
+    }
+    m_last = highest;
     return true;
 }
 

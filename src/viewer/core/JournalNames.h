@@ -58,15 +58,19 @@ public:
 private:
     using Key = std::pair<QString, QString>; // name key, class key
 
-    // Reads the spellings of the attempts after `after` (all without), adding to m_counts and m_attempts.
-    // The journal's count of attempts in the same read goes to *total when the journal has an order.
-    bool Read(
-        const QSqlDatabase &db, std::optional<qint64> after, std::optional<qint64> *total, QString *error);
+    // Reads the spellings of every attempt into m_counts and m_attempts, and the highest number of the order.
+    bool Read(const QSqlDatabase &db, QString *error);
+    // Reads the attempts numbered after `after` one by one, adding those not counted yet (above m_last, or in
+    // m_gaps); the journal's count in the same read goes to *total.
+    bool ReadNewer(const QSqlDatabase &db, qint64 after, std::optional<qint64> *total, QString *error);
     // The groups, classes and students from m_counts.
     void Build();
 
     QString m_order; // the column that numbers the attempts in the order they came; empty without one
     std::optional<qint64> m_last; // its highest value read
+    // Numbers below m_last not read yet, and when they were first missed: on the server an attempt can be
+    // numbered before one that is committed first. Read again at each update for a while.
+    std::map<qint64, qint64> m_gaps;
     qint64 m_attempts = 0; // the attempts read, those with overlong names too
     std::map<Spelling, qint64> m_counts; // the attempts of each spelling
     std::map<Spelling, Key> m_keys;
