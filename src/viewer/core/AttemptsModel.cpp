@@ -123,14 +123,31 @@ bool AttemptsModel::Reload()
 {
     if (!m_db.isOpen() || m_changing)
         return false;
-    const std::optional<qint64> attempts = AttemptsQuery::Count(m_db, {});
     const std::optional<qint64> ruling = AttemptsQuery::LastRuling(m_db, m_extras);
-    if (!attempts || !ruling)
+    if (!ruling)
         return false;
+    // Where the journal numbers its attempts, the new ones' names and the count come in one read.
+    std::optional<qint64> attempts;
+    bool unchanged = false;
+    if (m_spellings && m_spellingsOf && m_spellings->Incremental()) {
+        const std::optional<qint64> before = m_spellingsOf;
+        QString error;
+        if (!m_spellings->Update(m_db, &error))
+            return false;
+        attempts = m_spellings->Attempts();
+        m_spellingsOf = attempts;
+        unchanged = m_total && attempts == before && ruling == m_rulingsOf;
+    } else {
+        attempts = AttemptsQuery::Count(m_db, {});
+        if (!attempts)
+            return false;
+        unchanged = m_total && m_spellings && attempts == m_spellingsOf && ruling == m_rulingsOf;
+    }
     // Attempts and rulings are only ever added: the same count of attempts and the same last ruling are the
-    // same rows, and the poll costs the server one count and one look at the rulings' key. A void or a
+    // same rows, and the poll costs the server one count (with the new names) and one look at the rulings'
+    // key. A void or a
     // restoring changes no count, so the rulings are compared as well.
-    if (m_total && m_spellings && attempts == m_spellingsOf && ruling == m_rulingsOf)
+    if (unchanged)
         return true;
     const bool more = m_more;
     const QString error = m_error;

@@ -44,22 +44,22 @@ bool JournalNames::Update(const QSqlDatabase &db, QString *error)
         *this = std::move(*names);
         return true;
     }
-    JournalNames updated = *this;
     std::optional<qint64> total;
+    const qint64 before = m_attempts;
     const qint64 after = m_gaps.empty() ? *m_last : std::min(*m_last, m_gaps.begin()->first - 1);
-    if (!updated.ReadNewer(db, after, &total, error))
-        return false;
-    // A count that differs means an attempt below every number still awaited, or one removed.
-    if (total != updated.m_attempts) {
+    // A count that differs means an attempt below every number still awaited, or one removed; a read
+    // broken off halfway leaves the names to be read whole next time.
+    if (!ReadNewer(db, after, &total, error) || total != m_attempts) {
         std::optional<JournalNames> names = Load(db, error);
-        if (!names)
+        if (!names) {
+            m_last.reset();
             return false;
+        }
         *this = std::move(*names);
         return true;
     }
-    if (updated.m_attempts != m_attempts)
-        updated.Build();
-    *this = std::move(updated);
+    if (m_attempts != before)
+        Build();
     return true;
 }
 

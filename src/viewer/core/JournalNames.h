@@ -34,6 +34,10 @@ public:
     // server's writers commit out of turn). False, leaving the names as they were, when the journal cannot
     // be read.
     bool Update(const QSqlDatabase &db, QString *error);
+    // Whether Update reads only the new attempts, counting the journal in the same read.
+    bool Incremental() const { return !m_order.isEmpty() && m_last.has_value(); }
+    // The attempts read so far: the journal's count as of the last Load or Update.
+    qint64 Attempts() const { return m_attempts; }
 
     // The filter with every spelling of its class and every student its name part finds.
     JournalFilter Resolve(const JournalFilter &filter) const;
