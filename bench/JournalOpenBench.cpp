@@ -4,10 +4,14 @@
 // PC could once write). The journals are SQLite files written through the journal layer's own schema; the
 // runs alternate so that all see the same machine state. Prints the medians, the spread and the ratios.
 //
+// Then the same first screen on a journal of as many attempts on a local PostgreSQL server that the
+// benchmark starts (Debian's postgresql), where it is there.
+//
 // Usage: journal_open_bench [RUNS] [ATTEMPTS]   (defaults 9 and 100000)
 // Without DISPLAY or WAYLAND_DISPLAY the window opens on Qt's offscreen platform.
 
 #include "JournalFill.h"
+#include "PostgresServer.h"
 #include "viewer/window/JournalWindow.h"
 
 #include <QApplication>
@@ -52,7 +56,7 @@ double OpenOnceMs(const QString &path, int *rows, double *cpu)
     const double cpuStart = CpuMs();
     QElapsedTimer timer;
     timer.start();
-    JournalWindow window(QStringLiteral("sqlite:") + path, nullptr);
+    JournalWindow window(path.contains(QLatin1Char(':')) ? path : QStringLiteral("sqlite:") + path, nullptr);
     FirstPaint paint;
     window.Table()->viewport()->installEventFilter(&paint);
     window.show();
@@ -135,5 +139,54 @@ int main(int argc, char *argv[])
         large, Median(smallCpu));
     std::printf("ratio %.2f (the long names: %.2f); target: under 500 ms for %d attempts\n",
         Median(bigTimes) / Median(smallTimes), Median(hostileTimes) / Median(smallTimes), large);
+
+    if (!PostgresServer::available()) {
+        std::printf("PostgreSQL: skipped, its server is not installed\n");
+        return 0;
+    }
+    PostgresServer server;
+    QString error;
+    if (!server.start(&error) || !server.createDatabase(QStringLiteral("journal"), &error)) {
+        std::fprintf(stderr, "PostgreSQL did not start: %s\n", qPrintable(error));
+        return 2;
+    }
+    {
+        QSqlDatabase db
+            = OpenJournalDatabase(server.uri(QStringLiteral("journal")), QStringLiteral("pg"), &error);
+        if (!db.isOpen() || !CreateJournalSchema(db, &error)) {
+            std::fprintf(stderr, "cannot make the journal: %s\n", qPrintable(error));
+            return 2;
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("pg"));
+    // The same students, classes and tests as the SQLite journal.
+    const QString fill = QStringLiteral(
+        "INSERT INTO attempts (id, started_at, finished_at, student, \"class\", question_count, "
+        "correct_count, percent, mark, finished, test_sha256, host, os_user, program_version) "
+        "SELECT md5(i::text), to_char(timestamp '2025-09-01 08:00' + i * interval '1 minute', "
+        "'YYYY-MM-DD\"T\"HH24:MI:SS\"Z\"'), to_char(timestamp '2025-09-01 08:00' + i * interval '1 minute', "
+        "'YYYY-MM-DD\"T\"HH24:MI:SS\"Z\"'), 'Ученик ' || (i % 1000), (5 + i % 7) || chr(1040 + i % 4), 10, "
+        "(i * 7) % 11, ((i * 7) % 11) * 10, 3, 1, 'test' || (i % 5), 'PC-' || (i % 30), 'pupil', '1.0' "
+        "FROM generate_series(0, %1 - 1) i; "
+        "INSERT INTO answers (attempt_id, number, chosen, correct, \"right\") "
+        "SELECT md5(i::text), n, 1, 1, 1 FROM generate_series(0, %1 - 1) i, generate_series(1, 10) n; "
+        "ANALYZE;")
+                             .arg(large);
+    if (!server.psql(fill, &error, nullptr, QStringLiteral("journal"))) {
+        std::fprintf(stderr, "fill: %s\n", qPrintable(error));
+        return 2;
+    }
+    const QString uri = server.uriText(QStringLiteral("journal"));
+    std::vector<double> serverTimes;
+    int serverRows = 0;
+    OpenOnceMs(uri, &serverRows, &cpu); // warm-up: the server's caches
+    for (int i = 0; i < runs; ++i)
+        serverTimes.push_back(OpenOnceMs(uri, &serverRows, &cpu));
+    const auto [serverMin, serverMax] = std::minmax_element(serverTimes.begin(), serverTimes.end());
+    std::printf("PostgreSQL, %d attempts: first screen in %.1f ms median (%.1f to %.1f), %d rows read; "
+                "ratio to 100 attempts in SQLite %.2f\n",
+        large, Median(serverTimes), *serverMin, *serverMax, serverRows,
+        Median(serverTimes) / Median(smallTimes));
     return 0;
 }

@@ -127,6 +127,20 @@ CREATE TABLE IF NOT EXISTS voids (
 );
 CREATE INDEX IF NOT EXISTS voids_attempt ON voids (attempt_id, id);
 
+-- What the teachers' viewer reads through: the list newest first, and the attempts of a student at a test
+-- (the places of retakes). The texts are cut as the viewer cuts them when it reads them, so that a row any
+-- PC could once write still fits an index entry; the times that are no time have an index of their own, so
+-- that they can follow the others without a pass over the table.
+CREATE INDEX IF NOT EXISTS attempts_started ON attempts (substr(started_at, 1, 65), substr(id, 1, 65));
+CREATE INDEX IF NOT EXISTS attempts_no_time ON attempts (substr(started_at, 1, 65), substr(id, 1, 65))
+    WHERE started_at !~ '^[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}';
+CREATE INDEX IF NOT EXISTS attempts_student
+    ON attempts (substr(student, 1, 201), substr("class", 1, 201), substr(test_sha256, 1, 65));
+-- The order in which the server stored the attempts, so that a viewer polling during a lesson reads the
+-- names of the new ones only. Rows from before get numbers in the order they lie in.
+ALTER TABLE attempts ADD COLUMN IF NOT EXISTS seq bigint GENERATED ALWAYS AS IDENTITY;
+CREATE INDEX IF NOT EXISTS attempts_seq ON attempts (seq);
+
 -- The journal's version, for roles that may not read journal_meta.
 CREATE OR REPLACE FUNCTION journal_schema_version() RETURNS integer
     LANGUAGE sql STABLE SECURITY DEFINER

@@ -113,6 +113,35 @@ QStringList SqliteVersion2Statements()
     };
 }
 
+// The indexes the viewer reads through: the list newest first, and the attempts of a student at a test (the
+// places of retakes). Their texts are cut as the viewer cuts them when it reads them, so that a row any PC
+// could once write still fits an index entry; the times that are no time have an index of their own, so
+// that they can follow the others without a pass over the table. Made by every version; an existing
+// journal gets them the next time the program opens it.
+QStringList SqliteIndexStatements()
+{
+    const QString time = QStringLiteral("(substr(started_at, 1, 65), substr(id, 1, 65))");
+    return {
+        QStringLiteral("CREATE INDEX IF NOT EXISTS attempts_started ON attempts ") + time,
+        QStringLiteral("CREATE INDEX IF NOT EXISTS attempts_no_time ON attempts ") + time
+            + QStringLiteral(" WHERE started_at NOT GLOB "
+                             "'[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]T[0-9][0-9]:[0-9][0-9]*'"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS attempts_student ON attempts "
+                       "(substr(student, 1, 201), substr(\"class\", 1, 201), substr(test_sha256, 1, 65))"),
+    };
+}
+
+// Adds the indexes to a journal of the current version that lacks them. They only speed up reading, so a
+// file this process may not write is read without them.
+void AddSqliteIndexes(QSqlDatabase &db)
+{
+    QSqlQuery query(db);
+    for (const QString &statement : SqliteIndexStatements()) {
+        if (!query.exec(statement))
+            return;
+    }
+}
+
 // The part of the administrator's setup file between its "journal schema begin" and "journal schema end"
 // lines, cut into statements: each ends with a ";" at the end of a line outside a $$ body.
 QStringList PostgresqlSchemaStatements()
@@ -157,7 +186,7 @@ QStringList JournalSchemaStatements(const QString &driverName)
 {
     if (driverName == QLatin1String("QPSQL"))
         return PostgresqlSchemaStatements();
-    return SqliteVersion1Statements() + SqliteVersion2Statements();
+    return SqliteVersion1Statements() + SqliteVersion2Statements() + SqliteIndexStatements();
 }
 
 QSqlDatabase OpenJournalDatabase(const JournalUri &uri, const QString &connectionName, QString *error)
@@ -289,7 +318,8 @@ bool Upgrade(QSqlDatabase &db, int version, QSqlError *failure)
     if (IsPostgresql(db))
         statements = PostgresqlSchemaStatements(); // creates or upgrades alike, and records the version
     else
-        statements = (version == 0 ? SqliteVersion1Statements() : QStringList()) + SqliteVersion2Statements();
+        statements = (version == 0 ? SqliteVersion1Statements() : QStringList()) + SqliteVersion2Statements()
+            + SqliteIndexStatements();
     if (statements.isEmpty()) {
         *failure = QSqlError(
             QStringLiteral("нет описания журнала для PostgreSQL в программе"), {}, QSqlError::UnknownError);
@@ -327,8 +357,12 @@ bool CreateJournalSchema(QSqlDatabase &db, QString *error)
         return false;
     };
     int version = JournalSchemaVersion(db);
-    if (version == kJournalSchemaVersion)
+    if (version == kJournalSchemaVersion) {
+        // The server's indexes come with the administrator's setup file.
+        if (!IsPostgresql(db))
+            AddSqliteIndexes(db);
         return true;
+    }
     if (version < 0 || version > kJournalSchemaVersion)
         return refuse(version);
 

@@ -18,7 +18,9 @@
 // Times are UTC ISO 8601 text; "class" and "right" are quoted in SQL because they are keywords. Version 2
 // added test_questions and the columns after it, which only the school's server fills (NULL in a file of
 // the PC), and the tables tests and voids; share/testmark/postgresql-setup.sql says what each holds. On
-// the server the class PCs write only through the function submit_attempt (ServerRows::Submit).
+// the server the class PCs write only through the function submit_attempt (ServerRows::Submit), and
+// attempts.seq numbers the attempts in the order they were stored (a file of the PC has its rowid). Both
+// have the indexes the teachers' viewer reads through (attempts_started, attempts_no_time, attempts_student).
 constexpr int kJournalSchemaVersion = 2;
 
 // Adds a connection named connectionName for the URI (QSQLITE or QPSQL) and opens it. On failure the

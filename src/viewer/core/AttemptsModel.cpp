@@ -33,9 +33,24 @@ bool AttemptsModel::LoadSpellings(std::optional<qint64> attempts)
 {
     if (m_spellings && attempts && attempts == m_spellingsOf)
         return true;
-    m_spellings = JournalNames::Load(m_db, &m_error);
+    // During a lesson only the new attempts' names are read; the names read before stay on a failure.
+    if (m_spellings) {
+        if (!m_spellings->Update(m_db, &m_error))
+            return false;
+    } else {
+        m_spellings = JournalNames::Load(m_db, &m_error);
+    }
     m_spellingsOf = m_spellings ? attempts : std::nullopt;
     return m_spellings.has_value();
+}
+
+std::optional<qint64> AttemptsModel::CountThrough(
+    const JournalFilter &resolved, std::optional<qint64> attempts) const
+{
+    // Without a condition the filter passes every attempt, which were just counted.
+    if (attempts && resolved.Where(m_db.driverName()).sql.isEmpty())
+        return attempts;
+    return AttemptsQuery::Count(m_db, resolved);
 }
 
 bool AttemptsModel::SetFilter(const JournalFilter &filter)
@@ -58,9 +73,10 @@ bool AttemptsModel::Refresh()
     m_error.clear();
     m_extras = JournalExtras::Of(m_db);
     m_rulingsOf = AttemptsQuery::LastRuling(m_db, m_extras);
-    if (LoadSpellings(AttemptsQuery::Count(m_db, {}))) {
+    const std::optional<qint64> attempts = AttemptsQuery::Count(m_db, {});
+    if (LoadSpellings(attempts)) {
         m_resolved = m_spellings->Resolve(m_filter);
-        m_total = AttemptsQuery::Count(m_db, m_resolved);
+        m_total = CountThrough(m_resolved, attempts);
         if (auto page = ReadRows(0, PageSize))
             m_rows = std::move(*page);
         else
@@ -107,14 +123,31 @@ bool AttemptsModel::Reload()
 {
     if (!m_db.isOpen() || m_changing)
         return false;
-    const std::optional<qint64> attempts = AttemptsQuery::Count(m_db, {});
     const std::optional<qint64> ruling = AttemptsQuery::LastRuling(m_db, m_extras);
-    if (!attempts || !ruling)
+    if (!ruling)
         return false;
+    // Where the journal numbers its attempts, the new ones' names and the count come in one read.
+    std::optional<qint64> attempts;
+    bool unchanged = false;
+    if (m_spellings && m_spellingsOf && m_spellings->Incremental()) {
+        const std::optional<qint64> before = m_spellingsOf;
+        QString error;
+        if (!m_spellings->Update(m_db, &error))
+            return false;
+        attempts = m_spellings->Attempts();
+        m_spellingsOf = attempts;
+        unchanged = m_total && attempts == before && ruling == m_rulingsOf;
+    } else {
+        attempts = AttemptsQuery::Count(m_db, {});
+        if (!attempts)
+            return false;
+        unchanged = m_total && m_spellings && attempts == m_spellingsOf && ruling == m_rulingsOf;
+    }
     // Attempts and rulings are only ever added: the same count of attempts and the same last ruling are the
-    // same rows, and the poll costs the server one count and one look at the rulings' key. A void or a
+    // same rows, and the poll costs the server one count (with the new names) and one look at the rulings'
+    // key. A void or a
     // restoring changes no count, so the rulings are compared as well.
-    if (m_total && m_spellings && attempts == m_spellingsOf && ruling == m_rulingsOf)
+    if (unchanged)
         return true;
     const bool more = m_more;
     const QString error = m_error;
@@ -126,7 +159,7 @@ bool AttemptsModel::Reload()
     if (!LoadSpellings(attempts))
         return keep();
     JournalFilter resolved = m_spellings->Resolve(m_filter);
-    const std::optional<qint64> total = AttemptsQuery::Count(m_db, resolved);
+    const std::optional<qint64> total = CountThrough(resolved, attempts);
     if (!total)
         return keep();
     // The rows shown stay read however many attempts arrived before them in the order.

@@ -63,15 +63,17 @@ private:
     // `count` rows from `offset` on through the filter and order; none, with Error set, on failure.
     std::optional<std::vector<AttemptRow>> ReadRows(qint64 offset, qint64 count);
     void Replace(std::vector<AttemptRow> rows);
-    // The spellings for a journal of `attempts` attempts, read again only when that number changed.
+    // The spellings for a journal of `attempts` attempts, brought up to date only when that number changed.
     bool LoadSpellings(std::optional<qint64> attempts);
     AttemptsQuery::Journal QueryJournal() const;
+    // How many attempts pass the resolved filter, of the journal's `attempts`.
+    std::optional<qint64> CountThrough(const JournalFilter &resolved, std::optional<qint64> attempts) const;
 
     QSqlDatabase m_db;
     JournalFilter m_filter;
     TestNames m_testNames;
     JournalExtras m_extras;
-    // The journal's spellings, read again only when its number of attempts changed since.
+    // The journal's spellings, brought up to date only when its number of attempts changed since.
     std::optional<JournalNames> m_spellings;
     std::optional<qint64> m_spellingsOf;
     JournalFilter m_resolved; // the filter with its names and classes as the journal spells them

@@ -28,9 +28,9 @@ constexpr int KeyLimit = 64;
 // The text up to `limit` characters, and "…" when it was longer.
 QString Bounded(const QString &text, int limit);
 
-// Where the places of retakes come from: the query itself (one pass over the whole journal, for reading
-// every row), or NumberRetakes on each page read (for a window that shows its first page at once). Sorting by
-// the attempt column always numbers in the query.
+// Where the places of retakes come from: the query itself (one pass over the whole journal), or
+// NumberRetakes on each page read (for a window that shows its first page at once, and for ForEach). Sorting
+// by the attempt column always numbers in the query.
 enum class Numbering { InQuery, ByPage };
 
 // What the query needs of the journal besides the filter.
@@ -42,7 +42,8 @@ struct Journal {
 // A forward-only query, already run, over the filtered attempts: newest first unless another column is
 // asked for (then newest first among equal values); times that are no time last. The filter's class and
 // name are compared as JournalNames::Resolve gave them. Check isActive() and lastError() on it. With a limit
-// of 0 or more, only that many rows from the offset on.
+// of 0 or more, only that many rows from the offset on; a page newest or oldest first numbered ByPage is
+// read along the journal's time indexes, so its cost does not grow with the journal.
 QSqlQuery Run(const QSqlDatabase &db, const Journal &journal, const JournalFilter &filter,
     int sortColumn = AttemptColumns::Time, Qt::SortOrder order = Qt::DescendingOrder,
     Numbering numbering = Numbering::InQuery, qint64 offset = 0, qint64 limit = -1);
@@ -57,8 +58,9 @@ std::optional<qint64> Count(const QSqlDatabase &db, const JournalFilter &filter)
 // The number of the teachers' last ruling (rulings are only ever added), 0 without any or without the
 // table; none when the journal cannot be read. A void or a restoring changes no count of attempts.
 std::optional<qint64> LastRuling(const QSqlDatabase &db, const JournalExtras &extras);
-// Visits every attempt through the filter, newest first, its test named by `names` when given. False, with
-// the reason in Russian, when the journal cannot be read.
+// Visits every attempt through the filter, newest first, its test named by `names` when given: page by page
+// in one snapshot of the journal, so that the first rows come at once. False, with the reason in Russian,
+// when the journal cannot be read.
 bool ForEach(const QSqlDatabase &db, const JournalFilter &filter,
     const std::function<void(const AttemptRow &)> &visit, QString *error, const TestNames *names = nullptr);
 // The same, stopping at the first row for which `visit` says false (a print or an export cancelled); true

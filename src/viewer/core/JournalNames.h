@@ -28,6 +28,16 @@ public:
 
     // One pass over the journal's attempts. None when it cannot be read; the reason then goes to `error`.
     static std::optional<JournalNames> Load(const QSqlDatabase &db, QString *error);
+    // Adds the spellings of the attempts stored since Load or the last Update, where the journal keeps the
+    // order they came in (SQLite's rowid, the server's seq); attempts are only ever added. Reads everything
+    // again where it does not, or when an attempt stored earlier was not there yet at the last read (the
+    // server's writers commit out of turn). False, leaving the names as they were, when the journal cannot
+    // be read.
+    bool Update(const QSqlDatabase &db, QString *error);
+    // Whether Update reads only the new attempts, counting the journal in the same read.
+    bool Incremental() const { return !m_order.isEmpty() && m_last.has_value(); }
+    // The attempts read so far: the journal's count as of the last Load or Update.
+    qint64 Attempts() const { return m_attempts; }
 
     // The filter with every spelling of its class and every student its name part finds.
     JournalFilter Resolve(const JournalFilter &filter) const;
@@ -52,6 +62,21 @@ public:
 private:
     using Key = std::pair<QString, QString>; // name key, class key
 
+    // Reads the spellings of every attempt into m_counts and m_attempts, and the highest number of the order.
+    bool Read(const QSqlDatabase &db, QString *error);
+    // Reads the attempts numbered after `after` one by one, adding those not counted yet (above m_last, or in
+    // m_gaps); the journal's count in the same read goes to *total.
+    bool ReadNewer(const QSqlDatabase &db, qint64 after, std::optional<qint64> *total, QString *error);
+    // The groups, classes and students from m_counts.
+    void Build();
+
+    QString m_order; // the column that numbers the attempts in the order they came; empty without one
+    std::optional<qint64> m_last; // its highest value read
+    // Numbers below m_last not read yet, and when they were first missed: on the server an attempt can be
+    // numbered before one that is committed first. Read again at each update for a while.
+    std::map<qint64, qint64> m_gaps;
+    qint64 m_attempts = 0; // the attempts read, those with overlong names too
+    std::map<Spelling, qint64> m_counts; // the attempts of each spelling
     std::map<Spelling, Key> m_keys;
     std::map<Key, std::vector<Spelling>> m_groups; // the one standing for the group first
     std::map<QString, QStringList> m_classes; // class key to its spellings, the most used first

@@ -242,8 +242,10 @@ TEST(AttemptsModel, ShowsLocalTimesAndTheWordsOfEachColumn)
             "прерван после 2 ответов", "PC-01", ""}));
 }
 
-// Pages number the retakes of their rows one query each; a whole pass (CSV, printout) numbers them in its
-// query. Both must agree, also where a student's attempts fall on different pages or at the same second.
+// The window's pages and a whole pass (CSV, printout) each read the journal a page at a time, the window's
+// from an offset, the pass after the last row it read. Both must give every row once, in one order, with
+// the same places of retakes, also where a student's attempts fall on different pages, at the same second,
+// or at a time that is no time (those come last).
 TEST(AttemptsModel, ReadsALargeJournalAPageAtATimeNumberingRetakesAsAWholePassDoes)
 {
     TestJournal journal;
@@ -253,6 +255,8 @@ TEST(AttemptsModel, ReadsALargeJournalAPageAtATimeNumberingRetakesAsAWholePassDo
         journal.Add({.startedAt = QStringLiteral("2026-03-10T09:%1:00Z").arg(i % 60, 2, 10, QLatin1Char('0')),
             .student = QStringLiteral("Ученик %1").arg(i % 150),
             .className = i % 7 ? "7Б" : "7А"});
+    journal.Exec("UPDATE attempts SET started_at = 'вчера' WHERE id IN (SELECT id FROM attempts ORDER BY id "
+                 "LIMIT 3)");
     AttemptsModel model;
     model.SetDatabase(journal.Database());
     ASSERT_TRUE(model.Refresh());
@@ -263,22 +267,101 @@ TEST(AttemptsModel, ReadsALargeJournalAPageAtATimeNumberingRetakesAsAWholePassDo
     ASSERT_EQ(model.rowCount(), attempts);
 
     std::map<QString, std::pair<int, int>> whole;
+    QStringList passOrder;
     QString error;
     ASSERT_TRUE(AttemptsQuery::ForEach(
         journal.Database(), {},
-        [&whole](const AttemptRow &row) {
+        [&](const AttemptRow &row) {
             whole[row.id] = {row.attemptNumber, row.attemptTotal};
+            passOrder << row.id;
         },
         &error))
         << error.toStdString();
+    ASSERT_EQ(passOrder.size(), attempts);
     int retakes = 0;
+    QStringList shownOrder;
     for (int row = 0; row < model.rowCount(); ++row) {
         const AttemptRow &shown = model.Row(row);
         EXPECT_EQ(whole.at(shown.id), std::make_pair(shown.attemptNumber, shown.attemptTotal)) << row;
         retakes += shown.IsRetake();
+        shownOrder << shown.id;
     }
     EXPECT_GT(retakes, 0);
+    EXPECT_EQ(passOrder, shownOrder);
+    EXPECT_FALSE(model.Row(attempts - 1).startedAt.isValid());
+    EXPECT_FALSE(model.Row(attempts - 3).startedAt.isValid());
+    EXPECT_TRUE(model.Row(attempts - 4).startedAt.isValid());
 }
+
+// A poll reads only the names of the attempts stored since the last one. A retake typed in a new spelling
+// still joins its student's attempts, a spelling that becomes the most used one takes the group over, and
+// an attempt the server stored out of turn (a writer that committed late, below the order already read) is
+// not lost: the rows match those of a window that reads the journal afresh.
+class AttemptsModelPoll : public testing::TestWithParam<Backend> { };
+
+TEST_P(AttemptsModelPoll, BringsInNewSpellingsGroupedAsAFreshReadDoes)
+{
+    TestJournal journal(GetParam());
+    journal.CreateSchema();
+    journal.Add(
+        {.id = "p1", .startedAt = "2026-03-10T09:00:00Z", .student = "Иванов Пётр", .className = "7Б"});
+    journal.Add(
+        {.id = "p2", .startedAt = "2026-03-10T09:10:00Z", .student = "Петрова Анна", .className = "7Б"});
+    AttemptsModel model;
+    model.SetDatabase(journal.Database());
+    ASSERT_TRUE(model.Refresh()) << model.Error().toStdString();
+
+    const auto rows = [](const AttemptsModel &shown) {
+        QStringList texts;
+        for (int row = 0; row < shown.rowCount(); ++row) {
+            const QString mark = shown.index(row, AttemptColumns::Attempt).data().toString();
+            texts << shown.Row(row).id + (mark.isEmpty() ? QString() : QLatin1Char(':') + mark);
+        }
+        return texts;
+    };
+    const auto expectAsAFreshRead = [&](const QStringList &expected) {
+        ASSERT_TRUE(model.Reload()) << model.Error().toStdString();
+        EXPECT_EQ(rows(model), expected);
+        AttemptsModel fresh;
+        fresh.SetDatabase(journal.Database());
+        ASSERT_TRUE(fresh.Refresh()) << fresh.Error().toStdString();
+        EXPECT_EQ(rows(fresh), expected);
+        // The filter by name finds every spelling the polls brought in.
+        JournalFilter byName;
+        byName.nameSearch = QStringLiteral("иванов");
+        ASSERT_TRUE(model.SetFilter(byName));
+        EXPECT_EQ(model.Total(), expected.filter(QStringLiteral("из")).size());
+        ASSERT_TRUE(model.SetFilter({}));
+    };
+
+    journal.Add(
+        {.id = "p3", .startedAt = "2026-03-10T09:20:00Z", .student = "иванов  пётр", .className = "7 б"});
+    expectAsAFreshRead({"p3:2 из 2", "p2", "p1:1 из 2"});
+
+    // Another in the new spelling and one in a third: the new spelling now stands for the group.
+    journal.Add(
+        {.id = "p4", .startedAt = "2026-03-10T09:30:00Z", .student = "иванов  пётр", .className = "7 б"});
+    journal.Add(
+        {.id = "p5", .startedAt = "2026-03-10T09:40:00Z", .student = "Иванов Пётр", .className = "7 б"});
+    expectAsAFreshRead({"p5:4 из 4", "p4:3 из 4", "p3:2 из 4", "p2", "p1:1 из 4"});
+
+    // Stored below every number read so far, as a writer that began first and committed last.
+    if (GetParam() == Backend::Sqlite)
+        journal.Exec("INSERT INTO attempts (rowid, id, started_at, finished_at, student, \"class\", "
+                     "question_count, correct_count, percent, mark, finished, test_sha256, host, os_user, "
+                     "program_version) VALUES (-1, 'p6', '2026-03-10T09:50:00Z', '2026-03-10T09:50:00Z', "
+                     "'ИВАНОВ ПЁТР', '7б', 4, 2, 50, 2, 1, 'aaaa', 'PC-01', 'pupil', '1.0')");
+    else
+        journal.Exec("INSERT INTO attempts (seq, id, started_at, finished_at, student, \"class\", "
+                     "question_count, correct_count, percent, mark, finished, test_sha256, host, os_user, "
+                     "program_version) OVERRIDING SYSTEM VALUE VALUES (-1, 'p6', '2026-03-10T09:50:00Z', "
+                     "'2026-03-10T09:50:00Z', 'ИВАНОВ ПЁТР', '7б', 4, 2, 50, 2, 1, 'aaaa', 'PC-01', 'pupil', "
+                     "'1.0')");
+    expectAsAFreshRead({"p6:5 из 5", "p5:4 из 5", "p4:3 из 5", "p3:2 из 5", "p2", "p1:1 из 5"});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Backends, AttemptsModelPoll, testing::Values(Backend::Sqlite, Backend::Postgresql), BackendName);
 
 // What Qt's model tester finds wrong, gathered while a case runs; every other message goes on as before.
 class ModelTesterFindings {
