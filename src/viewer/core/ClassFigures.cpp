@@ -1,7 +1,7 @@
 #include "viewer/core/ClassFigures.h"
 
 #include "viewer/core/AttemptsQuery.h"
-#include "viewer/core/JournalNames.h"
+#include "viewer/core/FilteredQuery.h"
 #include "viewer/core/NameKey.h"
 
 #include <QSqlError>
@@ -74,37 +74,27 @@ ClassFigures ClassFigures::Count(const std::vector<AttemptRow> &attempts, Basis 
 std::optional<ClassFigures> ClassFigures::Load(
     const QSqlDatabase &db, const JournalFilter &filter, Basis basis, QString *error)
 {
-    const std::optional<JournalFilter> resolved = JournalNames::Resolve(db, filter, error);
-    if (!resolved)
+    std::optional<QSqlQuery> query = RunFilteredQuery(db, filter,
+        QStringLiteral(
+            "SELECT a.student, a.\"class\", a.started_at, a.id, a.mark, a.percent FROM attempts a"),
+        QStringLiteral(" AND a.finished = 1 AND a.mark BETWEEN 2 AND 5"), error);
+    if (!query)
         return std::nullopt;
-    const JournalFilter::Clause where = resolved->Where(db.driverName());
-    QSqlQuery query(db);
-    query.setForwardOnly(true);
-    query.prepare(
-        QStringLiteral("SELECT a.student, a.\"class\", a.started_at, a.id, a.mark, a.percent FROM attempts a")
-        + AttemptsQuery::WhereAnd(where, AttemptsQuery::NotVoid(JournalExtras::Of(db)))
-        + QStringLiteral(" AND a.finished = 1 AND a.mark BETWEEN 2 AND 5"));
-    BindAll(query, where.values);
-    if (!query.exec()) {
-        if (error)
-            *error = AttemptsQuery::Failure(query);
-        return std::nullopt;
-    }
     std::vector<AttemptRow> attempts;
-    while (query.next()) {
+    while (query->next()) {
         AttemptRow row;
-        row.student = query.value(0).toString();
-        row.className = query.value(1).toString();
-        row.startedAtText = query.value(2).toString();
-        row.id = query.value(3).toString();
-        row.mark = query.value(4).toInt();
-        row.percent = query.value(5).isNull() ? std::nullopt : std::optional<int>(query.value(5).toInt());
+        row.student = query->value(0).toString();
+        row.className = query->value(1).toString();
+        row.startedAtText = query->value(2).toString();
+        row.id = query->value(3).toString();
+        row.mark = query->value(4).toInt();
+        row.percent = query->value(5).isNull() ? std::nullopt : std::optional<int>(query->value(5).toInt());
         row.finished = true;
         attempts.push_back(std::move(row));
     }
-    if (query.lastError().isValid()) {
+    if (query->lastError().isValid()) {
         if (error)
-            *error = AttemptsQuery::Failure(query);
+            *error = AttemptsQuery::Failure(*query);
         return std::nullopt;
     }
     return Count(attempts, basis);

@@ -1,7 +1,6 @@
 #include "viewer/core/QuestionStats.h"
 
-#include "viewer/core/AttemptsQuery.h"
-#include "viewer/core/JournalNames.h"
+#include "viewer/core/FilteredQuery.h"
 
 #include <QSqlQuery>
 #include <algorithm>
@@ -36,35 +35,25 @@ void FindMostChosenWrong(QuestionStat &stat)
 std::optional<std::vector<QuestionStat>> Load(
     const QSqlDatabase &db, const JournalFilter &filter, QString *error)
 {
-    const std::optional<JournalFilter> resolved = JournalNames::Resolve(db, filter, error);
-    if (!resolved)
+    std::optional<QSqlQuery> query = RunFilteredQuery(db, filter,
+        QStringLiteral("SELECT n.number, n.chosen, MAX(n.\"correct\"), COUNT(*), SUM(n.\"right\") "
+                       "FROM answers n JOIN attempts a ON a.id = n.attempt_id"),
+        QStringLiteral(" GROUP BY n.number, n.chosen ORDER BY n.number, n.chosen"), error);
+    if (!query)
         return std::nullopt;
-    const JournalFilter::Clause where = resolved->Where(db.driverName());
-    QSqlQuery query(db);
-    query.setForwardOnly(true);
-    query.prepare(QStringLiteral("SELECT n.number, n.chosen, MAX(n.\"correct\"), COUNT(*), SUM(n.\"right\") "
-                                 "FROM answers n JOIN attempts a ON a.id = n.attempt_id")
-        + AttemptsQuery::WhereAnd(where, AttemptsQuery::NotVoid(JournalExtras::Of(db)))
-        + QStringLiteral(" GROUP BY n.number, n.chosen ORDER BY n.number, n.chosen"));
-    BindAll(query, where.values);
-    if (!query.exec()) {
-        if (error)
-            *error = AttemptsQuery::Failure(query);
-        return std::nullopt;
-    }
     std::vector<QuestionStat> stats;
-    while (query.next()) {
-        const int number = query.value(0).toInt();
+    while (query->next()) {
+        const int number = query->value(0).toInt();
         if (stats.empty() || stats.back().number != number) {
             stats.emplace_back();
             stats.back().number = number;
         }
         QuestionStat &stat = stats.back();
-        const int count = query.value(3).toInt();
-        stat.correctOption = query.value(2).toInt();
-        stat.chosen[query.value(1).toInt()] += count;
+        const int count = query->value(3).toInt();
+        stat.correctOption = query->value(2).toInt();
+        stat.chosen[query->value(1).toInt()] += count;
         stat.answered += count;
-        stat.right += query.value(4).toInt();
+        stat.right += query->value(4).toInt();
     }
     for (QuestionStat &stat : stats)
         FindMostChosenWrong(stat);
@@ -73,24 +62,14 @@ std::optional<std::vector<QuestionStat>> Load(
 
 std::optional<MarkCounts> LoadMarks(const QSqlDatabase &db, const JournalFilter &filter, QString *error)
 {
-    const std::optional<JournalFilter> resolved = JournalNames::Resolve(db, filter, error);
-    if (!resolved)
+    std::optional<QSqlQuery> query
+        = RunFilteredQuery(db, filter, QStringLiteral("SELECT a.mark, COUNT(*) FROM attempts a"),
+            QStringLiteral(" AND a.finished = 1 AND a.mark BETWEEN 2 AND 5 GROUP BY a.mark"), error);
+    if (!query)
         return std::nullopt;
-    const JournalFilter::Clause where = resolved->Where(db.driverName());
-    QSqlQuery query(db);
-    query.setForwardOnly(true);
-    query.prepare(QStringLiteral("SELECT a.mark, COUNT(*) FROM attempts a")
-        + AttemptsQuery::WhereAnd(where, AttemptsQuery::NotVoid(JournalExtras::Of(db)))
-        + QStringLiteral(" AND a.finished = 1 AND a.mark BETWEEN 2 AND 5 GROUP BY a.mark"));
-    BindAll(query, where.values);
-    if (!query.exec()) {
-        if (error)
-            *error = AttemptsQuery::Failure(query);
-        return std::nullopt;
-    }
     MarkCounts marks;
-    while (query.next())
-        marks.counts[static_cast<std::size_t>(query.value(0).toInt() - 2)] = query.value(1).toInt();
+    while (query->next())
+        marks.counts[static_cast<std::size_t>(query->value(0).toInt() - 2)] = query->value(1).toInt();
     return marks;
 }
 
