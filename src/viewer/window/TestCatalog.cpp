@@ -34,7 +34,8 @@ std::optional<TestFileInfo> TestCatalog::Read(const std::string &path)
     QFile file;
     if (!file.open(descriptor, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
         return std::nullopt; // never for a descriptor open for reading
-    const QDateTime modified = file.fileTime(QFileDevice::FileModificationTime);
+    // A file opened by its descriptor gives its time in UTC: the teacher reads the date of the school's day.
+    const QDateTime modified = file.fileTime(QFileDevice::FileModificationTime).toLocalTime();
     const QString sha256 = TestFileSha256(file);
     if (sha256.isEmpty())
         return std::nullopt;
