@@ -1,6 +1,7 @@
 #include "viewer/window/JournalWindow.h"
 
 #include "viewer/core/AnswerGrid.h"
+#include "viewer/core/AttemptsPass.h"
 #include "viewer/core/AttemptsQuery.h"
 #include "viewer/core/CsvWriter.h"
 #include "viewer/core/JournalReport.h"
@@ -247,7 +248,7 @@ bool JournalWindow::ExportCsv(
     const TestNames names = TestNamesNow();
     qint64 rows = 0;
     bool stopped = false;
-    if (!AttemptsQuery::ForEachWhile(
+    if (!AttemptsPass::ForEachWhile(
             Database(), Filter(),
             [&](const AttemptRow &row) {
                 csv.Add(row);
