@@ -1,9 +1,7 @@
 #include "viewer/window/JournalWindow.h"
 
-#include "viewer/core/AnswerGrid.h"
-#include "viewer/core/AttemptsPass.h"
 #include "viewer/core/AttemptsQuery.h"
-#include "viewer/core/CsvWriter.h"
+#include "viewer/core/CsvExport.h"
 #include "viewer/core/JournalReport.h"
 #include "viewer/window/ListPrinter.h"
 #include "viewer/window/PasswordDialog.h"
@@ -18,7 +16,6 @@
 #include <QPrinter>
 #include <QProgressDialog>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QStatusBar>
@@ -244,61 +241,15 @@ std::optional<JournalReport> JournalWindow::Report(QString *error) const
 bool JournalWindow::ExportCsv(
     const QString &path, QString *error, const std::function<bool(qint64)> &progress, bool *cancelled) const
 {
-    CsvWriter csv;
-    const TestNames names = TestNamesNow();
-    qint64 rows = 0;
-    bool stopped = false;
-    if (!AttemptsPass::ForEachWhile(
-            Database(), Filter(),
-            [&](const AttemptRow &row) {
-                csv.Add(row);
-                stopped = progress && ++rows % 500 == 0 && !progress(rows);
-                return !stopped;
-            },
-            error, &names))
-        return false;
-    if (cancelled)
-        *cancelled = stopped;
-    if (stopped)
-        return false;
-    // With a test chosen the class's figures follow the attempts, after an empty line.
-    if (!Filter().testSha256.isEmpty()) {
-        const auto figures = ClassFigures::Load(Database(), Filter(), m_questions->Basis(), error);
-        if (!figures)
-            return false;
-        ReportTable table = JournalReport::FiguresTable(*figures);
-        table.title = QStringLiteral("%1: «%2»").arg(table.title, names.Of(Filter().testSha256));
-        csv.AddSection(table);
-    }
-    QString reason;
-    if (csv.Save(path, &reason))
-        return true;
-    if (error)
-        *error = QStringLiteral("Не удалось записать файл «%1»: %2").arg(path, reason);
-    return false;
+    return CsvExport::SaveAttempts(
+        path, Database(), Filter(), m_questions->Basis(), TestNamesNow(), error, progress, cancelled);
 }
 
 bool JournalWindow::ExportGrid(const QString &path, QString *error) const
 {
-    const JournalFilter filter = Filter();
-    if (filter.testSha256.isEmpty()) {
-        if (error)
-            *error = QStringLiteral(
-                "Выберите тест в списке «Тест»: таблица ответов строится по вопросам одного теста.");
-        return false;
-    }
-    const TestFileInfo *file = m_catalog ? m_catalog->Find(filter.testSha256) : nullptr;
-    const auto grid = AnswerGrid::Load(Database(), filter, m_questions->Basis(),
+    const TestFileInfo *file = m_catalog ? m_catalog->Find(Filter().testSha256) : nullptr;
+    return CsvExport::SaveAnswers(path, Database(), Filter(), m_questions->Basis(),
         file ? std::optional<int>(static_cast<int>(file->questions.size())) : std::nullopt, error);
-    if (!grid)
-        return false;
-    const QByteArray bytes = grid->Csv();
-    QSaveFile out(path);
-    if (out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size() && out.commit())
-        return true;
-    if (error)
-        *error = QStringLiteral("Не удалось записать файл «%1»: %2").arg(path, out.errorString());
-    return false;
 }
 
 bool JournalWindow::SavePdf(const QString &path, QString *error) const
