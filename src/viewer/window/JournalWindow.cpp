@@ -3,7 +3,6 @@
 #include "viewer/core/AttemptsQuery.h"
 #include "viewer/core/CsvExport.h"
 #include "viewer/core/JournalReport.h"
-#include "viewer/window/ListPrinter.h"
 #include "viewer/window/PasswordDialog.h"
 
 #include <QApplication>
@@ -354,30 +353,31 @@ void JournalWindow::AskSavePdf()
     SavePdfShowing(path);
 }
 
-void JournalWindow::SavePdfShowing(const QString &path)
+ListPrinter::Outcome JournalWindow::PrintWith(const QString &title, const PrintJob &job)
 {
     QString error;
-    const std::optional<JournalReport> report = Report(&error);
-    if (!report) {
-        ShowError(error);
-        return;
-    }
-    const TestNames names = TestNamesNow();
     ListPrinter::Outcome outcome = ListPrinter::Outcome::Failed;
-    WithProgress(QStringLiteral("Сохранение в PDF…"), [&](const std::function<bool(qint64)> &progress) {
-        outcome = ListPrinter::SavePdf(path, Database(), Filter(), *report, names, &error, progress);
-    });
-    switch (outcome) {
-    case ListPrinter::Outcome::Done:
-        statusBar()->showMessage(QStringLiteral("Записан файл %1").arg(path), 10000);
-        break;
-    case ListPrinter::Outcome::Cancelled:
-        statusBar()->showMessage(QStringLiteral("Сохранение в PDF отменено; файл не записан."), 10000);
-        break;
-    case ListPrinter::Outcome::Failed:
-        ShowError(error);
-        break;
+    if (const std::optional<JournalReport> report = Report(&error)) {
+        const TestNames names = TestNamesNow();
+        WithProgress(title,
+            [&](const ListPrinter::Progress &progress) { outcome = job(*report, names, &error, progress); });
     }
+    if (outcome == ListPrinter::Outcome::Failed)
+        ShowError(error);
+    return outcome;
+}
+
+void JournalWindow::SavePdfShowing(const QString &path)
+{
+    const ListPrinter::Outcome outcome = PrintWith(QStringLiteral("Сохранение в PDF…"),
+        [&](const JournalReport &report, const TestNames &names, QString *error,
+            const ListPrinter::Progress &progress) {
+            return ListPrinter::SavePdf(path, Database(), Filter(), report, names, error, progress);
+        });
+    if (outcome == ListPrinter::Outcome::Done)
+        statusBar()->showMessage(QStringLiteral("Записан файл %1").arg(path), 10000);
+    else if (outcome == ListPrinter::Outcome::Cancelled)
+        statusBar()->showMessage(QStringLiteral("Сохранение в PDF отменено; файл не записан."), 10000);
 }
 
 void JournalWindow::AskPrint()
@@ -389,20 +389,12 @@ void JournalWindow::AskPrint()
     QPrintDialog dialog(&printer, this);
     if (dialog.exec() != QDialog::Accepted)
         return;
-    QString error;
-    const std::optional<JournalReport> report = Report(&error);
-    if (!report) {
-        ShowError(error);
-        return;
-    }
-    const TestNames names = TestNamesNow();
-    ListPrinter::Outcome outcome = ListPrinter::Outcome::Failed;
-    WithProgress(QStringLiteral("Печать…"), [&](const std::function<bool(qint64)> &progress) {
-        outcome = ListPrinter::Print(printer, Database(), Filter(), *report, names, &error, progress);
-    });
-    if (outcome == ListPrinter::Outcome::Failed)
-        ShowError(error);
-    else if (outcome == ListPrinter::Outcome::Cancelled)
+    const ListPrinter::Outcome outcome = PrintWith(QStringLiteral("Печать…"),
+        [&](const JournalReport &report, const TestNames &names, QString *error,
+            const ListPrinter::Progress &progress) {
+            return ListPrinter::Print(printer, Database(), Filter(), report, names, error, progress);
+        });
+    if (outcome == ListPrinter::Outcome::Cancelled)
         statusBar()->showMessage(QStringLiteral("Печать отменена."), 10000);
 }
 

@@ -5,6 +5,7 @@
 #include "viewer/core/JournalReport.h"
 #include "viewer/window/AttemptsPage.h"
 #include "viewer/window/FilterBar.h"
+#include "viewer/window/ListPrinter.h"
 #include "viewer/window/QuestionsPage.h"
 #include "viewer/window/TestCatalog.h"
 
@@ -93,6 +94,12 @@ private:
     TestNames TestNamesNow() const;
     std::optional<JournalReport> Report(QString *error) const;
     void AskPrint();
+    // The print's job: the report, the tests' names, where to put the reason of a failure, the progress.
+    using PrintJob = std::function<ListPrinter::Outcome(
+        const JournalReport &, const TestNames &, QString *, const ListPrinter::Progress &)>;
+    // Builds the report and names the tests, runs `job` behind the progress dialog titled `title` and shows
+    // a failure in a message box; the outcome is left to the caller's word in the status bar.
+    ListPrinter::Outcome PrintWith(const QString &title, const PrintJob &job);
     void AskSavePdf();
     void AskTestFolder();
     void ShowError(const QString &text);
