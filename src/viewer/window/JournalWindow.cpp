@@ -3,18 +3,15 @@
 #include "viewer/core/AttemptsQuery.h"
 #include "viewer/core/CsvExport.h"
 #include "viewer/core/JournalReport.h"
+#include "viewer/window/CommandKeys.h"
+#include "viewer/window/ListProgress.h"
 #include "viewer/window/PasswordDialog.h"
 
-#include <QApplication>
 #include <QFileDialog>
-#include <QKeyEvent>
-#include <QLabel>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <QProgressDialog>
-#include <QPushButton>
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QStatusBar>
@@ -22,12 +19,11 @@
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <climits>
 
 namespace {
 
 // The pages of the stack, in order.
-enum Page { JournalPage, MessagePage };
+enum Page { JournalPage, MessagesPage };
 
 int Counter = 0;
 
@@ -58,9 +54,12 @@ JournalWindow::JournalWindow(const std::optional<QString> &journalUri, TestCatal
     m_tabs->addTab(m_questions, QStringLiteral("Вопросы"));
     connect(m_tabs, &QTabWidget::currentChanged, this, [this] { RefreshQuestions(); });
     m_pages->addWidget(content);
-    m_pages->addWidget(BuildMessagePage());
+    m_messages = new MessagePage(m_pages);
+    connect(m_messages, &MessagePage::retry, this, [this] { OpenJournal(); });
+    m_pages->addWidget(m_messages);
 
     BuildMenus();
+    m_keys = std::make_unique<CommandKeys>(this, m_commands);
     // Room for the ten bars of a ten-question test above the table of its questions.
     resize(1000, 720);
 
@@ -71,51 +70,12 @@ JournalWindow::JournalWindow(const std::optional<QString> &journalUri, TestCatal
             Poll();
     });
     m_poll->start();
-    qApp->installEventFilter(this);
 }
 
 JournalWindow::~JournalWindow()
 {
-    qApp->removeEventFilter(this);
+    m_keys.reset();
     CloseJournal();
-}
-
-bool JournalWindow::eventFilter(QObject *watched, QEvent *event)
-{
-    // A line edit takes Ctrl+E (the end of the line) and other keys for itself before the window's
-    // shortcuts see them; left unaccepted here, the key goes to the window's command.
-    if (event->type() == QEvent::ShortcutOverride && watched->isWidgetType()
-        && static_cast<QWidget *>(watched)->window() == this) {
-        const QKeySequence key(static_cast<QKeyEvent *>(event)->keyCombination());
-        for (const QAction *command : std::as_const(m_commands)) {
-            if (command->isEnabled() && command->shortcuts().contains(key)) {
-                event->ignore();
-                return true;
-            }
-        }
-    }
-    return QMainWindow::eventFilter(watched, event);
-}
-
-QWidget *JournalWindow::BuildMessagePage()
-{
-    auto *page = new QWidget(m_pages);
-    auto *layout = new QVBoxLayout(page);
-    m_message = new QLabel(page);
-    m_message->setWordWrap(true);
-    m_message->setTextFormat(Qt::PlainText); // a server's words may quote what a row holds
-    m_message->setAlignment(Qt::AlignCenter);
-    m_message->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    QFont font = m_message->font();
-    font.setPointSizeF(font.pointSizeF() * 1.2);
-    m_message->setFont(font);
-    auto *retry = new QPushButton(QStringLiteral("Открыть журнал снова"), page);
-    connect(retry, &QPushButton::clicked, this, [this] { OpenJournal(); });
-    layout->addStretch();
-    layout->addWidget(m_message);
-    layout->addWidget(retry, 0, Qt::AlignHCenter);
-    layout->addStretch();
-    return page;
 }
 
 void JournalWindow::BuildMenus()
@@ -152,14 +112,13 @@ void JournalWindow::CloseJournal()
 
 bool JournalWindow::ShowsMessage() const
 {
-    return m_pages->currentIndex() == MessagePage;
+    return m_pages->currentIndex() == MessagesPage;
 }
 
 void JournalWindow::ShowMessage(const QString &text)
 {
-    m_message->setText(text);
-    m_message->setAccessibleName(text);
-    m_pages->setCurrentIndex(MessagePage);
+    m_messages->Show(text);
+    m_pages->setCurrentIndex(MessagesPage);
 }
 
 void JournalWindow::OpenJournal()
@@ -250,7 +209,6 @@ bool JournalWindow::ExportGrid(const QString &path, QString *error) const
     return CsvExport::SaveAnswers(path, Database(), Filter(), m_questions->Basis(),
         file ? std::optional<int>(static_cast<int>(file->questions.size())) : std::nullopt, error);
 }
-
 bool JournalWindow::SavePdf(const QString &path, QString *error) const
 {
     const std::optional<JournalReport> report = Report(error);
@@ -280,18 +238,8 @@ void JournalWindow::WithProgress(
     std::optional<qint64> total = Model()->Total();
     if (!total)
         total = AttemptsQuery::Count(Database(), Filter());
-    QProgressDialog progress(label, QStringLiteral("Отмена"), 0,
-        static_cast<int>(std::min<qint64>(total.value_or(0), INT_MAX)), this);
-    progress.setWindowTitle(windowTitle());
-    progress.setWindowModality(Qt::WindowModal);
-    progress.setMinimumDuration(300);
-    progress.setAutoReset(false);
-    progress.setValue(0);
     m_busy = true;
-    job([&progress](qint64 rows) {
-        progress.setValue(static_cast<int>(std::min<qint64>(rows, progress.maximum())));
-        return !progress.wasCanceled();
-    });
+    ListProgress::Run(this, label, total.value_or(0), job);
     m_busy = false;
 }
 
