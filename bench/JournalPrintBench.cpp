@@ -7,7 +7,7 @@
 // Without DISPLAY or WAYLAND_DISPLAY it runs on Qt's offscreen platform.
 
 #include "JournalFill.h"
-#include "viewer/core/AttemptsQuery.h"
+#include "viewer/core/AttemptsPass.h"
 #include "viewer/window/ListPrinter.h"
 
 #include <QApplication>
@@ -70,7 +70,7 @@ int main(int argc, char *argv[])
         QElapsedTimer timer;
         timer.start();
         qint64 rows = 0;
-        if (!AttemptsQuery::ForEach(
+        if (!AttemptsPass::ForEach(
                 db, {}, [&rows](const AttemptRow &) { ++rows; }, &error)) {
             std::fprintf(stderr, "cannot read the journal: %s\n", qPrintable(error));
             return 2;

@@ -97,7 +97,7 @@ std::optional<AnswerGrid> AnswerGrid::Load(const QSqlDatabase &db, const Journal
     return grid;
 }
 
-QByteArray AnswerGrid::Csv() const
+CsvWriter AnswerGrid::Csv() const
 {
     QStringList header = {QStringLiteral("Ученик"), QStringLiteral("Класс"), QStringLiteral("Дата и время"),
         QStringLiteral("Итог"), QStringLiteral("Оценка")};
@@ -114,5 +114,5 @@ QByteArray AnswerGrid::Csv() const
             fields << (answer < 0 ? QString() : QString::number(answer));
         csv.AddLine(fields);
     }
-    return csv.Bytes();
+    return csv;
 }

@@ -2,9 +2,9 @@
 
 #include "viewer/core/AttemptRow.h"
 #include "viewer/core/ClassFigures.h"
+#include "viewer/core/CsvWriter.h"
 #include "viewer/core/JournalFilter.h"
 
-#include <QByteArray>
 #include <QSqlDatabase>
 #include <QString>
 #include <optional>
@@ -29,5 +29,5 @@ struct AnswerGrid {
     static std::optional<AnswerGrid> Load(const QSqlDatabase &db, const JournalFilter &filter,
         ClassFigures::Basis basis, std::optional<int> questions, QString *error);
     // As a CSV file: the header "Ученик;Класс;Дата и время;Итог;Оценка;1;2;…", one line per row.
-    QByteArray Csv() const;
+    CsvWriter Csv() const;
 };

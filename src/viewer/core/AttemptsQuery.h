@@ -8,16 +8,13 @@
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
-#include <functional>
 #include <optional>
 #include <vector>
-
-class TestNames;
 
 // The attempts of the journal through the filter, each with its place among the attempts of the same
 // student, class and test. Retakes are counted over the whole journal, so that a filter by date still shows
 // that an attempt was a second one; names and classes are compared by their keys (JournalNames), and void
-// attempts are not counted.
+// attempts are not counted. Here: the list's pages and what they need; AttemptsPass makes the whole pass.
 namespace AttemptsQuery {
 
 // The most characters of a typed text (a name, a class, a PC's name) and of a key (an id, a time, a test's
@@ -29,8 +26,8 @@ constexpr int KeyLimit = 64;
 QString Bounded(const QString &text, int limit);
 
 // Where the places of retakes come from: the query itself (one pass over the whole journal), or
-// NumberRetakes on each page read (for a window that shows its first page at once, and for ForEach). Sorting
-// by the attempt column always numbers in the query.
+// NumberRetakes on each page read (for a window that shows its first page at once, and for AttemptsPass).
+// Sorting by the attempt column always numbers in the query.
 enum class Numbering { InQuery, ByPage };
 
 // What the query needs of the journal besides the filter.
@@ -58,16 +55,6 @@ std::optional<qint64> Count(const QSqlDatabase &db, const JournalFilter &filter)
 // The number of the teachers' last ruling (rulings are only ever added), 0 without any or without the
 // table; none when the journal cannot be read. A void or a restoring changes no count of attempts.
 std::optional<qint64> LastRuling(const QSqlDatabase &db, const JournalExtras &extras);
-// Visits every attempt through the filter, newest first, its test named by `names` when given: page by page
-// in one snapshot of the journal, so that the first rows come at once. False, with the reason in Russian,
-// when the journal cannot be read.
-bool ForEach(const QSqlDatabase &db, const JournalFilter &filter,
-    const std::function<void(const AttemptRow &)> &visit, QString *error, const TestNames *names = nullptr);
-// The same, stopping at the first row for which `visit` says false (a print or an export cancelled); true
-// then.
-bool ForEachWhile(const QSqlDatabase &db, const JournalFilter &filter,
-    const std::function<bool(const AttemptRow &)> &visit, QString *error, const TestNames *names = nullptr);
-
 // The teachers' last ruling on each attempt that has one, as a table "v" (attempt_id, void, reason, made_at,
 // teacher) to join.
 QString LastRulings();

@@ -1,7 +1,7 @@
 #include "viewer/core/JournalCommand.h"
 
 #include "viewer/core/AttemptColumns.h"
-#include "viewer/core/AttemptsQuery.h"
+#include "viewer/core/AttemptsPass.h"
 #include "viewer/core/CsvWriter.h"
 #include "viewer/core/JournalAccess.h"
 #include "viewer/core/ShownText.h"
@@ -37,7 +37,7 @@ int Run(const JournalArguments &options, QTextStream &out, QTextStream &err)
                 out << header.join(QLatin1Char('\t')) << '\n';
             }
             const TestNames names = TestNames::Load(db);
-            const bool read = AttemptsQuery::ForEach(
+            const bool read = AttemptsPass::ForEach(
                 db, options.filter,
                 [&](const AttemptRow &row) {
                     ++count;

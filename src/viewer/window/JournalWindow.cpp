@@ -1,23 +1,17 @@
 #include "viewer/window/JournalWindow.h"
 
-#include "viewer/core/AnswerGrid.h"
 #include "viewer/core/AttemptsQuery.h"
-#include "viewer/core/CsvWriter.h"
+#include "viewer/core/CsvExport.h"
 #include "viewer/core/JournalReport.h"
-#include "viewer/window/ListPrinter.h"
+#include "viewer/window/CommandKeys.h"
+#include "viewer/window/ListProgress.h"
 #include "viewer/window/PasswordDialog.h"
 
-#include <QApplication>
 #include <QFileDialog>
-#include <QKeyEvent>
-#include <QLabel>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <QProgressDialog>
-#include <QPushButton>
-#include <QSaveFile>
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QStatusBar>
@@ -25,12 +19,11 @@
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <climits>
 
 namespace {
 
 // The pages of the stack, in order.
-enum Page { JournalPage, MessagePage };
+enum Page { JournalPage, MessagesPage };
 
 int Counter = 0;
 
@@ -61,9 +54,12 @@ JournalWindow::JournalWindow(const std::optional<QString> &journalUri, TestCatal
     m_tabs->addTab(m_questions, QStringLiteral("Вопросы"));
     connect(m_tabs, &QTabWidget::currentChanged, this, [this] { RefreshQuestions(); });
     m_pages->addWidget(content);
-    m_pages->addWidget(BuildMessagePage());
+    m_messages = new MessagePage(m_pages);
+    connect(m_messages, &MessagePage::retry, this, [this] { OpenJournal(); });
+    m_pages->addWidget(m_messages);
 
     BuildMenus();
+    m_keys = std::make_unique<CommandKeys>(this, m_commands);
     // Room for the ten bars of a ten-question test above the table of its questions.
     resize(1000, 720);
 
@@ -74,51 +70,12 @@ JournalWindow::JournalWindow(const std::optional<QString> &journalUri, TestCatal
             Poll();
     });
     m_poll->start();
-    qApp->installEventFilter(this);
 }
 
 JournalWindow::~JournalWindow()
 {
-    qApp->removeEventFilter(this);
+    m_keys.reset();
     CloseJournal();
-}
-
-bool JournalWindow::eventFilter(QObject *watched, QEvent *event)
-{
-    // A line edit takes Ctrl+E (the end of the line) and other keys for itself before the window's
-    // shortcuts see them; left unaccepted here, the key goes to the window's command.
-    if (event->type() == QEvent::ShortcutOverride && watched->isWidgetType()
-        && static_cast<QWidget *>(watched)->window() == this) {
-        const QKeySequence key(static_cast<QKeyEvent *>(event)->keyCombination());
-        for (const QAction *command : std::as_const(m_commands)) {
-            if (command->isEnabled() && command->shortcuts().contains(key)) {
-                event->ignore();
-                return true;
-            }
-        }
-    }
-    return QMainWindow::eventFilter(watched, event);
-}
-
-QWidget *JournalWindow::BuildMessagePage()
-{
-    auto *page = new QWidget(m_pages);
-    auto *layout = new QVBoxLayout(page);
-    m_message = new QLabel(page);
-    m_message->setWordWrap(true);
-    m_message->setTextFormat(Qt::PlainText); // a server's words may quote what a row holds
-    m_message->setAlignment(Qt::AlignCenter);
-    m_message->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    QFont font = m_message->font();
-    font.setPointSizeF(font.pointSizeF() * 1.2);
-    m_message->setFont(font);
-    auto *retry = new QPushButton(QStringLiteral("Открыть журнал снова"), page);
-    connect(retry, &QPushButton::clicked, this, [this] { OpenJournal(); });
-    layout->addStretch();
-    layout->addWidget(m_message);
-    layout->addWidget(retry, 0, Qt::AlignHCenter);
-    layout->addStretch();
-    return page;
 }
 
 void JournalWindow::BuildMenus()
@@ -155,14 +112,13 @@ void JournalWindow::CloseJournal()
 
 bool JournalWindow::ShowsMessage() const
 {
-    return m_pages->currentIndex() == MessagePage;
+    return m_pages->currentIndex() == MessagesPage;
 }
 
 void JournalWindow::ShowMessage(const QString &text)
 {
-    m_message->setText(text);
-    m_message->setAccessibleName(text);
-    m_pages->setCurrentIndex(MessagePage);
+    m_messages->Show(text);
+    m_pages->setCurrentIndex(MessagesPage);
 }
 
 void JournalWindow::OpenJournal()
@@ -243,63 +199,16 @@ std::optional<JournalReport> JournalWindow::Report(QString *error) const
 bool JournalWindow::ExportCsv(
     const QString &path, QString *error, const std::function<bool(qint64)> &progress, bool *cancelled) const
 {
-    CsvWriter csv;
-    const TestNames names = TestNamesNow();
-    qint64 rows = 0;
-    bool stopped = false;
-    if (!AttemptsQuery::ForEachWhile(
-            Database(), Filter(),
-            [&](const AttemptRow &row) {
-                csv.Add(row);
-                stopped = progress && ++rows % 500 == 0 && !progress(rows);
-                return !stopped;
-            },
-            error, &names))
-        return false;
-    if (cancelled)
-        *cancelled = stopped;
-    if (stopped)
-        return false;
-    // With a test chosen the class's figures follow the attempts, after an empty line.
-    if (!Filter().testSha256.isEmpty()) {
-        const auto figures = ClassFigures::Load(Database(), Filter(), m_questions->Basis(), error);
-        if (!figures)
-            return false;
-        ReportTable table = JournalReport::FiguresTable(*figures);
-        table.title = QStringLiteral("%1: «%2»").arg(table.title, names.Of(Filter().testSha256));
-        csv.AddSection(table);
-    }
-    QString reason;
-    if (csv.Save(path, &reason))
-        return true;
-    if (error)
-        *error = QStringLiteral("Не удалось записать файл «%1»: %2").arg(path, reason);
-    return false;
+    return CsvExport::SaveAttempts(
+        path, Database(), Filter(), m_questions->Basis(), TestNamesNow(), error, progress, cancelled);
 }
 
 bool JournalWindow::ExportGrid(const QString &path, QString *error) const
 {
-    const JournalFilter filter = Filter();
-    if (filter.testSha256.isEmpty()) {
-        if (error)
-            *error = QStringLiteral(
-                "Выберите тест в списке «Тест»: таблица ответов строится по вопросам одного теста.");
-        return false;
-    }
-    const TestFileInfo *file = m_catalog ? m_catalog->Find(filter.testSha256) : nullptr;
-    const auto grid = AnswerGrid::Load(Database(), filter, m_questions->Basis(),
+    const TestFileInfo *file = m_catalog ? m_catalog->Find(Filter().testSha256) : nullptr;
+    return CsvExport::SaveAnswers(path, Database(), Filter(), m_questions->Basis(),
         file ? std::optional<int>(static_cast<int>(file->questions.size())) : std::nullopt, error);
-    if (!grid)
-        return false;
-    const QByteArray bytes = grid->Csv();
-    QSaveFile out(path);
-    if (out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size() && out.commit())
-        return true;
-    if (error)
-        *error = QStringLiteral("Не удалось записать файл «%1»: %2").arg(path, out.errorString());
-    return false;
 }
-
 bool JournalWindow::SavePdf(const QString &path, QString *error) const
 {
     const std::optional<JournalReport> report = Report(error);
@@ -329,18 +238,8 @@ void JournalWindow::WithProgress(
     std::optional<qint64> total = Model()->Total();
     if (!total)
         total = AttemptsQuery::Count(Database(), Filter());
-    QProgressDialog progress(label, QStringLiteral("Отмена"), 0,
-        static_cast<int>(std::min<qint64>(total.value_or(0), INT_MAX)), this);
-    progress.setWindowTitle(windowTitle());
-    progress.setWindowModality(Qt::WindowModal);
-    progress.setMinimumDuration(300);
-    progress.setAutoReset(false);
-    progress.setValue(0);
     m_busy = true;
-    job([&progress](qint64 rows) {
-        progress.setValue(static_cast<int>(std::min<qint64>(rows, progress.maximum())));
-        return !progress.wasCanceled();
-    });
+    ListProgress::Run(this, label, total.value_or(0), job);
     m_busy = false;
 }
 
@@ -402,30 +301,31 @@ void JournalWindow::AskSavePdf()
     SavePdfShowing(path);
 }
 
-void JournalWindow::SavePdfShowing(const QString &path)
+ListPrinter::Outcome JournalWindow::PrintWith(const QString &title, const PrintJob &job)
 {
     QString error;
-    const std::optional<JournalReport> report = Report(&error);
-    if (!report) {
-        ShowError(error);
-        return;
-    }
-    const TestNames names = TestNamesNow();
     ListPrinter::Outcome outcome = ListPrinter::Outcome::Failed;
-    WithProgress(QStringLiteral("Сохранение в PDF…"), [&](const std::function<bool(qint64)> &progress) {
-        outcome = ListPrinter::SavePdf(path, Database(), Filter(), *report, names, &error, progress);
-    });
-    switch (outcome) {
-    case ListPrinter::Outcome::Done:
-        statusBar()->showMessage(QStringLiteral("Записан файл %1").arg(path), 10000);
-        break;
-    case ListPrinter::Outcome::Cancelled:
-        statusBar()->showMessage(QStringLiteral("Сохранение в PDF отменено; файл не записан."), 10000);
-        break;
-    case ListPrinter::Outcome::Failed:
-        ShowError(error);
-        break;
+    if (const std::optional<JournalReport> report = Report(&error)) {
+        const TestNames names = TestNamesNow();
+        WithProgress(title,
+            [&](const ListPrinter::Progress &progress) { outcome = job(*report, names, &error, progress); });
     }
+    if (outcome == ListPrinter::Outcome::Failed)
+        ShowError(error);
+    return outcome;
+}
+
+void JournalWindow::SavePdfShowing(const QString &path)
+{
+    const ListPrinter::Outcome outcome = PrintWith(QStringLiteral("Сохранение в PDF…"),
+        [&](const JournalReport &report, const TestNames &names, QString *error,
+            const ListPrinter::Progress &progress) {
+            return ListPrinter::SavePdf(path, Database(), Filter(), report, names, error, progress);
+        });
+    if (outcome == ListPrinter::Outcome::Done)
+        statusBar()->showMessage(QStringLiteral("Записан файл %1").arg(path), 10000);
+    else if (outcome == ListPrinter::Outcome::Cancelled)
+        statusBar()->showMessage(QStringLiteral("Сохранение в PDF отменено; файл не записан."), 10000);
 }
 
 void JournalWindow::AskPrint()
@@ -437,20 +337,12 @@ void JournalWindow::AskPrint()
     QPrintDialog dialog(&printer, this);
     if (dialog.exec() != QDialog::Accepted)
         return;
-    QString error;
-    const std::optional<JournalReport> report = Report(&error);
-    if (!report) {
-        ShowError(error);
-        return;
-    }
-    const TestNames names = TestNamesNow();
-    ListPrinter::Outcome outcome = ListPrinter::Outcome::Failed;
-    WithProgress(QStringLiteral("Печать…"), [&](const std::function<bool(qint64)> &progress) {
-        outcome = ListPrinter::Print(printer, Database(), Filter(), *report, names, &error, progress);
-    });
-    if (outcome == ListPrinter::Outcome::Failed)
-        ShowError(error);
-    else if (outcome == ListPrinter::Outcome::Cancelled)
+    const ListPrinter::Outcome outcome = PrintWith(QStringLiteral("Печать…"),
+        [&](const JournalReport &report, const TestNames &names, QString *error,
+            const ListPrinter::Progress &progress) {
+            return ListPrinter::Print(printer, Database(), Filter(), report, names, error, progress);
+        });
+    if (outcome == ListPrinter::Outcome::Cancelled)
         statusBar()->showMessage(QStringLiteral("Печать отменена."), 10000);
 }
 

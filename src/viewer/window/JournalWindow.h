@@ -5,14 +5,18 @@
 #include "viewer/core/JournalReport.h"
 #include "viewer/window/AttemptsPage.h"
 #include "viewer/window/FilterBar.h"
+#include "viewer/window/ListPrinter.h"
+#include "viewer/window/MessagePage.h"
 #include "viewer/window/QuestionsPage.h"
 #include "viewer/window/TestCatalog.h"
 
 #include <QMainWindow>
 #include <QStringList>
 #include <functional>
+#include <memory>
 #include <optional>
 
+class CommandKeys;
 class QAction;
 class QLabel;
 class QPushButton;
@@ -57,7 +61,7 @@ public:
     // For tests and the README's picture.
     AttemptsModel *Model() const { return m_attempts->Model(); }
     QTableView *Table() const { return m_attempts->Table(); }
-    QLabel *Message() const { return m_message; }
+    QLabel *Message() const { return m_messages->Label(); }
     QComboBox *ClassBox() const { return m_filters->ClassBox(); }
     QComboBox *TestBox() const { return m_filters->TestBox(); }
     QLineEdit *SearchBox() const { return m_filters->SearchBox(); }
@@ -74,12 +78,7 @@ public:
     // The menu's commands with their keys.
     QList<QAction *> Commands() const { return m_commands; }
 
-protected:
-    // The window's keys are its own wherever the focus is in it: a filter box does not take Ctrl+E.
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
-    QWidget *BuildMessagePage();
     void BuildMenus();
     QSqlDatabase Database() const;
     void CloseJournal();
@@ -93,6 +92,12 @@ private:
     TestNames TestNamesNow() const;
     std::optional<JournalReport> Report(QString *error) const;
     void AskPrint();
+    // The print's job: the report, the tests' names, where to put the reason of a failure, the progress.
+    using PrintJob = std::function<ListPrinter::Outcome(
+        const JournalReport &, const TestNames &, QString *, const ListPrinter::Progress &)>;
+    // Builds the report and names the tests, runs `job` behind the progress dialog titled `title` and shows
+    // a failure in a message box; the outcome is left to the caller's word in the status bar.
+    ListPrinter::Outcome PrintWith(const QString &title, const PrintJob &job);
     void AskSavePdf();
     void AskTestFolder();
     void ShowError(const QString &text);
@@ -111,8 +116,10 @@ private:
     QTabWidget *m_tabs;
     AttemptsPage *m_attempts;
     QuestionsPage *m_questions;
-    QLabel *m_message;
+    MessagePage *m_messages;
     QList<QAction *> m_commands;
+    // The window's keys are its own wherever the focus is in it: a filter box does not take Ctrl+E.
+    std::unique_ptr<CommandKeys> m_keys;
     QString m_password; // the server's, as the teacher typed it for this window; never stored
     QTimer *m_poll;
     bool m_busy = false; // a print or an export reads the journal: the connection is theirs

@@ -1,6 +1,6 @@
 #include "viewer/window/ListPrinter.h"
 
-#include "viewer/core/AttemptsQuery.h"
+#include "viewer/core/AttemptsPass.h"
 #include "viewer/window/PagedSheet.h"
 #include "viewer/window/RetakeDelegate.h"
 
@@ -55,7 +55,7 @@ Outcome Print(QPrinter &printer, const QSqlDatabase &db, const JournalFilter &fi
     sheet.BeginTable(attempts.headers, attempts.widths);
     qint64 rows = 0;
     bool cancelled = false;
-    const bool read = AttemptsQuery::ForEachWhile(
+    const bool read = AttemptsPass::ForEachWhile(
         db, filter,
         [&](const AttemptRow &row) {
             JournalReport::AddAttempt(attempts, row);

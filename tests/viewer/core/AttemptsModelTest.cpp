@@ -1,6 +1,6 @@
 #include "viewer/core/AttemptsModel.h"
 #include "viewer/core/AttemptColumns.h"
-#include "viewer/core/AttemptsQuery.h"
+#include "viewer/core/AttemptsPass.h"
 #include "viewer/core/JournalAccess.h"
 
 #include "JournalFixture.h"
@@ -269,7 +269,7 @@ TEST(AttemptsModel, ReadsALargeJournalAPageAtATimeNumberingRetakesAsAWholePassDo
     std::map<QString, std::pair<int, int>> whole;
     QStringList passOrder;
     QString error;
-    ASSERT_TRUE(AttemptsQuery::ForEach(
+    ASSERT_TRUE(AttemptsPass::ForEach(
         journal.Database(), {},
         [&](const AttemptRow &row) {
             whole[row.id] = {row.attemptNumber, row.attemptTotal};

@@ -1,6 +1,7 @@
 // Rows that any PC could once write, before the server checked them: the viewer reads them bounded.
 
 #include "viewer/core/AttemptsModel.h"
+#include "viewer/core/AttemptsPass.h"
 #include "viewer/core/AttemptsQuery.h"
 #include "viewer/core/QuestionStats.h"
 #include "viewer/core/QuestionTexts.h"
@@ -35,7 +36,7 @@ TEST_P(HostileRows, LongTextsAreCutWhereTheyAreRead)
     // The whole journal read for a CSV file or a printout is cut the same way.
     qint64 longest = 0;
     QString error;
-    ASSERT_TRUE(AttemptsQuery::ForEach(
+    ASSERT_TRUE(AttemptsPass::ForEach(
         journal.Database(), {},
         [&](const AttemptRow &row) { longest = std::max(longest, row.student.size()); }, &error));
     EXPECT_EQ(longest, AttemptsQuery::TextLimit + 1);

@@ -3,7 +3,7 @@
 #include "journal/ServerRows.h"
 #include "viewer/core/AttemptColumns.h"
 #include "viewer/core/AttemptsModel.h"
-#include "viewer/core/AttemptsQuery.h"
+#include "viewer/core/AttemptsPass.h"
 #include "viewer/core/ClassFigures.h"
 #include "viewer/core/FilterChoices.h"
 #include "viewer/core/JournalAccess.h"
@@ -216,7 +216,7 @@ TEST_P(TeacherJournal, NamesTypedDifferentlyAreOneStudent)
     // The whole pass of a CSV file or a printout numbers them as a page does.
     QString error;
     QStringList numbered;
-    ASSERT_TRUE(AttemptsQuery::ForEach(
+    ASSERT_TRUE(AttemptsPass::ForEach(
         m_journal.Database(), OfClass(QStringLiteral("6Б")),
         [&numbered](const AttemptRow &row) {
             numbered << row.id + QLatin1Char(':') + AttemptColumns::AttemptText(row);

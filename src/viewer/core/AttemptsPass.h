@@ -1,0 +1,26 @@
+#pragma once
+
+#include "viewer/core/AttemptRow.h"
+#include "viewer/core/JournalFilter.h"
+
+#include <QSqlDatabase>
+#include <QString>
+#include <functional>
+
+class TestNames;
+
+// The whole pass over the filtered attempts that a CSV file, a printout and --list make: every row with its
+// place among the retakes, read page by page in one snapshot of the journal.
+namespace AttemptsPass {
+
+// Visits every attempt through the filter, newest first, its test named by `names` when given: page by page
+// in one snapshot of the journal, so that the first rows come at once. False, with the reason in Russian,
+// when the journal cannot be read.
+bool ForEach(const QSqlDatabase &db, const JournalFilter &filter,
+    const std::function<void(const AttemptRow &)> &visit, QString *error, const TestNames *names = nullptr);
+// The same, stopping at the first row for which `visit` says false (a print or an export cancelled); true
+// then.
+bool ForEachWhile(const QSqlDatabase &db, const JournalFilter &filter,
+    const std::function<bool(const AttemptRow &)> &visit, QString *error, const TestNames *names = nullptr);
+
+} // namespace AttemptsPass

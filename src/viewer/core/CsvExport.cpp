@@ -1,0 +1,69 @@
+#include "viewer/core/CsvExport.h"
+
+#include "viewer/core/AnswerGrid.h"
+#include "viewer/core/AttemptsPass.h"
+#include "viewer/core/CsvWriter.h"
+#include "viewer/core/JournalReport.h"
+
+namespace CsvExport {
+
+namespace {
+
+bool Save(const CsvWriter &csv, const QString &path, QString *error)
+{
+    QString reason;
+    if (csv.Save(path, &reason))
+        return true;
+    if (error)
+        *error = QStringLiteral("Не удалось записать файл «%1»: %2").arg(path, reason);
+    return false;
+}
+
+} // namespace
+
+bool SaveAttempts(const QString &path, const QSqlDatabase &db, const JournalFilter &filter,
+    ClassFigures::Basis basis, const TestNames &names, QString *error,
+    const std::function<bool(qint64)> &progress, bool *cancelled)
+{
+    CsvWriter csv;
+    qint64 rows = 0;
+    bool stopped = false;
+    if (!AttemptsPass::ForEachWhile(
+            db, filter,
+            [&](const AttemptRow &row) {
+                csv.Add(row);
+                stopped = progress && ++rows % 500 == 0 && !progress(rows);
+                return !stopped;
+            },
+            error, &names))
+        return false;
+    if (cancelled)
+        *cancelled = stopped;
+    if (stopped)
+        return false;
+    // With a test chosen the class's figures follow the attempts, after an empty line.
+    if (!filter.testSha256.isEmpty()) {
+        const auto figures = ClassFigures::Load(db, filter, basis, error);
+        if (!figures)
+            return false;
+        ReportTable table = JournalReport::FiguresTable(*figures);
+        table.title = QStringLiteral("%1: «%2»").arg(table.title, names.Of(filter.testSha256));
+        csv.AddSection(table);
+    }
+    return Save(csv, path, error);
+}
+
+bool SaveAnswers(const QString &path, const QSqlDatabase &db, const JournalFilter &filter,
+    ClassFigures::Basis basis, std::optional<int> questions, QString *error)
+{
+    if (filter.testSha256.isEmpty()) {
+        if (error)
+            *error = QStringLiteral(
+                "Выберите тест в списке «Тест»: таблица ответов строится по вопросам одного теста.");
+        return false;
+    }
+    const auto grid = AnswerGrid::Load(db, filter, basis, questions, error);
+    return grid && Save(grid->Csv(), path, error);
+}
+
+} // namespace CsvExport

@@ -1,0 +1,112 @@
+#include "viewer/core/RetakeNumbers.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <algorithm>
+#include <set>
+#include <tuple>
+
+namespace RetakeNumbers {
+
+using AttemptsQuery::Failure;
+using AttemptsQuery::LastRulings;
+
+bool GroupAttempt::operator<(const GroupAttempt &other) const
+{
+    return std::tie(startedAt, id) < std::tie(other.startedAt, other.id);
+}
+
+bool Number(const QSqlDatabase &db, const AttemptsQuery::Journal &journal, std::vector<AttemptRow> &rows,
+    QString *error, Groups &groups)
+{
+    using Spelling = JournalNames::Spelling;
+    using Attempt = GroupAttempt;
+    using Key = Groups::key_type; // the group's spelling and the test
+    const auto groupOf = [&journal](const AttemptRow &row) {
+        const Spelling spelling {row.student, row.className};
+        return journal.names ? journal.names->Group(spelling) : spelling;
+    };
+    std::vector<Key> added;
+    QJsonArray wanted; // every spelling of the new groups, with the test
+    for (const AttemptRow &row : rows) {
+        const Spelling group = groupOf(row);
+        if (!groups.try_emplace(Key {group, row.testSha256}).second)
+            continue;
+        added.push_back(Key {group, row.testSha256});
+        const std::vector<Spelling> members
+            = journal.names ? journal.names->Members(group) : std::vector<Spelling> {group};
+        for (const Spelling &member : members)
+            wanted.append(QJsonArray {member.first, member.second, row.testSha256});
+    }
+    if (rows.empty())
+        return true;
+    const bool postgres = IsPostgres(db.driverName());
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    // The cut texts lead to the rows along the journal's attempts_student index; the whole ones decide.
+    query.prepare(QStringLiteral(
+        "SELECT a.student, a.\"class\", a.test_sha256, a.started_at, a.id, %1 FROM (%3) w JOIN attempts a "
+        "ON substr(a.student, 1, 201) = substr(w.student, 1, 201) "
+        "AND substr(a.\"class\", 1, 201) = substr(w.cls, 1, 201) "
+        "AND substr(a.test_sha256, 1, 65) = substr(w.test, 1, 65)%2 "
+        "WHERE a.student = w.student AND a.\"class\" = w.cls AND a.test_sha256 = w.test")
+                      .arg(journal.extras.voids ? QStringLiteral("v.void") : QStringLiteral("0"),
+                          journal.extras.voids
+                              ? QStringLiteral(" LEFT JOIN %1 v ON v.attempt_id = a.id").arg(LastRulings())
+                              : QString(),
+                          postgres
+                              ? QStringLiteral(
+                                  "SELECT DISTINCT e->>0 AS student, e->>1 AS cls, e->>2 AS test "
+                                  "FROM json_array_elements(CAST(? AS json)) e")
+                              : QStringLiteral(
+                                  "SELECT DISTINCT json_extract(value, '$[0]') AS student, "
+                                  "json_extract(value, '$[1]') AS cls, json_extract(value, '$[2]') AS test "
+                                  "FROM json_each(?)")));
+    query.addBindValue(QString::fromUtf8(QJsonDocument(wanted).toJson(QJsonDocument::Compact)));
+    const auto forget = [&] {
+        for (const Key &key : added)
+            groups.erase(key);
+        return false;
+    };
+    if (!wanted.isEmpty() && !query.exec()) {
+        if (error)
+            *error = Failure(query);
+        return forget();
+    }
+    const std::set<Key> fresh(added.begin(), added.end());
+    while (!wanted.isEmpty() && query.next()) {
+        const Spelling spelling {query.value(0).toString(), query.value(1).toString()};
+        const Key key {journal.names ? journal.names->Group(spelling) : spelling, query.value(2).toString()};
+        if (fresh.count(key))
+            groups[key].push_back(
+                {query.value(3).toString(), query.value(4).toString(), query.value(5).toInt() == 1});
+    }
+    if (query.lastError().isValid()) {
+        if (error)
+            *error = Failure(query);
+        return forget();
+    }
+    for (const Key &key : added) {
+        std::vector<Attempt> &attempts = groups[key];
+        std::sort(attempts.begin(), attempts.end());
+    }
+    for (AttemptRow &row : rows) {
+        const std::vector<Attempt> &attempts = groups[Key {groupOf(row), row.testSha256}];
+        int total = 0;
+        int number = 0;
+        for (const Attempt &attempt : attempts) {
+            if (attempt.voided)
+                continue;
+            ++total;
+            if (std::tie(attempt.startedAt, attempt.id) <= std::tie(row.startedAtText, row.id))
+                number = total;
+        }
+        row.attemptTotal = std::max(1, total);
+        row.attemptNumber = row.voided ? 0 : std::max(1, number);
+    }
+    return true;
+}
+
+} // namespace RetakeNumbers
