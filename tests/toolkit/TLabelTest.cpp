@@ -108,7 +108,8 @@ TEST(TLabel, AutoSizeKeepsLeftTopAndFollowsTheTextPastItsParent)
 
     const QSize small = label->size();
     EXPECT_EQ(label->pos(), QPoint(24, 24));
-    EXPECT_EQ(small.height(), label->fontMetrics().height());
+    // One line, as Qt lays out text: its rounding may differ from fontMetrics().height()'s by a pixel.
+    EXPECT_EQ(small.height(), label->fontMetrics().size(0, QStringLiteral("Label1")).height());
     EXPECT_GE(small.width(), label->fontMetrics().horizontalAdvance(QStringLiteral("Label1")));
 
     label->Caption = AnsiString(std::string(200, 'W'));
