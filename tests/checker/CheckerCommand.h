@@ -23,13 +23,15 @@ struct CheckRun {
 inline const QString checkerPath = QFileInfo(QStringLiteral(TESTMARK_CHECK_PATH)).absoluteFilePath();
 
 // Runs testmark-check in the current folder, as a process of its own (on Windows started as any Windows
-// program, with its arguments as UTF-16), without QT_QPA_PLATFORM: it must choose its platform for itself.
+// program, with its arguments as UTF-16), without QT_QPA_PLATFORM: it must choose its platform for itself,
+// and without the widget tests' fonts.
 // Line ends come as "\n", whatever the system's text streams write.
 inline CheckRun RunCheck(const QStringList &arguments)
 {
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    environment.remove(QStringLiteral("QT_QPA_FONTDIR"));
     process.setProcessEnvironment(environment);
     process.start(checkerPath, arguments);
     CheckRun run;
