@@ -51,16 +51,17 @@ if(TARGET testmark-journal)
 endif()
 
 # The folder that lies in Program Files\testmark, made afresh from the programs: what both the MSI and the
-# portable ZIP hold. The plugins are those the programs load: the windows platform, the offscreen one on
-# which testmark-check fills the test window it never shows, the style of Windows 10 and 11, and the
-# journal's SQL drivers (SQLite for its spool and sqlite: journals, PostgreSQL for the school's server).
+# portable ZIP hold. The plugins are those the programs load: the windows platform, the minimal one on
+# which testmark-check fills the test window it never shows (with the system's fonts: MeasuringPlatform),
+# the style of Windows 10 and 11, and the journal's SQL drivers (SQLite for its spool and sqlite: journals,
+# PostgreSQL for the school's server).
 # Print support needs no plugin on Windows.
 find_program(TESTMARK_WIXL wixl REQUIRED)
 find_program(TESTMARK_WIXL_HEAT wixl-heat REQUIRED)
 find_program(TESTMARK_MSIBUILD msibuild REQUIRED)
 find_program(TESTMARK_ZIP zip REQUIRED)
 get_filename_component(testmark_qt_plugins "${QT6_INSTALL_PREFIX}/${QT6_INSTALL_PLUGINS}" ABSOLUTE)
-set(testmark_plugins platforms/qwindows.dll platforms/qoffscreen.dll styles/qwindowsvistastyle.dll)
+set(testmark_plugins platforms/qwindows.dll platforms/qminimal.dll styles/qwindowsvistastyle.dll)
 if(TARGET testmark-journal)
     list(APPEND testmark_plugins sqldrivers/qsqlite.dll sqldrivers/qsqlpsql.dll)
 endif()

@@ -24,20 +24,22 @@ Caption Parse(const QString &caption)
     return result;
 }
 
-QString ToRichText(const Caption &caption)
+QString ToPainterText(const Caption &caption)
 {
-    QString html = QStringLiteral("<span style=\"white-space: pre\">");
-    qsizetype from = 0;
-    for (qsizetype position : caption.underlined) {
-        const qsizetype length = caption.shown.at(position).isHighSurrogate() ? 2 : 1;
-        html += caption.shown.mid(from, position - from).toHtmlEscaped();
-        html += QStringLiteral("<u>") + caption.shown.mid(position, length).toHtmlEscaped()
-            + QStringLiteral("</u>");
-        from = position + length;
+    QString text;
+    text.reserve(caption.shown.size() + static_cast<qsizetype>(caption.underlined.size()));
+    auto underlined = caption.underlined.begin();
+    for (qsizetype i = 0; i < caption.shown.size(); ++i) {
+        const QChar c = caption.shown.at(i);
+        if (underlined != caption.underlined.end() && *underlined == i) {
+            text += QLatin1Char('&');
+            ++underlined;
+        } else if (c == QLatin1Char('&')) {
+            text += QLatin1Char('&');
+        }
+        text += c;
     }
-    html += caption.shown.mid(from).toHtmlEscaped();
-    html += QStringLiteral("</span>");
-    return html;
+    return text;
 }
 
 } // namespace Mnemonic

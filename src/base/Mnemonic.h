@@ -14,8 +14,8 @@ struct Caption {
 
 Caption Parse(const QString &caption);
 
-// `caption` as rich text: HTML-escaped, the marked characters underlined, runs of spaces and line breaks
-// kept.
-QString ToRichText(const Caption &caption);
+// `caption` as Qt's painter marks mnemonics (Qt::TextShowMnemonic): each underlined character after a
+// single "&", every other "&" doubled.
+QString ToPainterText(const Caption &caption);
 
 } // namespace Mnemonic

@@ -9,6 +9,7 @@
 #include "base/TestFileNames.h"
 #include "checker/core/CheckArguments.h"
 #include "checker/window/Checker.h"
+#include "checker/window/MeasuringPlatform.h"
 #include "toolkit/QtTranslation.h"
 #include "toolkit/TApplication.h"
 
@@ -60,7 +61,7 @@ int main(int argc, char *argv[])
 
     // The reader fills the real test window, which is never shown: no display is needed.
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+        qputenv("QT_QPA_PLATFORM", MeasuringPlatform());
     qInstallMessageHandler(QuietQtNotes);
     static int qtArgc = 1;
     static char *qtArgv[] = {argv[0], nullptr};

@@ -28,12 +28,14 @@ public:
 
 protected:
     void changeEvent(QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     void ShowCaption();
     void AdjustBounds();
 
     AnsiString m_caption;
+    QString m_painted; // the shown text marked for the painter while a character is underlined, else empty
     bool m_autoSize = true;
     bool m_showAccelChar = true;
 };

@@ -1,100 +1,8 @@
-#include "AppFixture.h"
-
-#include "checker/window/Checker.h"
-
-#include <QProcess>
-#include <QProcessEnvironment>
-#include <atomic>
-#include <chrono>
-#include <fcntl.h>
-#include <string>
-#include <sys/stat.h>
-#include <thread>
-#include <unistd.h>
-#include <vector>
+#include "CheckerRules.h"
 
 using namespace std::string_literals;
-using W = Checker::Warning;
 
 namespace {
-
-const char *WarningName(W kind)
-{
-    switch (kind) {
-    case W::Utf16:
-        return "Utf16";
-    case W::Utf8:
-        return "Utf8";
-    case W::ByteOrderMark:
-        return "ByteOrderMark";
-    case W::NoQuestion:
-        return "NoQuestion";
-    case W::CutOffByEnd:
-        return "CutOffByEnd";
-    case W::CutOffByCtrlZ:
-        return "CutOffByCtrlZ";
-    case W::CtrlZ:
-        return "CtrlZ";
-    case W::NoCorrectOption:
-        return "NoCorrectOption";
-    case W::NoOptions:
-        return "NoOptions";
-    case W::TooManyOptions:
-        return "TooManyOptions";
-    case W::SeveralCorrect:
-        return "SeveralCorrect";
-    case W::CorrectMarkInText:
-        return "CorrectMarkInText";
-    case W::NoQuestionLine:
-        return "NoQuestionLine";
-    case W::SeveralQuestionLines:
-        return "SeveralQuestionLines";
-    case W::EndLineAlone:
-        return "EndLineAlone";
-    case W::StrayLine:
-        return "StrayLine";
-    case W::LongLine:
-        return "LongLine";
-    case W::TooWide:
-        return "TooWide";
-    case W::ZeroByte:
-        return "ZeroByte";
-    case W::LoneCr:
-        return "LoneCr";
-    case W::NoSeparator:
-        return "NoSeparator";
-    case W::TextBeforeMarker:
-        return "TextBeforeMarker";
-    case W::Mnemonic:
-        return "Mnemonic";
-    case W::EmptyOption:
-        return "EmptyOption";
-    }
-    return "?";
-}
-
-} // namespace
-
-// Readable names for the warning kinds in failure messages.
-void PrintTo(W kind, std::ostream *out)
-{
-    *out << WarningName(kind);
-}
-
-namespace {
-
-struct CheckCase {
-    const char *name;
-    std::string file; // UTF-8 text stored as Windows-1251, unless `raw`
-    std::vector<W> warnings; // exactly these kinds, in the order printed
-    std::vector<std::string> lines; // lines that must appear in this order (others may come between)
-    bool raw = false;
-};
-
-void PrintTo(const CheckCase &c, std::ostream *out)
-{
-    *out << c.name;
-}
 
 const std::string q198(198, 'q');
 
@@ -150,15 +58,9 @@ const CheckCase checkCases[] = {
         {"    1) " + std::string(196, 'a') + " — строка 2, верный", "    2) b — строка 2",
             "  строка 2: 203 байт, частей: 2"}},
     {"ZeroByte", "&Q\0 hidden\n#5 a\n$\n"s, {W::ZeroByte}, {"Вопрос 1 — строка 1: «Q»", "  строка 1"}},
-    // Measured with the test window's own font and widgets, at its maximised size on both screens.
+    // How much of it shows depends on the system's fonts: CheckerRules_posix.cpp.
     {"TooWideForTheWindow", "&" + std::string(120, 'W') + "\n#5 " + std::string(90, 'a') + "\n#1 b\n$\n",
-        {W::TooWide},
-        {"  строка 1: «WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW…» — из 120 знаков видно 54 на экране "
-         "1024×768, "
-         "67 на экране 1280×1024",
-            "  строка 2: «aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa…» — из 90 знаков видно 84 на экране "
-            "1024×768, все "
-            "на экране 1280×1024"}},
+        {W::TooWide}, {}},
     {"LoneCr", "&Q\r#5 a\r\n$\r\n", {W::NoOptions, W::LoneCr},
         {"Вопрос 1 — строка 1: «Q#5 a»", "  строка 1"}},
     {"CrBeforeCrLfIsClean", "&Q\r\r\n#5 a\r\n$\r\n", {}, {"Предупреждений нет."}},
@@ -172,30 +74,22 @@ const CheckCase checkCases[] = {
     {"EmptyOption", "&Q\n#5 a\n#1\n$\n", {W::EmptyOption}, {"    2)  — строка 3", "  строка 3"}},
     {"EmptyFile", "", {W::NoQuestion},
         {"Вопросов ученику будет задано: 0. В счёт результата идёт вопросов: 0."}},
-    {"Utf8", "&Вопрос\n#5 да\n$\n", {W::Utf8},
-        {"Вопрос 1 — строка 1: «Р’РѕРїСЂРѕСЃ»",
-            "  Совет: перекодируйте файл: iconv -f UTF-8 -t CP1251//TRANSLIT 'test.txt' > 'test.txt.1251' && "
-            "mv "
-            "'test.txt.1251' 'test.txt'"},
-        true},
+    // The advice on another encoding names the system's own tools: AdviceCases_posix.cpp, _windows.cpp.
+    {"Utf8", "&Вопрос\n#5 да\n$\n", {W::Utf8}, {"Вопрос 1 — строка 1: «Р’РѕРїСЂРѕСЃ»"}, true},
     {"Utf8WithByteOrderMark", "\xEF\xBB\xBF&Вопрос\n#5 да\n$\n", {W::Utf8, W::TextBeforeMarker},
         {"  с меткой порядка байтов в начале"}, true},
     {"ByteOrderMarkOnWindows1251Text", "\xEF\xBB\xBF\xC2\xEE\xEF\xF0\xEE\xF1\n&Q\n#5 a\n$\n",
-        {W::ByteOrderMark},
-        {"  Совет: уберите метку: tail -c +4 'test.txt' > 'test.txt.1251' && mv 'test.txt.1251' 'test.txt'"},
-        true},
+        {W::ByteOrderMark}, {}, true},
     // The encoding first; the zero bytes, Ctrl-Z ("К" is 1A 04) and CR bytes it causes are not listed on top.
     {"Utf16", "\xFF\xFE&\0Q\0\r\0\n\0$\0\r\0\n\0"s, {W::Utf16, W::CutOffByEnd, W::TextBeforeMarker}, {},
         true},
     {"Utf16WithCtrlZ", "\xFF\xFE&\0\x1A\x04\r\0\n\0#\0\x35\0 \0\x30\x04\r\0\n\0$\0\r\0\n\0"s,
         {W::Utf16, W::TextBeforeMarker}, {}, true},
     {"Utf16WithoutMark", "&\0\x1F\x04\x3E\x04?\0\r\0\n\0#\0\x35\0 \0\x30\x04\r\0\n\0$\0\r\0\n\0"s,
-        {W::Utf16, W::CutOffByEnd}, {"  без метки порядка байтов: укажите iconv -f UTF-16LE"}, true},
+        {W::Utf16, W::CutOffByEnd}, {}, true},
 };
 
 } // namespace
-
-class CheckerRules : public AppTest, public testing::WithParamInterface<CheckCase> { };
 
 TEST_P(CheckerRules, ReportWhatTheFileDoes)
 {
@@ -271,99 +165,3 @@ TEST_F(AppTest, CheckerListsTheFirstQuestionsAndCountsTheRest)
     EXPECT_EQ(report.warnings, std::vector<W> {W::NoCorrectOption});
     EXPECT_TRUE(report.lines.contains(QString::fromUtf8("  вопрос 503, строки 1507–1509")));
 }
-
-// The file is opened once: replaced by a FIFO after the reader's pass, it is not opened again, which
-// would wait for a writer forever. A watcher stands in as that writer, so that a second open is seen, not
-// waited on.
-TEST_F(AppTest, CheckerOpensTheFileOnce)
-{
-    WriteTestFile(Bytes("&Q\n#5 a\n$\n"), "test.txt");
-    std::atomic<bool> done {false};
-    std::atomic<bool> reopened {false};
-    std::thread watcher;
-    const CheckReport report = Checker::Check("test.txt", [&] {
-        ASSERT_EQ(std::remove("test.txt"), 0);
-        ASSERT_EQ(mkfifo("test.txt", 0644), 0);
-        watcher = std::thread([&] {
-            while (!done) {
-                // Succeeds only while someone has the FIFO open for reading.
-                const int fd = ::open("test.txt", O_WRONLY | O_NONBLOCK);
-                if (fd >= 0) {
-                    reopened = true;
-                    ::close(fd);
-                }
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            }
-        });
-    });
-    done = true;
-    if (watcher.joinable())
-        watcher.join();
-    EXPECT_FALSE(reopened);
-    EXPECT_EQ(report.exitCode, Checker::Clean) << report.lines.join(QLatin1Char('\n')).toStdString();
-    EXPECT_TRUE(report.lines.contains(QString::fromUtf8("    1) a — строка 2, верный")));
-}
-
-struct CommandCase {
-    const char *name;
-    QStringList arguments;
-    const char *testFileName; // written into the folder first, or null
-    int exitCode;
-    const char *out; // a line of standard output, or null
-    const char *err; // a line of standard error, or null
-};
-
-void PrintTo(const CommandCase &c, std::ostream *out)
-{
-    *out << c.name;
-}
-
-class CheckerCommand : public testing::TestWithParam<CommandCase> { };
-
-// The executable itself: its arguments, the file it checks without one, and where its words go.
-TEST_P(CheckerCommand, Runs)
-{
-    const CommandCase &c = GetParam();
-    TemporaryCurrentFolder folder;
-    if (c.testFileName)
-        WriteTestFile("&Q\r\n#5 a\r\n$\r\n", c.testFileName);
-    QProcess process;
-    process.setWorkingDirectory(folder.Path());
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.remove(QStringLiteral("QT_QPA_PLATFORM")); // it must choose offscreen for itself
-    process.setProcessEnvironment(environment);
-    process.start(QStringLiteral(TESTMARK_CHECK_PATH), c.arguments);
-    ASSERT_TRUE(process.waitForFinished(30000));
-    const QString out = QString::fromUtf8(process.readAllStandardOutput());
-    const QString err = QString::fromUtf8(process.readAllStandardError());
-    EXPECT_EQ(process.exitCode(), c.exitCode) << out.toStdString() << err.toStdString();
-    if (c.out) {
-        EXPECT_TRUE(out.split(QLatin1Char('\n')).contains(QString::fromUtf8(c.out))) << out.toStdString();
-    }
-    if (c.err) {
-        EXPECT_TRUE(err.split(QLatin1Char('\n')).contains(QString::fromUtf8(c.err))) << err.toStdString();
-    } else {
-        EXPECT_EQ(err, QString()) << "nothing on standard error";
-    }
-    if (c.testFileName)
-        std::remove(c.testFileName); // Qt cannot remove a name that is not UTF-8
-}
-
-const CommandCase commandCases[] = {
-    {"Help", {"--help"}, nullptr, 0, "Использование: testmark-check [ФАЙЛ]", nullptr},
-    {"NoArgumentChecksTheTestFileHere", {}, TestFileNames[0], 0, "Файл теста «Тест.txt»", nullptr},
-    {"NoArgumentFindsTheWindowsName", {}, TestFileNames[1], 0, "Вопрос 1 — строка 1: «Q»", nullptr},
-    {"NamedFile", {"x.txt"}, nullptr, 2, nullptr,
-        "testmark-check: Не удалось открыть файл теста «x.txt»: такого файла нет"},
-    {"NoTestFileHere", {}, nullptr, 2, nullptr,
-        "testmark-check: Не удалось открыть файл теста «Тест.txt»: такого файла нет"},
-    {"TwoFiles", {"a.txt", "b.txt"}, nullptr, 2, nullptr,
-        "testmark-check: лишний или неизвестный аргумент «b.txt»; справка: testmark-check --help"},
-    {"UnknownOption", {"--all"}, nullptr, 2, nullptr,
-        "testmark-check: лишний или неизвестный аргумент «--all»; справка: testmark-check --help"},
-    {"FileAfterTheEndOfOptions", {"--", "-x.txt"}, nullptr, 2, nullptr,
-        "testmark-check: Не удалось открыть файл теста «-x.txt»: такого файла нет"},
-};
-
-INSTANTIATE_TEST_SUITE_P(Arguments, CheckerCommand, testing::ValuesIn(commandCases),
-    [](const auto &info) { return std::string(info.param.name); });

@@ -8,13 +8,16 @@
 
 namespace {
 
-// Qt's file dialog speaks Russian once the catalogue is loaded, where the system has it.
+// Qt's file dialog speaks Russian once the catalogue is loaded, where the system has it: among Qt's
+// translations (on Linux) or beside the program (the Windows package's).
 TEST(QtTranslation, QtsOwnWordsAreRussianWhereTheCatalogueIsInstalled)
 {
-    const QString catalogue
-        = QLibraryInfo::path(QLibraryInfo::TranslationsPath) + QStringLiteral("/qtbase_ru.qm");
-    if (!QFileInfo::exists(catalogue))
-        GTEST_SKIP() << "no " << catalogue.toStdString() << " (package qt6-translations-l10n)";
+    const QString qts = QLibraryInfo::path(QLibraryInfo::TranslationsPath) + QStringLiteral("/qtbase_ru.qm");
+    const QString beside
+        = QCoreApplication::applicationDirPath() + QStringLiteral("/translations/qtbase_ru.qm");
+    if (!QFileInfo::exists(qts) && !QFileInfo::exists(beside))
+        GTEST_SKIP() << "neither " << qts.toStdString() << " nor " << beside.toStdString()
+                     << " (Qt's Russian texts: package qt6-translations-l10n)";
     ASSERT_EQ(QCoreApplication::translate("QFileDialog", "Look in:"), QStringLiteral("Look in:"));
     ASSERT_TRUE(LoadQtTranslation());
     EXPECT_NE(QCoreApplication::translate("QFileDialog", "Look in:"), QStringLiteral("Look in:"));

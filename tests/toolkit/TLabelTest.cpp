@@ -3,9 +3,8 @@
 
 #include <QAccessible>
 #include <QFontMetrics>
+#include <QImage>
 #include <QJsonValue>
-#include <QTextBlock>
-#include <QTextDocument>
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -18,24 +17,37 @@ struct Rendering {
     QString underline; // '_' under an underlined character, ' ' elsewhere
 };
 
-Rendering Render(const QLabel &label)
+// Read from the pixels below the baseline, against a label that shows the same text without marks: a
+// character is underlined where the two differ under most of its width.
+Rendering Render(TLabel &label)
 {
-    if (label.textFormat() == Qt::PlainText)
-        return {label.text(), QString(label.text().size(), QLatin1Char(' '))};
-    QTextDocument document;
-    document.setHtml(label.text());
-    Rendering result;
-    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
-        if (block != document.begin()) {
-            result.shown += QLatin1Char('\n');
-            result.underline += QLatin1Char(' ');
+    TLabel plain;
+    plain.setFont(label.font());
+    plain.ShowAccelChar = false;
+    plain.Caption = Win1251::FromDisplay(label.text());
+    Rendering result {label.text(), QString()};
+    if (plain.size() != label.size()) {
+        ADD_FAILURE() << "the marked label is " << label.width() << "x" << label.height()
+                      << ", the plain one " << plain.width() << "x" << plain.height();
+        return result;
+    }
+    const QImage marked = label.grab().toImage();
+    const QImage reference = plain.grab().toImage();
+    const QFontMetrics metrics(label.font());
+    const int left = label.contentsRect().left();
+    for (qsizetype i = 0; i < result.shown.size(); ++i) {
+        const int from = left + metrics.horizontalAdvance(result.shown.left(i));
+        const int to = left + metrics.horizontalAdvance(result.shown.left(i + 1));
+        int differing = 0;
+        for (int x = from; x < to && x < marked.width(); ++x) {
+            for (int y = metrics.ascent(); y < marked.height(); ++y) {
+                if (marked.pixel(x, y) != reference.pixel(x, y)) {
+                    ++differing;
+                    break;
+                }
+            }
         }
-        for (auto fragment = block.begin(); !fragment.atEnd(); ++fragment) {
-            const QString text = fragment.fragment().text();
-            result.shown += text;
-            const bool underlined = fragment.fragment().charFormat().fontUnderline();
-            result.underline += QString(text.size(), QLatin1Char(underlined ? '_' : ' '));
-        }
+        result.underline += QLatin1Char(to > from && 2 * differing > to - from ? '_' : ' ');
     }
     return result;
 }
@@ -108,7 +120,8 @@ TEST(TLabel, AutoSizeKeepsLeftTopAndFollowsTheTextPastItsParent)
 
     const QSize small = label->size();
     EXPECT_EQ(label->pos(), QPoint(24, 24));
-    EXPECT_EQ(small.height(), label->fontMetrics().height());
+    // One line, as Qt lays out text: its rounding may differ from fontMetrics().height()'s by a pixel.
+    EXPECT_EQ(small.height(), label->fontMetrics().size(0, QStringLiteral("Label1")).height());
     EXPECT_GE(small.width(), label->fontMetrics().horizontalAdvance(QStringLiteral("Label1")));
 
     label->Caption = AnsiString(std::string(200, 'W'));
@@ -127,13 +140,9 @@ TEST(TLabel, AutoSizeMeasuresTheShownTextNotTheMarkers)
     TLabel plain;
     plain.Caption = "a  b&c";
     plain.ShowAccelChar = false;
-    EXPECT_EQ(marked.size().width(), plain.size().width());
-    // The underlined mnemonic is laid out as rich text, which puts the font's leading below the line; plain
-    // text does not. Windows fonts have leading, the usual Linux ones none.
-    if (marked.size().height() != plain.size().height() && QFontMetrics(marked.font()).leading() > 0)
-        GTEST_SKIP() << "known fault: with a mnemonic the label is taller by the font's leading ("
-                     << QFontMetrics(marked.font()).leading() << " px)";
-    EXPECT_EQ(marked.size(), plain.size());
+    // Also in height with a font that has leading, which rich text would add below the line (Windows
+    // fonts have it, the usual Linux ones none).
+    EXPECT_EQ(marked.size(), plain.size()) << "leading " << QFontMetrics(marked.font()).leading() << " px";
 }
 
 TEST(TLabel, EmptyCaptionKeepsTheHeightOfALine)

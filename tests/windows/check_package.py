@@ -54,8 +54,8 @@ class Package(unittest.TestCase):
         self.assertIn("qt.conf", files)
         self.assertIn("platforms/qwindows.dll", files)
         self.assertIn("styles/qwindowsvistastyle.dll", files)
-        self.assertIn("platforms/qoffscreen.dll", files)  # testmark-check's
-        self.assertFalse([name for name in files if "minimal" in name or "direct2d" in name or
+        self.assertIn("platforms/qminimal.dll", files)  # testmark-check's
+        self.assertFalse([name for name in files if "offscreen" in name or "direct2d" in name or
                           name.startswith("imageformats/") or "Qt6Test" in name], "a Qt part no program loads")
 
     def test_msi_tables(self):

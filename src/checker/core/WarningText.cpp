@@ -11,12 +11,12 @@ WarningText WarningText::Of(CheckWarning kind, const std::string &path)
         return {
             QStringLiteral("Файл в кодировке UTF-16, а программа читает Windows-1251: ученик увидит вместо "
                            "текста мусор, а нулевые байты оборвут строки."),
-            EncodingAdvice::Convert(QStringLiteral("UTF-16"), path)};
+            EncodingAdvice::Convert(EncodingAdvice::Encoding::Utf16, path)};
     case W::Utf8:
         return {
             QStringLiteral("Файл, похоже, в кодировке UTF-8, а программа читает Windows-1251: русские буквы "
                            "ученик увидит искажёнными."),
-            EncodingAdvice::Convert(QStringLiteral("UTF-8"), path)};
+            EncodingAdvice::Convert(EncodingAdvice::Encoding::Utf8, path)};
     case W::ByteOrderMark:
         return {
             QStringLiteral("Файл начинается с метки порядка байтов UTF-8 (EF BB BF): программа её не знает, "
