@@ -1,5 +1,8 @@
+#include "base/SansFamilies.h"
+
 #include <QApplication>
 #include <QFileInfo>
+#include <QFont>
 #include <gtest/gtest.h>
 
 // The shared main of the widget tests: real widgets on Qt's offscreen platform unless told otherwise. What a
@@ -16,5 +19,11 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_FONTDIR", QFileInfo(QStringLiteral(TESTMARK_TEST_FONTS)).absoluteFilePath().toUtf8());
     testing::InitGoogleTest(&argc, argv);
     QApplication application(argc, argv);
+    // That folder holds DejaVu alone: the families the windows ask for on this system, which it lacks, are
+    // drawn with DejaVu Sans, as on Linux, rather than with the first face Qt finds there.
+    if (*TESTMARK_TEST_FONTS) {
+        for (const QString &family : SansFamilies())
+            QFont::insertSubstitution(family, QStringLiteral("DejaVu Sans"));
+    }
     return RUN_ALL_TESTS();
 }

@@ -35,8 +35,9 @@ testmark_packages=(
 testmark_ci_packages=(clang-14 libclang-rt-14-dev)
 # The Windows build: MinGW-w64's compiler (posix threads) and tools, GoogleTest's sources to build for
 # Windows, and Wine to run the programs and tests; its Qt comes from elsewhere (TESTMARK_MINGW_QT).
-# The Russian locale that Wine runs under is made from the sources in locales.
-testmark_windows_packages=(g++-mingw-w64-x86-64-posix mingw-w64-tools googletest wine wine64 locales
+# The Russian locale that Wine runs under is made from the sources in locales; Wine's own fonts (Tahoma,
+# MS Sans Serif), which Wine only recommends, give the programs under Wine Windows' faces.
+testmark_windows_packages=(g++-mingw-w64-x86-64-posix mingw-w64-tools googletest wine wine64 locales fonts-wine
     # The package: the icon drawn with ImageMagick and put together with icoutils (which also reads the
     # programs' resources back), the MSI made with wixl and msitools, the portable ZIP.
     imagemagick icoutils wixl msitools zip unzip

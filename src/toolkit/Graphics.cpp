@@ -1,6 +1,7 @@
 #include "Graphics.h"
 
 #include "StoredValue.h"
+#include "base/SansFamilies.h"
 
 #include <QApplication>
 #include <QJsonArray>
@@ -56,10 +57,9 @@ void ApplyFont(QWidget *widget, const QJsonValue &value)
     QFont font = widget->font();
     const QString family = stored.value(QLatin1String("Name")).toString();
     if (!family.isEmpty()) {
-        // Windows' bitmap sans font: the nearest on Linux is DejaVu Sans, which covers Cyrillic. Named
-        // directly, so that the font database is not searched for a family it does not have.
+        // Windows' raster sans font: each system draws it with a family of its own (base/SansFamilies).
         const bool windowsSans = family.compare(QLatin1String("MS Sans Serif"), Qt::CaseInsensitive) == 0;
-        font.setFamilies({windowsSans ? QStringLiteral("DejaVu Sans") : family});
+        font.setFamilies(windowsSans ? SansFamilies() : QStringList {family});
     }
     const int height = stored.value(QLatin1String("Height")).toInt();
     if (height != 0)

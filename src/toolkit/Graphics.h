@@ -13,8 +13,8 @@ namespace Graphics {
 QColor ColorFromName(const QString &name);
 
 // A stored font: {"Name": "MS Sans Serif", "Height": -11, "Color": "clWindowText", "Style": [], "Charset":
-// ...}. A negative height is the character height in pixels. Families that Linux lacks fall back to a sans
-// family with Cyrillic at the same pixel height.
+// ...}. A negative height is the character height in pixels. "MS Sans Serif" takes this system's own sans
+// families for it (base/SansFamilies) at the same pixel height.
 void ApplyFont(QWidget *widget, const QJsonValue &font);
 
 // The background colour of a widget, painted by the widget itself.

@@ -1,5 +1,7 @@
 #include "viewer/window/PagedSheet.h"
 
+#include "base/SansFamilies.h"
+
 #include <QPagedPaintDevice>
 #include <QTextLayout>
 #include <algorithm>
@@ -17,7 +19,7 @@ PagedSheet::PagedSheet(QPagedPaintDevice *device)
     m_open = m_painter.begin(device);
     if (!m_open)
         return;
-    m_font = QFont(QStringLiteral("DejaVu Sans"));
+    m_font = QFont(SansFamilies());
     m_font.setPointSizeF(PointSize);
     m_bold = m_font;
     m_bold.setBold(true);
