@@ -80,9 +80,12 @@ QSqlQuery Run(const QSqlDatabase &db, const Journal &journal, const JournalFilte
         + QStringLiteral(", started_at") + timeDirection + QStringLiteral(", id") + timeDirection;
 
     QSqlQuery query(db);
-    query.setForwardOnly(true);
     const bool numbered = numbering == Numbering::InQuery || sortColumn == AttemptColumns::Attempt;
     const bool paged = limit >= 0;
+    if (paged)
+        ReadAtOnce(query);
+    else
+        query.setForwardOnly(true);
     QVariantList values;
     // A page of the list as it opens and as it is polled.
     if (paged && !numbered && sortColumn == AttemptColumns::Time)

@@ -101,7 +101,7 @@ bool JournalNames::ReadNewer(const QSqlDatabase &db, qint64 after, std::optional
     // Overlong names are counted, not read; the last row carries the journal's count (one snapshot).
     const QString fits = QStringLiteral("length(student) <= ? AND length(\"class\") <= ?");
     QSqlQuery query(db);
-    query.setForwardOnly(true);
+    ReadAtOnce(query);
     query.prepare(
         QStringLiteral("SELECT 0, %1, CASE WHEN %2 THEN student END, CASE WHEN %2 THEN \"class\" END "
                        "FROM attempts WHERE %1 > ? "

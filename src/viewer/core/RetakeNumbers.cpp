@@ -44,7 +44,7 @@ bool Number(const QSqlDatabase &db, const AttemptsQuery::Journal &journal, std::
         return true;
     const bool postgres = IsPostgres(db.driverName());
     QSqlQuery query(db);
-    query.setForwardOnly(true);
+    ReadAtOnce(query);
     // The cut texts lead to the rows along the journal's attempts_student index; the whole ones decide.
     query.prepare(QStringLiteral(
         "SELECT a.student, a.\"class\", a.test_sha256, a.started_at, a.id, %1 FROM (%3) w JOIN attempts a "
