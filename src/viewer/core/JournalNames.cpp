@@ -163,8 +163,10 @@ void JournalNames::Build(const std::map<Spelling, qint64> &added)
 {
     if (added.empty())
         return;
-    std::set<Key> groups;
-    std::set<QString> classes;
+    // The first build puts everything in order; a later one only what the new spellings touch.
+    const bool whole = m_groups.empty();
+    std::set<Key> touchedGroups;
+    std::set<QString> touchedClasses;
     for (const auto &[spelling, count] : added) {
         auto known = m_keys.find(spelling);
         if (known == m_keys.end()) {
@@ -179,14 +181,19 @@ void JournalNames::Build(const std::map<Spelling, qint64> &added)
         }
         const Key &key = *known;
         m_classCounts[key.second][spelling.second] += count;
-        groups.insert(key);
-        classes.insert(key.second);
+        if (!whole) {
+            touchedGroups.insert(key);
+            touchedClasses.insert(key.second);
+        }
     }
     const auto mostUsedFirst = [](const auto &a, const auto &b) {
         return a.first != b.first ? a.first > b.first : a.second < b.second;
     };
-    for (const Key &key : groups) {
-        std::vector<Spelling> &spellings = m_groups[key];
+    const auto orderGroup = [&](std::vector<Spelling> &spellings) {
+        if (spellings.size() == 1) { // most students type their name one way
+            m_leaders.insert(spellings.front(), spellings.front());
+            return;
+        }
         std::vector<std::pair<qint64, Spelling>> members;
         for (Spelling &spelling : spellings)
             members.emplace_back(m_counts[spelling], std::move(spelling));
@@ -196,16 +203,27 @@ void JournalNames::Build(const std::map<Spelling, qint64> &added)
             spellings.push_back(std::move(spelling));
         for (const Spelling &spelling : spellings)
             m_leaders.insert(spelling, spellings.front());
-    }
-    for (const QString &key : classes) {
+    };
+    const auto orderClass = [&](const QString &key, const std::map<QString, qint64> &spellings) {
         std::vector<std::pair<qint64, QString>> ordered;
-        for (const auto &[spelling, count] : m_classCounts[key])
+        for (const auto &[spelling, count] : spellings)
             ordered.emplace_back(count, spelling);
         std::sort(ordered.begin(), ordered.end(), mostUsedFirst);
         QStringList &list = m_classes[key];
         list.clear();
         for (auto &[count, spelling] : ordered)
             list << spelling;
+    };
+    if (whole) {
+        for (auto &[key, spellings] : m_groups)
+            orderGroup(spellings);
+        for (const auto &[key, spellings] : m_classCounts)
+            orderClass(key, spellings);
+    } else {
+        for (const Key &key : touchedGroups)
+            orderGroup(m_groups[key]);
+        for (const QString &key : touchedClasses)
+            orderClass(key, m_classCounts[key]);
     }
     m_aliases.clear();
     for (const auto &[key, spellings] : m_groups) {
