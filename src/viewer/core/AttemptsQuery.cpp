@@ -1,7 +1,6 @@
 #include "viewer/core/AttemptsQuery.h"
 
 #include "viewer/core/AttemptsSql.h"
-#include "viewer/core/RetakeNumbers.h"
 
 #include <QSqlError>
 #include <QTimeZone>
@@ -130,13 +129,6 @@ AttemptRow Read(const QSqlQuery &query)
     row.attemptNumber = query.value(AttemptNumber).toInt();
     row.attemptTotal = query.value(AttemptTotal).toInt();
     return row;
-}
-
-bool NumberRetakes(
-    const QSqlDatabase &db, const Journal &journal, std::vector<AttemptRow> &rows, QString *error)
-{
-    RetakeNumbers::Groups groups;
-    return RetakeNumbers::Number(db, journal, rows, error, groups);
 }
 
 std::optional<qint64> Count(const QSqlDatabase &db, const JournalFilter &filter)

@@ -59,6 +59,9 @@ bool JournalNames::Update(const QSqlDatabase &db, QString *error)
         return true;
     }
     Build(added);
+    m_brought.emplace();
+    for (const auto &[spelling, count] : added)
+        m_brought->push_back(spelling);
     return true;
 }
 

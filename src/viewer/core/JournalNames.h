@@ -37,6 +37,9 @@ public:
     bool Update(const QSqlDatabase &db, QString *error);
     // Whether Update reads only the new attempts, counting the journal in the same read.
     bool Incremental() const { return !m_order.isEmpty() && m_last.has_value(); }
+    // The spellings of the attempts the last Update brought in; none when it read every name again (and
+    // after Load).
+    const std::optional<std::vector<Spelling>> &Brought() const { return m_brought; }
     // The attempts read so far: the journal's count as of the last Load or Update.
     qint64 Attempts() const { return m_attempts; }
 
@@ -89,4 +92,5 @@ private:
     std::map<QString, QStringList> m_classes; // class key to its spellings, the most used first
     std::map<QString, QString> m_students; // a student's spelling to its name key, every student once
     std::vector<Alias> m_aliases;
+    std::optional<std::vector<Spelling>> m_brought;
 };
