@@ -85,7 +85,7 @@ int main(int argc, char *argv[])
         sizes = {30, 1000};
 
     const int largest = *std::max_element(sizes.begin(), sizes.end());
-    PostgresServer server(PostgresServer::Options {largest + 50});
+    PostgresServer server(PostgresServer::Options {largest + 50, {}});
     QString error;
     if (!server.start(&error)) {
         std::fprintf(stderr, "PostgreSQL did not start: %s\n", qPrintable(error));

@@ -2,8 +2,8 @@
 // each) on a local PostgreSQL server that the benchmark starts, 30 PCs writing an attempt each every half
 // second on connections of their own, and the teacher's window polling. Measures one poll (AttemptsModel's
 // Reload: the count and the first page again) against a bare round trip (SELECT 1) on the same connection
-// in the same run, and the server's own time of the poll's statements (pg_stat_statements is not needed:
-// the server's time is taken as the poll's wall time on the Unix socket, an upper bound). Prints medians,
+// in the same run, as the poll's wall time in this process and as the server's own time for the poll's
+// statements (planning and execution, from pg_stat_statements, for the teacher's role alone). Prints medians,
 // the worst poll and the ratio.
 //
 // Usage: journal_poll_bench [POLLS [ATTEMPTS [WRITERS]]]   (defaults 40, 100000, 30)
@@ -82,7 +82,9 @@ int main(int argc, char *argv[])
     const int attempts = argc > 2 ? std::max(1, std::atoi(argv[2])) : 100000;
     const int writers = argc > 3 ? std::max(1, std::atoi(argv[3])) : 30;
 
-    PostgresServer server(PostgresServer::Options {writers + 20});
+    PostgresServer server(PostgresServer::Options {writers + 20,
+        {QStringLiteral("shared_preload_libraries=pg_stat_statements"),
+            QStringLiteral("pg_stat_statements.track_planning=on")}});
     QString error;
     if (!server.start(&error) || !server.createDatabase(QStringLiteral("journal"), &error)) {
         std::fprintf(stderr, "PostgreSQL did not start: %s\n", qPrintable(error));
@@ -118,7 +120,27 @@ int main(int argc, char *argv[])
     }
     std::printf("%d attempts written in %.1f s\n", attempts, filling.elapsed() / 1000.0);
 
-    QSqlDatabase teacher = OpenJournalDatabase(uri, QStringLiteral("teacher"), &error);
+    // The teacher's statements are told from the writers' by their role.
+    if (!server.psql(
+            QStringLiteral("CREATE EXTENSION pg_stat_statements; CREATE ROLE teacher LOGIN SUPERUSER;"),
+            &error, nullptr, QStringLiteral("journal"))) {
+        std::fprintf(stderr, "pg_stat_statements: %s\n", qPrintable(error));
+        return 2;
+    }
+    QSqlDatabase teacher = OpenJournalDatabase(
+        server.uri(QStringLiteral("journal"), QStringLiteral("teacher")), QStringLiteral("teacher"), &error);
+    QSqlDatabase watch = OpenJournalDatabase(uri, QStringLiteral("watch"), &error);
+    // The server's time for the teacher's statements since the last call, in ms.
+    const auto serverMs = [&watch] {
+        QSqlQuery query(watch);
+        query.exec(QStringLiteral(
+            "SELECT COALESCE(SUM(total_exec_time + total_plan_time), 0) FROM pg_stat_statements s "
+            "JOIN pg_roles r ON r.oid = s.userid WHERE r.rolname = 'teacher'"));
+        const double ms = query.next() ? query.value(0).toDouble() : -1;
+        query.exec(QStringLiteral(
+            "SELECT pg_stat_statements_reset((SELECT oid FROM pg_roles WHERE rolname = 'teacher'))"));
+        return ms;
+    };
     AttemptsModel model;
     model.SetDatabase(teacher);
     if (!model.Refresh()) {
@@ -132,7 +154,7 @@ int main(int argc, char *argv[])
         threads.emplace_back([&, pc] { Writer(uri, pc, stop, written); });
     std::this_thread::sleep_for(std::chrono::seconds(1));
 
-    std::vector<double> pollTimes, tripTimes;
+    std::vector<double> pollTimes, tripTimes, serverTimes;
     for (int i = 0; i < polls; ++i) {
         QElapsedTimer timer;
         timer.start();
@@ -140,10 +162,12 @@ int main(int argc, char *argv[])
         trip.exec(QStringLiteral("SELECT 1"));
         trip.next();
         tripTimes.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
+        serverMs();
         timer.start();
         if (!model.Reload())
             std::fprintf(stderr, "a poll failed: %s\n", qPrintable(model.Error()));
         pollTimes.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
+        serverTimes.push_back(serverMs());
         std::this_thread::sleep_for(std::chrono::milliseconds(250));
     }
     stop = true;
@@ -151,22 +175,31 @@ int main(int argc, char *argv[])
         thread.join();
     // Between attempts, as most polls of a lesson find the journal: nothing new, one count.
     model.Reload();
-    std::vector<double> quietTimes;
+    std::vector<double> quietTimes, quietServer;
     for (int i = 0; i < polls; ++i) {
+        serverMs();
         QElapsedTimer timer;
         timer.start();
         model.Reload();
         quietTimes.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
+        quietServer.push_back(serverMs());
     }
     std::printf("%d PCs wrote %d attempts meanwhile; the list shows %lld attempts\n", writers, written.load(),
         static_cast<long long>(model.Total().value_or(-1)));
     std::printf("a poll: %.1f ms median, %.1f ms worst; a bare round trip %.2f ms; ratio %.0f\n",
         Median(pollTimes), *std::max_element(pollTimes.begin(), pollTimes.end()), Median(tripTimes),
         Median(pollTimes) / Median(tripTimes));
-    std::printf("a poll with nothing new: %.1f ms median, %.1f ms worst; ratio %.0f\n", Median(quietTimes),
-        *std::max_element(quietTimes.begin(), quietTimes.end()), Median(quietTimes) / Median(tripTimes));
+    std::printf("the server's time of a poll: %.1f ms median, %.1f ms worst\n", Median(serverTimes),
+        *std::max_element(serverTimes.begin(), serverTimes.end()));
+    std::printf(
+        "a poll with nothing new: %.1f ms median, %.1f ms worst; ratio %.0f; the server's time %.1f ms "
+        "median, %.1f ms worst\n",
+        Median(quietTimes), *std::max_element(quietTimes.begin(), quietTimes.end()),
+        Median(quietTimes) / Median(tripTimes), Median(quietServer),
+        *std::max_element(quietServer.begin(), quietServer.end()));
     std::printf("target: a poll under 50 ms of the server's time\n");
     model.Clear();
     teacher.close();
+    watch.close();
     return 0;
 }

@@ -174,12 +174,13 @@ bool PostgresServer::start(QString *error)
         // A restarted server keeps its port, so that the URIs handed out stay valid.
         if (!samePort)
             m_port = FreePort();
-        const QString options
-            = QStringLiteral("-p %1 -k %2 -c listen_addresses=127.0.0.1 -c max_connections=%3 "
-                             "-c fsync=off -c full_page_writes=off")
-                  .arg(m_port)
-                  .arg(m_socketDir)
-                  .arg(m_options.maxConnections);
+        QString options = QStringLiteral("-p %1 -k %2 -c listen_addresses=127.0.0.1 -c max_connections=%3 "
+                                         "-c fsync=off -c full_page_writes=off")
+                              .arg(m_port)
+                              .arg(m_socketDir)
+                              .arg(m_options.maxConnections);
+        for (const QString &setting : m_options.settings)
+            options += QStringLiteral(" -c ") + setting;
         QString reason;
         if (runPgCtl({QStringLiteral("-l"), m_socketDir + QStringLiteral("/server.log"), QStringLiteral("-w"),
                          QStringLiteral("-t"), QStringLiteral("60"), QStringLiteral("-o"), options,

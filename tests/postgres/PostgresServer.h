@@ -17,6 +17,7 @@ class PostgresServer {
 public:
     struct Options {
         int maxConnections = 100;
+        QStringList settings; // more of the server's settings, each "name=value"
     };
 
     PostgresServer();

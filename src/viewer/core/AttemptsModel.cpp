@@ -2,6 +2,7 @@
 
 #include "viewer/core/AttemptColumns.h"
 #include "viewer/core/AttemptsQuery.h"
+#include "viewer/core/RetakeNumbers.h"
 
 #include <QHash>
 #include <QSqlError>
@@ -71,6 +72,7 @@ bool AttemptsModel::Refresh()
     m_rows.clear();
     m_more = false;
     m_error.clear();
+    m_retakes.clear();
     m_extras = JournalExtras::Of(m_db);
     m_rulingsOf = AttemptsQuery::LastRuling(m_db, m_extras);
     const std::optional<qint64> attempts = AttemptsQuery::Count(m_db, {});
@@ -112,7 +114,7 @@ std::optional<std::vector<AttemptRow>> AttemptsModel::ReadRows(qint64 offset, qi
         rows.pop_back();
     // Sorted by the attempt column the query numbered the rows itself.
     if (m_sortColumn != AttemptColumns::Attempt
-        && !AttemptsQuery::NumberRetakes(m_db, QueryJournal(), rows, &m_error)) {
+        && !RetakeNumbers::Number(m_db, QueryJournal(), rows, &m_error, m_retakes)) {
         m_more = false;
         return std::nullopt;
     }
@@ -137,7 +139,13 @@ bool AttemptsModel::Reload()
         attempts = m_spellings->Attempts();
         m_spellingsOf = attempts;
         unchanged = m_total && attempts == before && ruling == m_rulingsOf;
+        // Only the groups the new attempts joined are read again.
+        if (const auto &brought = m_spellings->Brought())
+            RetakeNumbers::Forget(m_retakes, *brought, &*m_spellings);
+        else
+            m_retakes.clear();
     } else {
+        m_retakes.clear();
         attempts = AttemptsQuery::Count(m_db, {});
         if (!attempts)
             return false;
@@ -149,6 +157,8 @@ bool AttemptsModel::Reload()
     // restoring changes no count, so the rulings are compared as well.
     if (unchanged)
         return true;
+    if (ruling != m_rulingsOf)
+        m_retakes.clear(); // a void or a restoring renumbers its group
     const bool more = m_more;
     const QString error = m_error;
     const auto keep = [&] {
@@ -223,6 +233,7 @@ void AttemptsModel::Clear()
     m_spellings.reset();
     m_spellingsOf.reset();
     m_rulingsOf.reset();
+    m_retakes.clear();
     endResetModel();
     m_changing = false;
 }

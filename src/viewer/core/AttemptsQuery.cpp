@@ -1,7 +1,6 @@
 #include "viewer/core/AttemptsQuery.h"
 
 #include "viewer/core/AttemptsSql.h"
-#include "viewer/core/RetakeNumbers.h"
 
 #include <QSqlError>
 #include <QTimeZone>
@@ -80,9 +79,12 @@ QSqlQuery Run(const QSqlDatabase &db, const Journal &journal, const JournalFilte
         + QStringLiteral(", started_at") + timeDirection + QStringLiteral(", id") + timeDirection;
 
     QSqlQuery query(db);
-    query.setForwardOnly(true);
     const bool numbered = numbering == Numbering::InQuery || sortColumn == AttemptColumns::Attempt;
     const bool paged = limit >= 0;
+    if (paged)
+        ReadAtOnce(query);
+    else
+        query.setForwardOnly(true);
     QVariantList values;
     // A page of the list as it opens and as it is polled.
     if (paged && !numbered && sortColumn == AttemptColumns::Time)
@@ -127,13 +129,6 @@ AttemptRow Read(const QSqlQuery &query)
     row.attemptNumber = query.value(AttemptNumber).toInt();
     row.attemptTotal = query.value(AttemptTotal).toInt();
     return row;
-}
-
-bool NumberRetakes(
-    const QSqlDatabase &db, const Journal &journal, std::vector<AttemptRow> &rows, QString *error)
-{
-    RetakeNumbers::Groups groups;
-    return RetakeNumbers::Number(db, journal, rows, error, groups);
 }
 
 std::optional<qint64> Count(const QSqlDatabase &db, const JournalFilter &filter)

@@ -26,7 +26,7 @@ constexpr int KeyLimit = 64;
 QString Bounded(const QString &text, int limit);
 
 // Where the places of retakes come from: the query itself (one pass over the whole journal), or
-// NumberRetakes on each page read (for a window that shows its first page at once, and for AttemptsPass).
+// RetakeNumbers on each page read (for a window that shows its first page at once, and for AttemptsPass).
 // Sorting by the attempt column always numbers in the query.
 enum class Numbering { InQuery, ByPage };
 
@@ -44,10 +44,6 @@ struct Journal {
 QSqlQuery Run(const QSqlDatabase &db, const Journal &journal, const JournalFilter &filter,
     int sortColumn = AttemptColumns::Time, Qt::SortOrder order = Qt::DescendingOrder,
     Numbering numbering = Numbering::InQuery, qint64 offset = 0, qint64 limit = -1);
-// Fills in the place of each row among the attempts of its student, class and test in the whole journal,
-// with one query for all the rows. False, with the reason in Russian, when the journal cannot be read.
-bool NumberRetakes(
-    const QSqlDatabase &db, const Journal &journal, std::vector<AttemptRow> &rows, QString *error);
 // The row the query stands on.
 AttemptRow Read(const QSqlQuery &query);
 // How many attempts pass the (resolved) filter; none when the journal cannot be read.

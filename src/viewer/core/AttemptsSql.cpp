@@ -156,7 +156,7 @@ QSqlQuery RunTimePage(const QSqlDatabase &db, const Journal &journal, const Jour
     const QString &direction, const std::optional<After> &after, qint64 offset, qint64 limit)
 {
     QSqlQuery query(db);
-    query.setForwardOnly(true);
+    ReadAtOnce(query);
     QVariantList values;
     offset = std::max<qint64>(0, offset);
     // Both parts are read along their indexes only as far as the page reaches, and sorted together there.

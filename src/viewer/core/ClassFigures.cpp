@@ -4,6 +4,7 @@
 #include "viewer/core/FilteredQuery.h"
 #include "viewer/core/NameKey.h"
 
+#include <QHash>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <map>
@@ -41,12 +42,18 @@ std::vector<AttemptRow> ClassFigures::Chosen(const std::vector<AttemptRow> &atte
 {
     std::map<std::pair<QString, QString>, std::size_t> best; // the student's keys to the attempt counted
     std::vector<std::pair<QString, QString>> order;
+    // Each spelling's keys are made once: a class's attempts are a few spellings typed again and again.
+    QHash<std::pair<QString, QString>, std::pair<QString, QString>> keys;
     for (std::size_t i = 0; i < attempts.size(); ++i) {
         const AttemptRow &attempt = attempts[i];
         if (!attempt.Counts())
             continue;
-        const std::pair<QString, QString> key {
-            NameKey::OfName(attempt.student), NameKey::OfClass(attempt.className)};
+        const std::pair<QString, QString> spelling {attempt.student, attempt.className};
+        auto known = keys.constFind(spelling);
+        if (known == keys.cend())
+            known = keys.insert(
+                spelling, {NameKey::OfName(attempt.student), NameKey::OfClass(attempt.className)});
+        const std::pair<QString, QString> &key = *known;
         const auto [found, added] = best.try_emplace(key, i);
         if (added)
             order.push_back(key);

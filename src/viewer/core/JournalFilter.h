@@ -41,6 +41,12 @@ QString JsonList(const QStringList &values);
 // Binds the clause's values to a prepared query, in order, after any values already bound.
 void BindAll(QSqlQuery &query, const QVariantList &values);
 
+// Sets up a query of a few thousand rows at most to read them in the cheaper way. Qt reads a forward-only
+// query from PostgreSQL one row at a time, each row a result of its own with a copy of the columns'
+// descriptions, which costs more than the rows themselves: there the rows come at once. SQLite reads a
+// forward-only query without keeping the rows.
+void ReadAtOnce(QSqlQuery &query);
+
 // The pattern that finds `part` anywhere in a text, letters in either case: each letter becomes the class
 // of its two cases, everything else stands for itself. SQLite's GLOB and PostgreSQL's regular expressions
 // both take such classes whatever the letters' alphabet, which LIKE and ILIKE do not promise.

@@ -31,7 +31,7 @@ std::optional<JournalNames> JournalNames::Load(const QSqlDatabase &db, QString *
     names.m_order = OrderColumn(db);
     if (!names.Read(db, error))
         return std::nullopt;
-    names.Build();
+    names.Build(names.m_counts);
     return names;
 }
 
@@ -45,11 +45,11 @@ bool JournalNames::Update(const QSqlDatabase &db, QString *error)
         return true;
     }
     std::optional<qint64> total;
-    const qint64 before = m_attempts;
+    std::map<Spelling, qint64> added;
     const qint64 after = m_gaps.empty() ? *m_last : std::min(*m_last, m_gaps.begin()->first - 1);
     // A count that differs means an attempt below every number still awaited, or one removed; a read
     // broken off halfway leaves the names to be read whole next time.
-    if (!ReadNewer(db, after, &total, error) || total != m_attempts) {
+    if (!ReadNewer(db, after, &total, &added, error) || total != m_attempts) {
         std::optional<JournalNames> names = Load(db, error);
         if (!names) {
             m_last.reset();
@@ -58,8 +58,10 @@ bool JournalNames::Update(const QSqlDatabase &db, QString *error)
         *this = std::move(*names);
         return true;
     }
-    if (m_attempts != before)
-        Build();
+    Build(added);
+    m_brought.emplace();
+    for (const auto &[spelling, count] : added)
+        m_brought->push_back(spelling);
     return true;
 }
 
@@ -96,13 +98,13 @@ bool JournalNames::Read(const QSqlDatabase &db, QString *error)
     return true;
 }
 
-bool JournalNames::ReadNewer(
-    const QSqlDatabase &db, qint64 after, std::optional<qint64> *total, QString *error)
+bool JournalNames::ReadNewer(const QSqlDatabase &db, qint64 after, std::optional<qint64> *total,
+    std::map<Spelling, qint64> *added, QString *error)
 {
     // Overlong names are counted, not read; the last row carries the journal's count (one snapshot).
     const QString fits = QStringLiteral("length(student) <= ? AND length(\"class\") <= ?");
     QSqlQuery query(db);
-    query.setForwardOnly(true);
+    ReadAtOnce(query);
     query.prepare(
         QStringLiteral("SELECT 0, %1, CASE WHEN %2 THEN student END, CASE WHEN %2 THEN \"class\" END "
                        "FROM attempts WHERE %1 > ? "
@@ -132,8 +134,11 @@ bool JournalNames::ReadNewer(
         read.insert(number);
         highest = std::max(highest, number);
         ++m_attempts;
-        if (!query.value(2).isNull() && !query.value(3).isNull())
-            ++m_counts[Spelling {query.value(2).toString(), query.value(3).toString()}];
+        if (!query.value(2).isNull() && !query.value(3).isNull()) {
+            const Spelling spelling {query.value(2).toString(), query.value(3).toString()};
+            ++m_counts[spelling];
+            ++(*added)[spelling];
+        }
     }
     if (query.lastError().isValid()) {
         if (error)
@@ -157,57 +162,77 @@ bool JournalNames::ReadNewer(
     return true;
 }
 
-void JournalNames::Build()
+void JournalNames::Build(const std::map<Spelling, qint64> &added)
 {
-    std::map<Key, std::vector<std::pair<qint64, Spelling>>> groups;
-    std::map<QString, QString> classKeys; // spelling to key
-    std::map<QString, std::map<QString, qint64>> classes; // key to spellings and their attempts
-    std::map<QString, QString> students; // spelling to key
-    for (const auto &[spelling, count] : m_counts) {
+    if (added.empty())
+        return;
+    // The first build puts everything in order; a later one only what the new spellings touch.
+    const bool whole = m_groups.empty();
+    std::set<Key> touchedGroups;
+    std::set<QString> touchedClasses;
+    for (const auto &[spelling, count] : added) {
         auto known = m_keys.find(spelling);
         if (known == m_keys.end()) {
-            auto student = students.find(spelling.first);
-            if (student == students.end())
-                student = students.emplace(spelling.first, NameKey::OfName(spelling.first)).first;
-            auto classKey = classKeys.find(spelling.second);
-            if (classKey == classKeys.end())
-                classKey = classKeys.emplace(spelling.second, NameKey::OfClass(spelling.second)).first;
-            known = m_keys.emplace(spelling, Key {student->second, classKey->second}).first;
-        } else {
-            students.emplace(spelling.first, known->second.first);
-            classKeys.emplace(spelling.second, known->second.second);
+            auto student = m_students.find(spelling.first);
+            if (student == m_students.end())
+                student = m_students.emplace(spelling.first, NameKey::OfName(spelling.first)).first;
+            auto classKey = m_classKeys.find(spelling.second);
+            if (classKey == m_classKeys.end())
+                classKey = m_classKeys.emplace(spelling.second, NameKey::OfClass(spelling.second)).first;
+            known = m_keys.insert(spelling, Key {student->second, classKey->second});
+            m_groups[*known].push_back(spelling);
         }
-        const Key &key = known->second;
-        classes[key.second][spelling.second] += count;
-        groups[key].emplace_back(count, spelling);
+        const Key &key = *known;
+        m_classCounts[key.second][spelling.second] += count;
+        if (!whole) {
+            touchedGroups.insert(key);
+            touchedClasses.insert(key.second);
+        }
     }
-    m_groups.clear();
-    m_classes.clear();
-    m_students.clear();
-    m_aliases.clear();
     const auto mostUsedFirst = [](const auto &a, const auto &b) {
         return a.first != b.first ? a.first > b.first : a.second < b.second;
     };
-    for (auto &[key, members] : groups) {
-        std::sort(members.begin(), members.end(), mostUsedFirst);
-        std::vector<Spelling> &spellings = m_groups[key];
-        for (auto &[count, spelling] : members) {
-            if (!spellings.empty())
-                m_aliases.push_back({spelling, spellings.front()});
-            spellings.push_back(std::move(spelling));
+    const auto orderGroup = [&](std::vector<Spelling> &spellings) {
+        if (spellings.size() == 1) { // most students type their name one way
+            m_leaders.insert(spellings.front(), spellings.front());
+            return;
         }
-    }
-    for (auto &[key, spellings] : classes) {
+        std::vector<std::pair<qint64, Spelling>> members;
+        for (Spelling &spelling : spellings)
+            members.emplace_back(m_counts[spelling], std::move(spelling));
+        std::sort(members.begin(), members.end(), mostUsedFirst);
+        spellings.clear();
+        for (auto &[count, spelling] : members)
+            spellings.push_back(std::move(spelling));
+        for (const Spelling &spelling : spellings)
+            m_leaders.insert(spelling, spellings.front());
+    };
+    const auto orderClass = [&](const QString &key, const std::map<QString, qint64> &spellings) {
         std::vector<std::pair<qint64, QString>> ordered;
-        for (auto &[spelling, count] : spellings)
+        for (const auto &[spelling, count] : spellings)
             ordered.emplace_back(count, spelling);
         std::sort(ordered.begin(), ordered.end(), mostUsedFirst);
         QStringList &list = m_classes[key];
+        list.clear();
         for (auto &[count, spelling] : ordered)
             list << spelling;
+    };
+    if (whole) {
+        for (auto &[key, spellings] : m_groups)
+            orderGroup(spellings);
+        for (const auto &[key, spellings] : m_classCounts)
+            orderClass(key, spellings);
+    } else {
+        for (const Key &key : touchedGroups)
+            orderGroup(m_groups[key]);
+        for (const QString &key : touchedClasses)
+            orderClass(key, m_classCounts[key]);
     }
-    for (auto &[spelling, key] : students)
-        m_students.emplace_back(key, spelling);
+    m_aliases.clear();
+    for (const auto &[key, spellings] : m_groups) {
+        for (std::size_t member = 1; member < spellings.size(); ++member)
+            m_aliases.push_back({spellings[member], spellings.front()});
+    }
 }
 
 QStringList JournalNames::ClassSpellings(const QString &className) const
@@ -223,7 +248,7 @@ QStringList JournalNames::StudentsHolding(const QString &part) const
 {
     const QString key = NameKey::OfName(part);
     QStringList spellings;
-    for (const auto &[studentKey, spelling] : m_students) {
+    for (const auto &[spelling, studentKey] : m_students) {
         if (studentKey.contains(key))
             spellings << spelling;
     }
@@ -241,18 +266,15 @@ QStringList JournalNames::Classes() const
 
 JournalNames::Spelling JournalNames::Group(const Spelling &spelling) const
 {
-    const auto key = m_keys.find(spelling);
-    if (key == m_keys.end())
-        return spelling;
-    return m_groups.at(key->second).front();
+    return m_leaders.value(spelling, spelling);
 }
 
 std::vector<JournalNames::Spelling> JournalNames::Members(const Spelling &spelling) const
 {
-    const auto key = m_keys.find(spelling);
-    if (key == m_keys.end())
+    const auto key = m_keys.constFind(spelling);
+    if (key == m_keys.cend())
         return {spelling};
-    return m_groups.at(key->second);
+    return m_groups.at(*key);
 }
 
 JournalFilter JournalNames::Resolve(const JournalFilter &filter) const

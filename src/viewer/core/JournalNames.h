@@ -2,6 +2,7 @@
 
 #include "viewer/core/JournalFilter.h"
 
+#include <QHash>
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
@@ -36,6 +37,9 @@ public:
     bool Update(const QSqlDatabase &db, QString *error);
     // Whether Update reads only the new attempts, counting the journal in the same read.
     bool Incremental() const { return !m_order.isEmpty() && m_last.has_value(); }
+    // The spellings of the attempts the last Update brought in; none when it read every name again (and
+    // after Load).
+    const std::optional<std::vector<Spelling>> &Brought() const { return m_brought; }
     // The attempts read so far: the journal's count as of the last Load or Update.
     qint64 Attempts() const { return m_attempts; }
 
@@ -65,10 +69,13 @@ private:
     // Reads the spellings of every attempt into m_counts and m_attempts, and the highest number of the order.
     bool Read(const QSqlDatabase &db, QString *error);
     // Reads the attempts numbered after `after` one by one, adding those not counted yet (above m_last, or in
-    // m_gaps); the journal's count in the same read goes to *total.
-    bool ReadNewer(const QSqlDatabase &db, qint64 after, std::optional<qint64> *total, QString *error);
-    // The groups, classes and students from m_counts.
-    void Build();
+    // m_gaps) to m_counts and to *added; the journal's count in the same read goes to *total.
+    bool ReadNewer(const QSqlDatabase &db, qint64 after, std::optional<qint64> *total,
+        std::map<Spelling, qint64> *added, QString *error);
+    // Adds these attempts of each spelling, already in m_counts, to the groups, classes and students, and
+    // puts in order again only the groups and classes they touch: a poll during a lesson brings a few
+    // spellings into a journal of thousands.
+    void Build(const std::map<Spelling, qint64> &added);
 
     QString m_order; // the column that numbers the attempts in the order they came; empty without one
     std::optional<qint64> m_last; // its highest value read
@@ -77,9 +84,13 @@ private:
     std::map<qint64, qint64> m_gaps;
     qint64 m_attempts = 0; // the attempts read, those with overlong names too
     std::map<Spelling, qint64> m_counts; // the attempts of each spelling
-    std::map<Spelling, Key> m_keys;
+    QHash<Spelling, Key> m_keys;
+    std::map<QString, QString> m_classKeys; // a class as typed to its key
     std::map<Key, std::vector<Spelling>> m_groups; // the one standing for the group first
+    QHash<Spelling, Spelling> m_leaders; // each spelling to the one standing for its group
+    std::map<QString, std::map<QString, qint64>> m_classCounts; // class key to its spellings' attempts
     std::map<QString, QStringList> m_classes; // class key to its spellings, the most used first
-    std::vector<std::pair<QString, QString>> m_students; // name key and spelling, every student once
+    std::map<QString, QString> m_students; // a student's spelling to its name key, every student once
     std::vector<Alias> m_aliases;
+    std::optional<std::vector<Spelling>> m_brought;
 };

@@ -35,9 +35,15 @@ void FindMostChosenWrong(QuestionStat &stat)
 std::optional<std::vector<QuestionStat>> Load(
     const QSqlDatabase &db, const JournalFilter &filter, QString *error)
 {
+    // SQLite would walk every answer in the journal and look its attempt up, four times slower with a
+    // test chosen: it begins with the filtered attempts and looks their answers up instead (a CROSS JOIN
+    // keeps the order there). PostgreSQL plans the join itself.
+    const QString join = IsPostgres(db.driverName())
+        ? QStringLiteral("answers n JOIN attempts a ON a.id = n.attempt_id")
+        : QStringLiteral("attempts a CROSS JOIN answers n ON n.attempt_id = a.id");
     std::optional<QSqlQuery> query = RunFilteredQuery(db, filter,
-        QStringLiteral("SELECT n.number, n.chosen, MAX(n.\"correct\"), COUNT(*), SUM(n.\"right\") "
-                       "FROM answers n JOIN attempts a ON a.id = n.attempt_id"),
+        QStringLiteral("SELECT n.number, n.chosen, MAX(n.\"correct\"), COUNT(*), SUM(n.\"right\") FROM ")
+            + join,
         QStringLiteral(" GROUP BY n.number, n.chosen ORDER BY n.number, n.chosen"), error);
     if (!query)
         return std::nullopt;

@@ -5,6 +5,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <algorithm>
+#include <iterator>
 #include <set>
 #include <tuple>
 
@@ -28,6 +29,14 @@ bool Number(const QSqlDatabase &db, const AttemptsQuery::Journal &journal, std::
         const Spelling spelling {row.student, row.className};
         return journal.names ? journal.names->Group(spelling) : spelling;
     };
+    // A kept group read before one of these rows was stored would number it wrongly: it is read again.
+    for (const AttemptRow &row : rows) {
+        const auto kept = groups.find(Key {groupOf(row), row.testSha256});
+        if (kept != groups.end()
+            && !std::binary_search(
+                kept->second.begin(), kept->second.end(), Attempt {row.startedAtText, row.id, false}))
+            groups.erase(kept);
+    }
     std::vector<Key> added;
     QJsonArray wanted; // every spelling of the new groups, with the test
     for (const AttemptRow &row : rows) {
@@ -44,7 +53,7 @@ bool Number(const QSqlDatabase &db, const AttemptsQuery::Journal &journal, std::
         return true;
     const bool postgres = IsPostgres(db.driverName());
     QSqlQuery query(db);
-    query.setForwardOnly(true);
+    ReadAtOnce(query);
     // The cut texts lead to the rows along the journal's attempts_student index; the whole ones decide.
     query.prepare(QStringLiteral(
         "SELECT a.student, a.\"class\", a.test_sha256, a.started_at, a.id, %1 FROM (%3) w JOIN attempts a "
@@ -107,6 +116,21 @@ bool Number(const QSqlDatabase &db, const AttemptsQuery::Journal &journal, std::
         row.attemptNumber = row.voided ? 0 : std::max(1, number);
     }
     return true;
+}
+
+void Forget(Groups &groups, const std::vector<JournalNames::Spelling> &spellings, const JournalNames *names)
+{
+    std::set<JournalNames::Spelling> touched;
+    for (const JournalNames::Spelling &spelling : spellings) {
+        if (!names) {
+            touched.insert(spelling);
+            continue;
+        }
+        for (const JournalNames::Spelling &member : names->Members(names->Group(spelling)))
+            touched.insert(member);
+    }
+    for (auto group = groups.begin(); group != groups.end();)
+        group = touched.count(group->first.first) ? groups.erase(group) : std::next(group);
 }
 
 } // namespace RetakeNumbers

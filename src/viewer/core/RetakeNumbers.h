@@ -24,9 +24,15 @@ struct GroupAttempt {
 // The attempts of each group's spelling at each test, in order.
 using Groups = std::map<std::pair<JournalNames::Spelling, QString>, std::vector<GroupAttempt>>;
 
-// AttemptsQuery::NumberRetakes, reading only the groups not in `groups` yet and keeping them there: a whole
-// pass reads each student's attempts once however many pages they fall on.
+// Fills in the place of each row among the attempts of its student, class and test in the whole journal,
+// reading only the groups not in `groups` yet, with one query for all of them, and keeping them there: a
+// whole pass reads each student's attempts once however many pages they fall on, and a list that keeps its
+// groups between polls reads only those a poll changed. A kept group that lacks one of the rows is read
+// again. False, with the reason in Russian, when the journal cannot be read.
 bool Number(const QSqlDatabase &db, const AttemptsQuery::Journal &journal, std::vector<AttemptRow> &rows,
     QString *error, Groups &groups);
+// Drops from `groups` every group that an attempt of these spellings may have joined (each spelling's
+// whole group as `names` has it now, under any test), for a list that keeps its groups between polls.
+void Forget(Groups &groups, const std::vector<JournalNames::Spelling> &spellings, const JournalNames *names);
 
 } // namespace RetakeNumbers

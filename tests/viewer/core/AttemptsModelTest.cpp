@@ -2,6 +2,7 @@
 #include "viewer/core/AttemptColumns.h"
 #include "viewer/core/AttemptsPass.h"
 #include "viewer/core/JournalAccess.h"
+#include "viewer/core/Rulings.h"
 
 #include "JournalFixture.h"
 
@@ -358,6 +359,57 @@ TEST_P(AttemptsModelPoll, BringsInNewSpellingsGroupedAsAFreshReadDoes)
                      "'2026-03-10T09:50:00Z', 'ИВАНОВ ПЁТР', '7б', 4, 2, 50, 2, 1, 'aaaa', 'PC-01', 'pupil', "
                      "'1.0')");
     expectAsAFreshRead({"p6:5 из 5", "p5:4 из 5", "p4:3 из 5", "p3:2 из 5", "p2", "p1:1 из 5"});
+}
+
+// A poll reads again only the retakes of the students its new attempts belong to. A retake stored with a
+// time beyond the rows shown, and a void of it, still change the place of the student's attempt that is
+// shown, as a fresh read numbers it.
+TEST_P(AttemptsModelPoll, RenumbersAShownAttemptWhenItsStudentGetsARetakeOrAVoidBeyondTheShownRows)
+{
+    TestJournal journal(GetParam());
+    journal.CreateSchema();
+    const int others = AttemptsModel::PageSize * 2;
+    for (int i = 0; i < others; ++i)
+        journal.Add(
+            {.startedAt = QStringLiteral("2026-03-1%1T%2:%3:00Z")
+                              .arg(i < AttemptsModel::PageSize / 2 ? 2 : 0) // a hundred after the shown one
+                              .arg(8 + i % 10, 2, 10, QLatin1Char('0'))
+                              .arg(i / 10 % 60, 2, 10, QLatin1Char('0')),
+                .student = QStringLiteral("Ученик %1").arg(i),
+                .className = "5А"});
+    journal.Add(
+        {.id = "shown", .startedAt = "2026-03-11T12:00:00Z", .student = "Петров Иван", .className = "7А"});
+    AttemptsModel model;
+    model.SetDatabase(journal.Database());
+    ASSERT_TRUE(model.Refresh()) << model.Error().toStdString();
+    const auto placeOfShown = [](const AttemptsModel &list) {
+        for (int row = 0; row < list.rowCount(); ++row) {
+            if (list.Row(row).id == QLatin1String("shown"))
+                return list.index(row, AttemptColumns::Attempt).data().toString();
+        }
+        return QStringLiteral("not shown");
+    };
+    const auto expectAsAFreshRead = [&](const QString &expected) {
+        ASSERT_TRUE(model.Reload()) << model.Error().toStdString();
+        EXPECT_EQ(placeOfShown(model), expected);
+        AttemptsModel fresh;
+        fresh.SetDatabase(journal.Database());
+        ASSERT_TRUE(fresh.Refresh()) << fresh.Error().toStdString();
+        EXPECT_EQ(placeOfShown(fresh), expected);
+    };
+    ASSERT_EQ(placeOfShown(model), "");
+    ASSERT_TRUE(model.canFetchMore({}));
+
+    // Older than every row the list holds, so the poll reads the shown rows and not this one.
+    journal.Add(
+        {.id = "first", .startedAt = "2026-03-01T08:00:00Z", .student = "петров иван", .className = "7 а"});
+    expectAsAFreshRead("2 из 2");
+
+    QString error;
+    QSqlDatabase db = journal.Database();
+    ASSERT_TRUE(Rulings::Record(db, QStringLiteral("first"), true, QStringLiteral("ошибка"), &error))
+        << error.toStdString();
+    expectAsAFreshRead("");
 }
 
 INSTANTIATE_TEST_SUITE_P(
