@@ -1,5 +1,6 @@
 #include "viewer/core/FilterChoices.h"
 
+#include "viewer/core/AttemptsQuery.h"
 #include "viewer/core/NameKey.h"
 
 #include <QSqlQuery>
@@ -12,10 +13,15 @@ QStringList Classes(const QSqlDatabase &db)
 {
     // One entry per class as the teacher reads it: "7Б", "7б" and "7 Б" are one, shown as most attempts typed
     // it (the filter finds every spelling).
+    // A text longer than any list shows is no class a teacher could pick, and read whole it would hold the
+    // window for as long as a hostile row makes it: left out, as the names' read leaves it out.
     std::map<QString, std::pair<qint64, QString>> byKey;
     QSqlQuery query(db);
     query.setForwardOnly(true);
-    if (query.exec(QStringLiteral("SELECT \"class\", COUNT(*) FROM attempts GROUP BY \"class\""))) {
+    query.prepare(QStringLiteral("SELECT \"class\", COUNT(*) FROM attempts WHERE length(\"class\") <= ? "
+                                 "GROUP BY \"class\""));
+    query.addBindValue(AttemptsQuery::TextLimit);
+    if (query.exec()) {
         while (query.next()) {
             const QString spelling = query.value(0).toString();
             const qint64 count = query.value(1).toLongLong();
@@ -38,8 +44,10 @@ std::vector<Test> Tests(const QSqlDatabase &db)
     std::vector<Test> tests;
     QSqlQuery query(db);
     query.setForwardOnly(true);
-    if (query.exec(QStringLiteral("SELECT test_sha256, COUNT(*), MAX(started_at) FROM attempts "
-                                  "GROUP BY test_sha256 ORDER BY 3 DESC"))) {
+    query.prepare(QStringLiteral("SELECT test_sha256, COUNT(*), MAX(started_at) FROM attempts "
+                                 "WHERE length(test_sha256) <= ? GROUP BY test_sha256 ORDER BY 3 DESC"));
+    query.addBindValue(AttemptsQuery::KeyLimit);
+    if (query.exec()) {
         while (query.next())
             tests.push_back({query.value(0).toString(), query.value(1).toLongLong()});
     }

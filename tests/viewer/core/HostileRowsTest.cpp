@@ -3,6 +3,7 @@
 #include "viewer/core/AttemptsModel.h"
 #include "viewer/core/AttemptsPass.h"
 #include "viewer/core/AttemptsQuery.h"
+#include "viewer/core/FilterChoices.h"
 #include "viewer/core/QuestionStats.h"
 #include "viewer/core/QuestionTexts.h"
 
@@ -22,16 +23,26 @@ TEST_P(HostileRows, LongTextsAreCutWhereTheyAreRead)
         .className = QString(50000, QLatin1Char('7')),
         .host = QString(50000, QLatin1Char('P'))});
     journal.Add({.startedAt = "2026-03-10T09:01:00Z", .student = "Иванов Пётр", .className = "7Б"});
+    journal.Add({.startedAt = "2026-03-10T09:02:00Z",
+        .student = "Петров Иван",
+        .className = "7Б",
+        .test = QString(50000, QLatin1Char('f'))});
 
     AttemptsModel model;
     model.SetDatabase(journal.Database());
     ASSERT_TRUE(model.Refresh()) << model.Error().toStdString();
-    ASSERT_EQ(model.rowCount(), 2);
-    const AttemptRow &hostile = model.Row(1);
+    ASSERT_EQ(model.rowCount(), 3);
+    const AttemptRow &hostile = model.Row(2);
     EXPECT_EQ(hostile.student, QString(AttemptsQuery::TextLimit, QChar(0x0416)) + QChar(0x2026));
     EXPECT_EQ(hostile.className.size(), AttemptsQuery::TextLimit + 1);
     EXPECT_EQ(hostile.host.size(), AttemptsQuery::TextLimit + 1);
-    EXPECT_EQ(model.Row(0).student, QStringLiteral("Иванов Пётр")); // a text within the bound stays whole
+    EXPECT_EQ(model.Row(1).student, QStringLiteral("Иванов Пётр")); // a text within the bound stays whole
+
+    // The filter bar offers no class or test that no list could show: read whole, they would hold it.
+    EXPECT_EQ(FilterChoices::Classes(journal.Database()), QStringList {QStringLiteral("7Б")});
+    const std::vector<FilterChoices::Test> tests = FilterChoices::Tests(journal.Database());
+    ASSERT_EQ(tests.size(), 1u);
+    EXPECT_EQ(tests[0].sha256, QStringLiteral("aaaa"));
 
     // The whole journal read for a CSV file or a printout is cut the same way.
     qint64 longest = 0;
