@@ -42,6 +42,8 @@ struct JournalPlaces {
 struct JournalPlaceNames {
     // Where a user writes the journal's setting: "url= в группе [journal] файла testmark/testmark.conf".
     QString setting;
+    // The same for --help, in lines that fit its column.
+    QString settingHelp;
     // The user's libpq password file: "~/.pgpass".
     QString passwordFile;
     // How to keep that file from other users, a sentence; empty where it is the user's alone anyway.

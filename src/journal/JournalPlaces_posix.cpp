@@ -37,6 +37,7 @@ const JournalPlaceNames &JournalPlaceNames::ThisSystem()
 {
     static const JournalPlaceNames names {
         QStringLiteral("url= в группе [journal] файла testmark/testmark.conf"),
+        QStringLiteral("url= в [journal] файла testmark/testmark.conf"),
         QStringLiteral("~/.pgpass"),
         QStringLiteral("Закройте его от других: chmod 600 ~/.pgpass."),
         QStringLiteral("/home/teacher/journal.sqlite"),

@@ -33,6 +33,8 @@ const JournalPlaceNames &JournalPlaceNames::ThisSystem()
     static const JournalPlaceNames names {
         QStringLiteral("значение url раздела реестра HKEY_CURRENT_USER\\SOFTWARE\\testmark\\journal "
                        "(для всех пользователей — HKEY_LOCAL_MACHINE\\SOFTWARE\\testmark\\journal)"),
+        QStringLiteral("значение url в реестре:\nHKEY_CURRENT_USER\\SOFTWARE\\testmark\\journal, затем\n"
+                       "HKEY_LOCAL_MACHINE\\SOFTWARE\\testmark\\journal"),
         QStringLiteral("%APPDATA%\\postgresql\\pgpass.conf"),
         QString(), // in the user's own profile, which other users cannot read
         QStringLiteral("D:\\Журнал\\journal.sqlite"),

@@ -13,7 +13,7 @@ CommandLine Table()
                 "вести журнал результатов: sqlite:ПУТЬ или postgresql://[ИМЯ@]СЕРВЕР[:ПОРТ]/БАЗА;\n"
                 "без него — переменная TESTMARK_JOURNAL или %1,\n"
                 "а без них журнал не ведётся")
-                .arg(JournalPlaceNames::ThisSystem().setting)},
+                .arg(JournalPlaceNames::ThisSystem().settingHelp)},
         {{QStringLiteral("h"), QStringLiteral("help")}, {}, QStringLiteral("показать эту справку")},
         {{QStringLiteral("version")}, {}, QStringLiteral("показать версию программы")},
     });

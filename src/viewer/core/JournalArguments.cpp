@@ -12,7 +12,7 @@ CommandLine Table()
             QStringLiteral(
                 "журнал: sqlite:ПУТЬ или postgresql://[ИМЯ@]СЕРВЕР[:ПОРТ]/БАЗА; без него — переменная\n"
                 "TESTMARK_JOURNAL или %1")
-                .arg(JournalPlaceNames::ThisSystem().setting)},
+                .arg(JournalPlaceNames::ThisSystem().settingHelp)},
         {{QStringLiteral("tests")}, QStringLiteral("ПАПКА"),
             QStringLiteral("искать файлы «Тест.txt» в этой папке и её подпапках, чтобы показать вопросы\n"
                            "текстом (можно указать несколько раз; «Тест.txt» текущей папки ищется всегда)")},
