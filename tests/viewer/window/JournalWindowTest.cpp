@@ -1,5 +1,6 @@
 #include "viewer/window/JournalWindow.h"
 #include "ViewerFixture.h"
+#include "base/FilePath.h"
 #include "viewer/core/AttemptColumns.h"
 #include "viewer/core/AttemptsModel.h"
 #include "viewer/core/CsvWriter.h"
@@ -96,7 +97,7 @@ protected:
     JournalWindowTest()
         : m_file(TwoQuestions)
     {
-        auto info = TestCatalog::Read(QFile::encodeName(m_file.Path()).toStdString());
+        auto info = TestCatalog::Read(FilePathFromText(m_file.Path()));
         EXPECT_TRUE(info);
         m_test = info->sha256;
         m_catalog.Add(*info);
