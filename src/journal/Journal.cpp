@@ -272,7 +272,7 @@ bool Journal::OpenSpool()
         return false;
     }
     if (m_places.spool.isEmpty())
-        return UseFallback(QStringLiteral("не задана домашняя папка (переменная HOME)"));
+        return UseFallback(JournalPlaceNames::ThisSystem().noDataFolder);
     if (!spool->Open(m_places.spool, true, true, &reason) && SpoolFile::Damaged(m_places.spool)) {
         spool->Close();
         const QString aside = SpoolFile::MoveAside(m_places.spool);

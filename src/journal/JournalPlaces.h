@@ -44,12 +44,14 @@ struct JournalPlaceNames {
     QString setting;
     // The same for --help, in lines that fit its column.
     QString settingHelp;
-    // The user's libpq password file: "~/.pgpass".
+    // The user's libpq password file: "~/.pgpass", "%APPDATA%\postgresql\pgpass.conf".
     QString passwordFile;
     // How to keep that file from other users, a sentence; empty where it is the user's alone anyway.
     QString passwordFileGuard;
     // A journal file as a teacher might name one.
     QString exampleFile;
+    // Why the user has no folder of the journal (JournalPlaces::data empty).
+    QString noDataFolder;
 
     static const JournalPlaceNames &ThisSystem();
 };

@@ -41,6 +41,7 @@ const JournalPlaceNames &JournalPlaceNames::ThisSystem()
         QStringLiteral("~/.pgpass"),
         QStringLiteral("Закройте его от других: chmod 600 ~/.pgpass."),
         QStringLiteral("/home/teacher/journal.sqlite"),
+        QStringLiteral("не задана домашняя папка (переменная HOME)"),
     };
     return names;
 }

@@ -38,6 +38,7 @@ const JournalPlaceNames &JournalPlaceNames::ThisSystem()
         QStringLiteral("%APPDATA%\\postgresql\\pgpass.conf"),
         QString(), // in the user's own profile, which other users cannot read
         QStringLiteral("D:\\Журнал\\journal.sqlite"),
+        QStringLiteral("не найдена папка данных пользователя (%LOCALAPPDATA%)"),
     };
     return names;
 }

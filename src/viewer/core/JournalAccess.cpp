@@ -31,11 +31,12 @@ QString TableProblem(
 
 } // namespace
 
-JournalState Open(const std::optional<QString> &journalUri, const QString &connectionName)
+JournalState Open(
+    const std::optional<QString> &journalUri, const QString &connectionName, const JournalPlaces &places)
 {
     // The machine's lock keeps where the class PC's program writes; the teacher's view only reads, and
     // takes the teacher's own setting even on a locked PC.
-    const JournalChoice choice = ResolveJournal(journalUri, JournalPlaces::ThisSystem().WithoutLock());
+    const JournalChoice choice = ResolveJournal(journalUri, places);
     if (!choice.error.isEmpty())
         return State(JournalState::BadSetting, {}, choice.error);
     const JournalPlaceNames &names = JournalPlaceNames::ThisSystem();

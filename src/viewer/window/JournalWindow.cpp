@@ -168,7 +168,7 @@ void JournalWindow::ShowMessage(const QString &text)
 void JournalWindow::OpenJournal()
 {
     CloseJournal();
-    m_state = JournalAccess::Open(m_journalUri, m_connection);
+    m_state = JournalAccess::Open(m_journalUri, m_connection, m_places);
     if (m_state.kind == JournalState::NeedsPassword && m_state.uri) {
         // Asked once per window; a password the server refused is asked again at the next opening.
         if (m_password.isEmpty()) {

@@ -31,14 +31,13 @@
 
 namespace {
 
-// No journal setting of this machine reaches the window.
+// The window is given its journal, as by --journal: no other setting counts (the viewer ignores the machine's
+// lock).
 class WindowBehaviour : public testing::Test {
 protected:
     WindowBehaviour()
     {
         qunsetenv("TESTMARK_JOURNAL");
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_settings.path()));
-        qputenv("XDG_CONFIG_DIRS", QFile::encodeName(m_settings.path()));
         m_journal.CreateSchema();
     }
 
@@ -64,7 +63,6 @@ protected:
         return nullptr;
     }
 
-    QTemporaryDir m_settings;
     ReaderWindow m_reader;
     TestJournal m_journal;
 };
