@@ -137,7 +137,9 @@ void JournalWindow::BuildMenus()
         QStringLiteral("&Печать…"), QKeySequence::Print, this, [this] { AskPrint(); });
     journal->addAction(QStringLiteral("Сохранить в &PDF…"), QKeySequence(), this, [this] { AskSavePdf(); });
     journal->addSeparator();
-    m_commands << journal->addAction(QStringLiteral("&Выход"), QKeySequence::Quit, this, [this] { close(); });
+    // Ctrl+Q on every system: Qt's standard key for quitting has none on Windows.
+    m_commands << journal->addAction(
+        QStringLiteral("&Выход"), QKeySequence(Qt::CTRL | Qt::Key_Q), this, [this] { close(); });
 }
 
 QSqlDatabase JournalWindow::Database() const

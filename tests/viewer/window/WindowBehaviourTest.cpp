@@ -139,6 +139,20 @@ TEST_F(WindowBehaviour, TheWindowsKeysWorkWithTheFocusInAFilterBox)
     EXPECT_EQ(window.SearchBox()->text(), QStringLiteral("Iv"));
 }
 
+// Ctrl+Q ends the viewer, as its menu says, whatever the system: Qt's standard key for quitting has none on
+// Windows (nor on the offscreen platform, which takes Windows's keys).
+TEST_F(WindowBehaviour, CtrlQClosesTheWindow)
+{
+    AddAttempts(1);
+    JournalWindow window(Journal(), nullptr);
+    window.show();
+    window.OpenJournal();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QTest::keyClick(&window, Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_FALSE(window.isVisible()) << "the window is still open after Ctrl+Q";
+}
+
 TEST_F(WindowBehaviour, AnEmptyDateBoxOpensItsCalendarAtTheCurrentMonth)
 {
     AddAttempts(1);
