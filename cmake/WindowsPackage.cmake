@@ -38,17 +38,36 @@ function(testmark_windows_resources target description)
     add_dependencies(${target} testmark-windows-icon)
 endfunction()
 
-# The programs the Windows build holds; the journal viewer once the journal builds for Windows.
+# The programs the Windows build holds.
 testmark_windows_resources(testmark "Тестирование ученика")
 set_target_properties(testmark PROPERTIES WIN32_EXECUTABLE TRUE)
 testmark_windows_resources(testmark-check "Проверка файла теста")
 set_target_properties(testmark-check PROPERTIES WIN32_EXECUTABLE FALSE)
-set(TESTMARK_WINDOWS_PROGRAMS testmark testmark-check)
-if(TARGET testmark-journal)
-    testmark_windows_resources(testmark-journal "Журнал результатов тестирования")
-    set_target_properties(testmark-journal PROPERTIES WIN32_EXECUTABLE TRUE)
-    list(APPEND TESTMARK_WINDOWS_PROGRAMS testmark-journal)
-endif()
+testmark_windows_resources(testmark-journal "Журнал результатов тестирования")
+set_target_properties(testmark-journal PROPERTIES WIN32_EXECUTABLE TRUE)
+set(TESTMARK_WINDOWS_PROGRAMS testmark testmark-check testmark-journal)
+
+# The message table of the event log's source "testmark" (base/SystemLog_windows.cpp), in testmark.exe,
+# which the package registers as the source's message file: without one the log shows each line behind a
+# note that the description of the event cannot be found.
+string(REGEX REPLACE "windres([^/]*)$" "windmc\\1" testmark_windmc_guess "${CMAKE_RC_COMPILER}")
+find_program(TESTMARK_WINDMC NAMES ${testmark_windmc_guess} x86_64-w64-mingw32-windmc windmc REQUIRED)
+set(testmark_messages_dir ${PROJECT_BINARY_DIR}/windows/messages)
+add_custom_command(OUTPUT ${testmark_messages_dir}/messages.rc ${testmark_messages_dir}/MSG00419.bin
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${testmark_messages_dir}
+    COMMAND ${TESTMARK_WINDMC} -r ${testmark_messages_dir} -h ${testmark_messages_dir}
+        ${PROJECT_SOURCE_DIR}/packaging/windows/messages.mc
+    DEPENDS ${PROJECT_SOURCE_DIR}/packaging/windows/messages.mc
+    COMMENT "Making the event log's message table"
+    VERBATIM)
+add_custom_target(testmark-event-messages
+    DEPENDS ${testmark_messages_dir}/messages.rc ${testmark_messages_dir}/MSG00419.bin)
+target_sources(testmark PRIVATE ${testmark_messages_dir}/messages.rc)
+set_source_files_properties(${testmark_messages_dir}/messages.rc TARGET_DIRECTORY testmark PROPERTIES GENERATED TRUE
+    OBJECT_DEPENDS ${testmark_messages_dir}/MSG00419.bin)
+# windres looks for the table's binary file in the include folders.
+target_include_directories(testmark PRIVATE ${testmark_messages_dir})
+add_dependencies(testmark testmark-event-messages)
 
 # The folder that lies in Program Files\testmark, made afresh from the programs: what both the MSI and the
 # portable ZIP hold. The plugins are those the programs load: the windows platform, the minimal one on
@@ -61,10 +80,8 @@ find_program(TESTMARK_WIXL_HEAT wixl-heat REQUIRED)
 find_program(TESTMARK_MSIBUILD msibuild REQUIRED)
 find_program(TESTMARK_ZIP zip REQUIRED)
 get_filename_component(testmark_qt_plugins "${QT6_INSTALL_PREFIX}/${QT6_INSTALL_PLUGINS}" ABSOLUTE)
-set(testmark_plugins platforms/qwindows.dll platforms/qminimal.dll styles/qwindowsvistastyle.dll)
-if(TARGET testmark-journal)
-    list(APPEND testmark_plugins sqldrivers/qsqlite.dll sqldrivers/qsqlpsql.dll)
-endif()
+set(testmark_plugins platforms/qwindows.dll platforms/qminimal.dll styles/qwindowsvistastyle.dll
+    sqldrivers/qsqlite.dll sqldrivers/qsqlpsql.dll)
 # Qt's own dialogs in Russian: the host's translations of the same Qt version, where the program looks
 # beside itself.
 set(TESTMARK_QTBASE_RU ${QT_HOST_PATH}/share/qt6/translations/qtbase_ru.qm CACHE FILEPATH
@@ -107,20 +124,13 @@ else()
 endif()
 # The package's identity across versions: never changes, so that each version replaces the one before.
 set(TESTMARK_UPGRADE_CODE 592A48A4-46E2-456B-9F77-1C6EB006A259)
-set(TESTMARK_MSI_VIEWER_SHORTCUT "")
-set(testmark_msi_viewer OFF)
-if(TARGET testmark-journal)
-    set(testmark_msi_viewer ON)
-    set(TESTMARK_MSI_VIEWER_SHORTCUT [[        <Shortcut Id="ViewerShortcut" Directory="ProgramMenuFolder" Name="journal"
-                  Target="[INSTALLDIR]testmark-journal.exe" WorkingDirectory="TESTFOLDER" Icon="MAINICON.ico"/>]])
-endif()
 configure_file(${PROJECT_SOURCE_DIR}/packaging/windows/testmark.wxs.in ${TESTMARK_PACKAGE_DIR}/testmark.wxs @ONLY)
 set(TESTMARK_MSI ${PROJECT_BINARY_DIR}/testmark-${PROJECT_VERSION}-x64.msi)
 add_custom_command(OUTPUT ${TESTMARK_MSI}
     COMMAND ${CMAKE_COMMAND} -E copy ${TESTMARK_ICO} ${TESTMARK_PACKAGE_DIR}/MAINICON.ico
     COMMAND ${CMAKE_COMMAND} -DWORK=${TESTMARK_PACKAGE_DIR} -DSTAGE=testmark -DWXS=${TESTMARK_PACKAGE_DIR}/testmark.wxs
         -DMSI=${TESTMARK_MSI} -DWIXL=${TESTMARK_WIXL} -DWIXL_HEAT=${TESTMARK_WIXL_HEAT} -DMSIBUILD=${TESTMARK_MSIBUILD}
-        -DVIEWER=${testmark_msi_viewer} -DVERSION=${TESTMARK_MSI_VERSION} -DUPGRADE_CODE=${TESTMARK_UPGRADE_CODE} -P ${PROJECT_SOURCE_DIR}/packaging/windows/MakeMsi.cmake
+        -DVERSION=${TESTMARK_MSI_VERSION} -DUPGRADE_CODE=${TESTMARK_UPGRADE_CODE} -P ${PROJECT_SOURCE_DIR}/packaging/windows/MakeMsi.cmake
     DEPENDS ${testmark_stage_stamp} ${TESTMARK_ICO} ${TESTMARK_PACKAGE_DIR}/testmark.wxs
         ${PROJECT_SOURCE_DIR}/packaging/windows/MakeMsi.cmake
     COMMENT "Making testmark-${PROJECT_VERSION}-x64.msi with wixl"

@@ -1,6 +1,6 @@
 # Build step: testmark-<version>-x64.msi from the staged folder and testmark.wxs, with wixl.
 #     cmake -DWORK=folder -DSTAGE=name-in-WORK -DWXS=testmark.wxs -DMSI=out.msi -DWIXL=wixl -DWIXL_HEAT=wixl-heat
-#           -DMSIBUILD=msibuild -DVIEWER=ON|OFF -DVERSION=1.0.0 -DUPGRADE_CODE=GUID -P MakeMsi.cmake
+#           -DMSIBUILD=msibuild -DVERSION=1.0.0 -DUPGRADE_CODE=GUID -P MakeMsi.cmake
 # wixl takes only paths relative to where it runs, so it runs in WORK. What wixl cannot express is set in the
 # finished database with msibuild afterwards: the tables' code page and the Russian texts (wixl leaves a
 # text outside ASCII empty), the components written only when a property is given (it has no Condition),
@@ -38,10 +38,8 @@ execute_process(COMMAND "${MSIBUILD}" "${MSI}" -i "${WORK}/_ForceCodepage.idt" C
 # The Start-menu entries: a short name for old tools, the long Russian name that the menu shows.
 set(shortcuts
     "TestShortcut|testmark|Тестирование|Тестирование ученика по файлу Тест.txt"
-    "CheckShortcut|check|Проверка файла теста|Командная строка с программой проверки testmark-check")
-if(VIEWER)
-    list(APPEND shortcuts "ViewerShortcut|journal|Журнал результатов|Результаты тестирования учеников")
-endif()
+    "CheckShortcut|check|Проверка файла теста|Командная строка с программой проверки testmark-check"
+    "ViewerShortcut|journal|Журнал результатов|Результаты тестирования учеников")
 foreach(shortcut IN LISTS shortcuts)
     string(REPLACE "|" ";" fields "${shortcut}")
     list(GET fields 0 id)

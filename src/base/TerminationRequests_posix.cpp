@@ -33,15 +33,20 @@ void RestoreDefaults()
 
 } // namespace
 
+struct TerminationRequests::Watch {
+    QSocketNotifier *notifier = nullptr;
+};
+
 TerminationRequests::TerminationRequests(QObject *parent)
     : QObject(parent)
+    , m_watch(std::make_unique<Watch>())
 {
     int fds[2];
     if (WritePipe >= 0 || ::pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0)
         return;
     WritePipe = fds[1];
-    m_notifier = new QSocketNotifier(fds[0], QSocketNotifier::Read, this);
-    connect(m_notifier, &QSocketNotifier::activated, this, &TerminationRequests::ReadRequest);
+    m_watch->notifier = new QSocketNotifier(fds[0], QSocketNotifier::Read, this);
+    connect(m_watch->notifier, &QSocketNotifier::activated, this, &TerminationRequests::Arrived);
     struct sigaction action { };
     action.sa_handler = OnSignal;
     sigemptyset(&action.sa_mask);
@@ -56,25 +61,25 @@ TerminationRequests::TerminationRequests(QObject *parent)
 
 TerminationRequests::~TerminationRequests()
 {
-    if (!m_notifier)
+    if (!m_watch->notifier)
         return;
-    if (m_signal == 0) {
+    if (m_request == 0) {
         for (std::size_t i = 0; i < std::size(kSignals); ++i)
             ::sigaction(kSignals[i], &Previous[i], nullptr);
     }
-    const int readEnd = static_cast<int>(m_notifier->socket());
-    delete m_notifier;
+    const int readEnd = static_cast<int>(m_watch->notifier->socket());
+    delete m_watch->notifier;
     ::close(readEnd);
     ::close(WritePipe);
     WritePipe = -1;
 }
 
-void TerminationRequests::ReadRequest()
+void TerminationRequests::Arrived()
 {
     unsigned char number = 0;
-    while (::read(static_cast<int>(m_notifier->socket()), &number, 1) == 1) {
-        if (m_signal == 0 && number != 0) {
-            m_signal = number;
+    while (::read(static_cast<int>(m_watch->notifier->socket()), &number, 1) == 1) {
+        if (m_request == 0 && number != 0) {
+            m_request = number;
             // A second request ends the process at once, as it would without this object.
             RestoreDefaults();
             emit requested();
@@ -84,8 +89,9 @@ void TerminationRequests::ReadRequest()
 
 void TerminationRequests::EndAsRequested()
 {
-    if (m_signal == 0)
+    const int signal = m_request;
+    if (signal == 0)
         return;
-    std::signal(m_signal, SIG_DFL);
-    std::raise(m_signal);
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
 }

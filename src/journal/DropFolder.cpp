@@ -36,11 +36,6 @@ std::optional<int> OptionalInt(const QJsonValue &value)
 
 } // namespace
 
-QString InstalledPath()
-{
-    return QStringLiteral(TESTMARK_DROP_FOLDER);
-}
-
 QByteArray Encode(const JournalAttempt &a)
 {
     QJsonArray answers;

@@ -13,10 +13,8 @@
 // right for others (mode 3733): every user may leave a file there, which takes the folder's group; a file is
 // written 0640, so that only its owner and the service read it, and the sticky bit keeps users from removing
 // or replacing each other's files.
+// Where the package puts it: JournalPlaces::dropFolder (Linux only).
 namespace DropFolder {
-
-// Where the package puts it.
-QString InstalledPath();
 
 // Leaves the attempt as <id>.attempt, whole or not at all. False with the reason in *error.
 bool Put(const QString &folder, const JournalAttempt &attempt, QString *error);

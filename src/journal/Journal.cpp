@@ -10,7 +10,6 @@
 #include <QFileInfo>
 #include <QLockFile>
 #include <QSqlDatabase>
-#include <QStandardPaths>
 
 #include <atomic>
 #include <cstdlib>
@@ -33,21 +32,12 @@ QString CannotWrite(const QString &spool, const QString &reason)
 
 } // namespace
 
-QString Journal::DefaultSpoolPath()
+Journal::Places Journal::Places::In(const JournalPlaces &places)
 {
-    // Without a home folder Qt would take "/", which is nobody's spool.
-    const QString dataHome = qEnvironmentVariable("XDG_DATA_HOME");
-    const QString home = qEnvironmentVariable("HOME");
-    if (!QDir::isAbsolutePath(dataHome) && !QDir::isAbsolutePath(home))
-        return {};
-    return JournalDataDir() + QStringLiteral("/spool.sqlite");
-}
-
-QString Journal::DefaultFallbackPath()
-{
-    // The runtime folder is the user's alone (Qt checks its owner and mode, or makes one under /tmp).
-    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    return runtime.isEmpty() ? QString() : runtime + QStringLiteral("/testmark/spool.sqlite");
+    const auto spoolIn = [](const QString &folder) {
+        return folder.isEmpty() ? QString() : folder + QStringLiteral("/spool.sqlite");
+    };
+    return {spoolIn(places.data), spoolIn(places.fallback), places.dropFolder};
 }
 
 Journal::Journal(JournalUri uri, Places places)
@@ -58,11 +48,6 @@ Journal::Journal(JournalUri uri, Places places)
     if (m_uri.kind == JournalUri::Kind::Sqlite) {
         m_places = Places {m_uri.path, {}, {}};
         return;
-    }
-    if (m_places.spool.isEmpty()) {
-        m_places.spool = DefaultSpoolPath();
-        if (m_places.fallback.isEmpty())
-            m_places.fallback = DefaultFallbackPath();
     }
     m_delivery = std::make_shared<JournalDelivery>(m_uri, m_run, m_places.dropFolder,
         [this](const QString &id, const QString &where) { emit saved(id, Saved::Journal, where); });
@@ -287,7 +272,7 @@ bool Journal::OpenSpool()
         return false;
     }
     if (m_places.spool.isEmpty())
-        return UseFallback(QStringLiteral("не задана домашняя папка (переменная HOME)"));
+        return UseFallback(JournalPlaceNames::ThisSystem().noDataFolder);
     if (!spool->Open(m_places.spool, true, true, &reason) && SpoolFile::Damaged(m_places.spool)) {
         spool->Close();
         const QString aside = SpoolFile::MoveAside(m_places.spool);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "JournalAttempt.h"
+#include "JournalPlaces.h"
 #include "JournalUri.h"
 
 #include <QObject>
@@ -32,14 +33,17 @@ class Journal : public QObject {
     Q_OBJECT
 
 public:
-    // Where a PostgreSQL journal keeps what the server does not have yet; an empty field takes the default.
+    // Where a PostgreSQL journal keeps what the server does not have yet.
     struct Places {
-        // $XDG_DATA_HOME/testmark/spool.sqlite; none when the home folder is not known.
+        // The spool; none (empty) when the user has no folder for it.
         QString spool;
-        // Where the spool goes when its own place cannot be written: the user's runtime folder.
+        // Where the spool goes when its own place cannot be written; none when empty.
         QString fallback;
         // The machine's drop folder; none (empty) keeps everything in the user's spool.
         QString dropFolder;
+
+        // spool.sqlite in the user's folder of the journal, the fallback's, the drop folder.
+        static Places In(const JournalPlaces &places);
     };
     // Where an attempt that ended stands, for the results window.
     enum class Saved {
@@ -50,7 +54,7 @@ public:
     };
     Q_ENUM(Saved)
 
-    explicit Journal(JournalUri uri, Places places = {});
+    Journal(JournalUri uri, Places places);
     Journal(JournalUri uri, const QString &spoolPath);
     // Starts the spool thread, which opens the spool and then starts delivery, whose first round sends what
     // earlier runs left. Connect to problem() and saved() before.
@@ -71,9 +75,6 @@ public:
     // For tests and benchmarks: waits until everything handed over is spooled and a delivery round ended
     // after it. False on timeout.
     bool WaitUntilIdle(int timeoutMs);
-
-    static QString DefaultSpoolPath();
-    static QString DefaultFallbackPath();
 
     // How long stopping waits for delivery.
     static constexpr std::chrono::milliseconds kLastDelivery {3000};

@@ -3,11 +3,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLibrary>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
-
-#include <libpq-fe.h>
 
 namespace {
 
@@ -275,6 +274,24 @@ bool PrepareJournalSession(QSqlDatabase &db, QString *error)
     return true;
 }
 
+namespace {
+
+// libpq's PQsocket, from the libpq that Qt's PostgreSQL driver has loaded: the journal needs nothing else of
+// libpq, so that a build needs neither its headers nor its import library (a Qt for MinGW-w64 may come with
+// libpq.dll alone). On Windows the socket is a SOCKET, which libpq hands out cut to an int, as Windows
+// itself allows: handles fit 32 bits.
+int SocketOf(void *connection)
+{
+    using Function = int (*)(const void *);
+    static const Function socketOf = [] {
+        QLibrary libpq(QStringLiteral("libpq"), 5);
+        return reinterpret_cast<Function>(libpq.resolve("PQsocket"));
+    }();
+    return socketOf ? socketOf(connection) : -1;
+}
+
+} // namespace
+
 std::intptr_t JournalConnectionSocket(const QSqlDatabase &db)
 {
     if (!IsPostgresql(db) || !db.driver())
@@ -284,10 +301,10 @@ std::intptr_t JournalConnectionSocket(const QSqlDatabase &db)
     // the struct behind libpq's typedef ("pg_conn*"); Qt's documentation still says "PGconn*".
     const QByteArray type = handle.typeName();
     if (!handle.isValid() || (type != "pg_conn*" && type != "PGconn*")
-        || handle.metaType().sizeOf() != static_cast<qsizetype>(sizeof(PGconn *)))
+        || handle.metaType().sizeOf() != static_cast<qsizetype>(sizeof(void *)))
         return -1;
-    PGconn *connection = *static_cast<PGconn *const *>(handle.constData());
-    return connection ? PQsocket(connection) : -1;
+    void *connection = *static_cast<void *const *>(handle.constData());
+    return connection ? SocketOf(connection) : -1;
 }
 
 int JournalSchemaVersion(QSqlDatabase &db)

@@ -1,85 +1,77 @@
 #include "JournalSettings.h"
 
 #include <QFileInfo>
-#include <QSettings>
-#include <QStandardPaths>
 
 namespace {
 
 const char kVariable[] = "TESTMARK_JOURNAL";
 
-std::optional<JournalSetting> FromFile(const QString &path)
+// A file that is not there is no setting; a registry key that is not there reads as empty.
+std::optional<QString> Value(const JournalPlaces::Settings &place, const QString &name)
 {
-    if (!QFileInfo(path).isFile())
+    if (place.path.isEmpty() || (place.format == QSettings::IniFormat && !QFileInfo(place.path).isFile()))
         return std::nullopt;
-    const QSettings settings(path, QSettings::IniFormat);
-    const QString url = settings.value(QStringLiteral("journal/url")).toString();
-    if (url.isEmpty())
-        return std::nullopt;
-    return JournalSetting {url, QStringLiteral("файл настроек %1").arg(path), false};
+    const QSettings settings(place.path, place.format);
+    const QString value = settings.value(QStringLiteral("journal/") + name).toString();
+    return value.isEmpty() ? std::nullopt : std::optional(value);
 }
 
-// The settings files in the order they count: the user's ($XDG_CONFIG_HOME, ~/.config), then the
-// system's ($XDG_CONFIG_DIRS, /etc/xdg). Named testmark.conf, which QSettings would call .ini in IniFormat.
-std::optional<JournalSetting> FromSettingsFiles()
+std::optional<JournalSetting> From(const JournalPlaces::Settings &place)
 {
-    for (const QString &folder : QStandardPaths::standardLocations(QStandardPaths::GenericConfigLocation)) {
-        if (auto setting = FromFile(folder + QStringLiteral("/testmark/testmark.conf")))
-            return setting;
-    }
-    return std::nullopt;
+    const std::optional<QString> url = Value(place, QStringLiteral("url"));
+    if (!url)
+        return std::nullopt;
+    return JournalSetting {*url, place.shown, false};
 }
 
 // Only a plain yes counts: a misspelt value must not lock a machine, and QVariant would take "no" for true.
-bool Locked(const QString &machineFile)
+bool Locked(const JournalPlaces::Settings &machine)
 {
-    if (!QFileInfo(machineFile).isFile())
-        return false;
-    const QSettings settings(machineFile, QSettings::IniFormat);
-    const QString value = settings.value(QStringLiteral("journal/locked")).toString().trimmed().toLower();
+    const QString value = Value(machine, QStringLiteral("locked")).value_or(QString()).trimmed().toLower();
     return value == QLatin1String("true") || value == QLatin1String("yes") || value == QLatin1String("1")
         || value == QLatin1String("on");
 }
 
 } // namespace
 
-QString MachineSettingsPath()
+std::optional<JournalSetting> MachineJournalSetting(const JournalPlaces &places)
 {
-    return QStringLiteral("/etc/xdg/testmark/testmark.conf");
-}
-
-std::optional<JournalSetting> MachineJournalSetting(const QString &machineFile)
-{
-    return FromFile(machineFile);
+    return From(places.machine);
 }
 
 std::optional<JournalSetting> FindJournalSetting(
-    const std::optional<QString> &commandLineUri, const QString &machineFile)
+    const std::optional<QString> &commandLineUri, const JournalPlaces &places)
 {
-    if (Locked(machineFile))
-        return FromFile(machineFile);
+    if (Locked(places.machine))
+        return From(places.machine);
     // A bare "--journal" has no URI; it is a bad setting, not "no journal".
     if (commandLineUri)
         return JournalSetting {*commandLineUri, QStringLiteral("параметр --journal"), true};
     const QString variable = qEnvironmentVariable(kVariable);
     if (!variable.isEmpty())
         return JournalSetting {variable, QStringLiteral("переменная окружения TESTMARK_JOURNAL"), false};
-    return FromSettingsFiles();
+    for (const JournalPlaces::Settings &place : places.settings) {
+        if (auto setting = From(place))
+            return setting;
+    }
+    return std::nullopt;
 }
 
-JournalChoice ResolveJournal(const std::optional<QString> &commandLineUri, const QString &machineFile)
+JournalChoice ResolveJournal(const std::optional<QString> &commandLineUri, const JournalPlaces &places)
 {
-    const std::optional<JournalSetting> setting = FindJournalSetting(commandLineUri, machineFile);
+    const std::optional<JournalSetting> setting = FindJournalSetting(commandLineUri, places);
     if (!setting)
         return {};
     QString reason;
-    std::optional<JournalUri> uri = JournalUri::Parse(setting->text, &reason);
+    std::optional<JournalUri> uri = JournalUri::Parse(setting->text, &reason, places.data);
     if (uri && setting->commandLine && !uri->password.isEmpty()) {
-        // Every user of the PC sees a process's arguments (ps): a password there is given away.
+        // Every user of the PC sees a process's arguments (ps, Task Manager): a password there is given away.
         uri.reset();
+        const JournalPlaceNames &names = JournalPlaceNames::ThisSystem();
         reason = QStringLiteral("пароль в адресе журнала на командной строке виден всем пользователям этого "
-                                "компьютера. Запишите пароль в файл ~/.pgpass или задайте адрес журнала "
-                                "в файле настроек testmark.conf");
+                                "компьютера. Запишите пароль в файл %1 или задайте адрес журнала "
+                                "в настройке (%2)")
+                     .arg(names.passwordFile, names.setting);
     }
     if (!uri)
         return {std::nullopt,

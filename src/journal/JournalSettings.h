@@ -1,5 +1,6 @@
 #pragma once
 
+#include "JournalPlaces.h"
 #include "JournalUri.h"
 
 #include <QString>
@@ -9,11 +10,13 @@
 // The journal setting of this run, first found wins:
 //   1. the value of the command line's "--journal URI", which the program's own parser hands over;
 //   2. the environment variable TESTMARK_JOURNAL;
-//   3. url= in the group [journal] of testmark/testmark.conf, the user's file ($XDG_CONFIG_HOME, else
-//      ~/.config) before the system's ($XDG_CONFIG_DIRS, else /etc/xdg), read through QSettings in IniFormat.
-// An empty value counts as not set there. But when the machine's own file, /etc/xdg/testmark/testmark.conf
-// whatever the environment says, holds locked=true in [journal], its url= is the setting and nothing else
-// counts: the user's settings can neither switch the journal off nor send it elsewhere.
+//   3. url= in the group journal of the user's settings, then of the machine's (JournalPlaces: on Linux
+//      testmark/testmark.conf in $XDG_CONFIG_HOME, then in $XDG_CONFIG_DIRS or /etc/xdg; on Windows the keys
+//      HKEY_CURRENT_USER\SOFTWARE\testmark, then HKEY_LOCAL_MACHINE\SOFTWARE\testmark).
+// An empty value counts as not set there. But when the machine's own settings
+// (/etc/xdg/testmark/testmark.conf whatever the environment says; HKEY_LOCAL_MACHINE on Windows) hold
+// locked=true, their url= is the setting and nothing else counts: the user's settings can neither switch the
+// journal off nor send it elsewhere.
 struct JournalSetting {
     QString text; // the URI as written
     QString source; // where it was found, in Russian, for messages
@@ -27,16 +30,14 @@ struct JournalChoice {
     QString error;
 };
 
-// The machine's settings file, which no environment variable moves.
-QString MachineSettingsPath();
-
 // commandLineUri: the value of "--journal", none when it was not given; an empty one is a bad setting.
-// machineFile: the machine's settings file (tests give their own; empty: no machine lock, for a program
-// that only reads the journal).
+// places: where the settings are (tests give their own; a program that only reads the journal gives them
+// without the machine's lock).
 std::optional<JournalSetting> FindJournalSetting(
-    const std::optional<QString> &commandLineUri, const QString &machineFile = MachineSettingsPath());
+    const std::optional<QString> &commandLineUri, const JournalPlaces &places = JournalPlaces::ThisSystem());
 JournalChoice ResolveJournal(
-    const std::optional<QString> &commandLineUri, const QString &machineFile = MachineSettingsPath());
+    const std::optional<QString> &commandLineUri, const JournalPlaces &places = JournalPlaces::ThisSystem());
 
-// url= of the machine's file alone, for the delivery service, which reads no user's settings.
-std::optional<JournalSetting> MachineJournalSetting(const QString &machineFile = MachineSettingsPath());
+// url= of the machine's settings alone, for the delivery service, which reads no user's settings.
+std::optional<JournalSetting> MachineJournalSetting(
+    const JournalPlaces &places = JournalPlaces::ThisSystem());

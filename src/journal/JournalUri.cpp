@@ -1,19 +1,7 @@
 #include "JournalUri.h"
 
-#include <QStandardPaths>
 #include <QUrl>
 #include <QUrlQuery>
-
-QString JournalDataDir()
-{
-    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
-        + QStringLiteral("/testmark");
-}
-
-QString DefaultJournalSqlitePath()
-{
-    return JournalDataDir() + QStringLiteral("/journal.sqlite");
-}
 
 namespace {
 
@@ -69,14 +57,19 @@ std::optional<JournalUri> ParsePostgresql(const QString &text, QString *error)
 
 } // namespace
 
-std::optional<JournalUri> JournalUri::Parse(const QString &text, QString *error)
+std::optional<JournalUri> JournalUri::Parse(const QString &text, QString *error, const QString &dataFolder)
 {
     if (text.startsWith(kSqlitePrefix)) {
         JournalUri uri;
         uri.kind = Kind::Sqlite;
         uri.path = text.mid(kSqlitePrefix.size());
-        if (uri.path.isEmpty())
-            uri.path = DefaultJournalSqlitePath();
+        if (uri.path.isEmpty()) {
+            if (dataFolder.isEmpty())
+                return Fail(error,
+                    QStringLiteral("у пользователя нет папки для файла журнала; укажите путь к файлу после "
+                                   "«sqlite:»"));
+            uri.path = dataFolder + QStringLiteral("/journal.sqlite");
+        }
         if (uri.path.contains(QChar(0)))
             return Fail(error, QStringLiteral("в пути к файлу журнала недопустимый знак"));
         return uri;

@@ -31,7 +31,6 @@ void NetworkWatchdog::Begin(Clock::time_point deadline)
     {
         const std::lock_guard lock(m_mutex);
         m_inStep = true;
-        m_interrupted = false;
         m_reported = false;
         m_stepDeadline = deadline;
     }
@@ -65,25 +64,22 @@ void NetworkWatchdog::Run()
         Clock::time_point deadline = m_stepDeadline.value_or(Clock::time_point::max());
         if (m_limit)
             deadline = std::min(deadline, *m_limit);
-        if (m_interrupted)
-            deadline += m_grace;
-        if (Clock::now() < deadline) {
+        const Clock::time_point now = Clock::now();
+        if (now < deadline) {
             m_wake.wait_until(lock, deadline);
             continue;
         }
-        if (!m_interrupted) {
-            // Under the lock: Watch(-1) cannot come in between, so the descriptor is still the connection's.
-            InterruptSocket(m_socket);
-            m_interrupted = true;
-        } else if (!m_reported) {
+        // Under the lock: Watch(-1) cannot come in between, so the descriptor is still the connection's.
+        InterruptSocket(m_socket);
+        if (!m_reported && now - deadline >= m_grace) {
             m_reported = true;
             if (m_stuck) {
                 lock.unlock();
                 m_stuck();
                 lock.lock();
             }
-        } else {
-            m_wake.wait(lock);
+            continue;
         }
+        m_wake.wait_for(lock, kRepeat);
     }
 }

@@ -97,10 +97,13 @@ bool SpoolFile::Open(const QString &path, bool withState, bool makePrivate, QStr
     if (!handle.isOpen() || !CreateJournalSchema(handle, reason)
         || (withState && !JournalRows::CreateSpoolState(handle, reason)))
         return false;
-    // SQLite opens a file it may not write read-only without a word; a write lock shows it.
+    // SQLite opens a file it may not write read-only without a word, and in WAL mode still gives such a
+    // file its write lock (on Windows, a file another program lets nobody write): a write, undone, shows it.
     QSqlQuery probe(handle);
-    if (!probe.exec(QStringLiteral("BEGIN IMMEDIATE"))) {
+    if (!probe.exec(QStringLiteral("BEGIN IMMEDIATE"))
+        || !probe.exec(QStringLiteral("UPDATE journal_meta SET schema_version = schema_version"))) {
         *reason = probe.lastError().text();
+        probe.exec(QStringLiteral("ROLLBACK"));
         return false;
     }
     probe.exec(QStringLiteral("ROLLBACK"));

@@ -19,7 +19,8 @@ int main(int argc, char *argv[])
     QCoreApplication::setApplicationName(QStringLiteral("testmark-deliver"));
     const QStringList arguments = QCoreApplication::arguments().mid(1);
     QString uriText;
-    QString folder = DropFolder::InstalledPath();
+    const JournalPlaces places = JournalPlaces::ThisSystem();
+    QString folder = places.dropFolder;
     bool once = false;
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         const QString &argument = arguments.at(i);
@@ -35,20 +36,19 @@ int main(int argc, char *argv[])
         }
     }
     if (uriText.isEmpty()) {
-        if (const std::optional<JournalSetting> setting = MachineJournalSetting())
+        if (const std::optional<JournalSetting> setting = MachineJournalSetting(places))
             uriText = setting->text;
     }
     if (uriText.isEmpty()) {
         // A PC without a journal has nothing to deliver.
-        std::fprintf(
-            stderr, "testmark-deliver: no journal set in %s\n", qUtf8Printable(MachineSettingsPath()));
+        std::fprintf(stderr, "testmark-deliver: no journal set in %s\n", qUtf8Printable(places.machine.path));
         return 0;
     }
     QString error;
     const std::optional<JournalUri> uri = JournalUri::Parse(uriText, &error);
     if (!uri || uri->kind != JournalUri::Kind::Postgresql) {
         std::fprintf(stderr, "testmark-deliver: no PostgreSQL journal in %s: %s\n",
-            qUtf8Printable(MachineSettingsPath()),
+            qUtf8Printable(places.machine.path),
             qUtf8Printable(uri ? QStringLiteral("not a server") : error));
         return 1;
     }

@@ -19,14 +19,14 @@ JournalSession *Session()
 
 } // namespace
 
-void StartJournal(const std::optional<QString> &commandLineUri)
+void StartJournal(const std::optional<QString> &commandLineUri, const JournalPlaces &places)
 {
-    const JournalChoice choice = ResolveJournal(commandLineUri);
+    const JournalChoice choice = ResolveJournal(commandLineUri, places);
     if (!choice.error.isEmpty() && Application)
         Application->ShowException(Exception(Win1251::FromDisplay(choice.error)));
     if (!choice.uri || !QCoreApplication::instance() || Session())
         return;
-    new JournalSession(*choice.uri, QCoreApplication::instance());
+    new JournalSession(*choice.uri, places, QCoreApplication::instance());
 }
 
 void StopJournal()

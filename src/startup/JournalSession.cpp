@@ -4,14 +4,13 @@
 #include "base/Exception.h"
 #include "base/TerminationRequests.h"
 #include "base/Win1251.h"
-#include "journal/DropFolder.h"
 #include "toolkit/TApplication.h"
 
 #include <utility>
 
-JournalSession::JournalSession(const JournalUri &uri, QObject *application)
+JournalSession::JournalSession(const JournalUri &uri, const JournalPlaces &places, QObject *application)
     : QObject(application)
-    , m_journal(std::make_unique<Journal>(uri, Journal::Places {{}, {}, DropFolder::InstalledPath()}))
+    , m_journal(std::make_unique<Journal>(uri, Journal::Places::In(places)))
     , m_identity(AttemptRecorder::LocalIdentity(QStringLiteral(TESTMARK_VERSION)))
     , m_requests(new TerminationRequests(this))
 {

@@ -21,7 +21,8 @@ class JournalSession : public QObject, public TestListener {
     Q_OBJECT
 
 public:
-    JournalSession(const JournalUri &uri, QObject *application);
+    // places: where the spool goes (this system's, or a test's).
+    JournalSession(const JournalUri &uri, const JournalPlaces &places, QObject *application);
     // Stops the journal (its last delivery is bounded) and stops listening.
     ~JournalSession() override;
 

@@ -1,6 +1,7 @@
 #include "startup/TestmarkArguments.h"
 
 #include "base/CommandLine.h"
+#include "journal/JournalPlaces.h"
 
 namespace {
 
@@ -8,10 +9,11 @@ CommandLine Table()
 {
     return CommandLine({
         {{QStringLiteral("journal")}, QStringLiteral("URI"),
-            QStringLiteral("вести журнал результатов: sqlite:ПУТЬ или postgresql://[ИМЯ@]СЕРВЕР[:ПОРТ]/БАЗА;\n"
-                           "без него — переменная TESTMARK_JOURNAL или url= в [journal] файла "
-                           "testmark/testmark.conf,\n"
-                           "а без них журнал не ведётся")},
+            QStringLiteral(
+                "вести журнал результатов: sqlite:ПУТЬ или postgresql://[ИМЯ@]СЕРВЕР[:ПОРТ]/БАЗА;\n"
+                "без него — переменная TESTMARK_JOURNAL или %1,\n"
+                "а без них журнал не ведётся")
+                .arg(JournalPlaceNames::ThisSystem().settingHelp)},
         {{QStringLiteral("h"), QStringLiteral("help")}, {}, QStringLiteral("показать эту справку")},
         {{QStringLiteral("version")}, {}, QStringLiteral("показать версию программы")},
     });
@@ -32,12 +34,13 @@ TestmarkArguments TestmarkArguments::Parse(const QStringList &arguments)
 
 QString TestmarkArguments::HelpText()
 {
-    return QStringLiteral("Использование: testmark [--journal URI]\n"
-                          "\n"
-                          "Тестирование ученика: программа спрашивает фамилию, имя и класс, задаёт по одному вопросы "
-                          "теста\n"
-                          "«Тест.txt» из текущей папки и показывает процент верных ответов и оценку.\n"
-                          "\n")
+    return QStringLiteral(
+               "Использование: testmark [--journal URI]\n"
+               "\n"
+               "Тестирование ученика: программа спрашивает фамилию, имя и класс, задаёт по одному вопросы "
+               "теста\n"
+               "«Тест.txt» из текущей папки и показывает процент верных ответов и оценку.\n"
+               "\n")
         + Table().OptionsHelp();
 }
 

@@ -128,9 +128,7 @@ TEST_F(JournalDropFolderTest, TheServiceOutlastsAServerThatStopsAnswering)
     EXPECT_TRUE(Eventually([&] { return said(QStringLiteral("not reached")); }))
         << "the service waits for the server for good";
     EXPECT_EQ(service.state(), QProcess::Running) << output.toStdString();
-    for (pid_t pid : m_stopped)
-        ::kill(pid, SIGCONT);
-    m_stopped.clear();
+    server().thaw();
     EXPECT_TRUE(Eventually([&] { return onServer() == 2; })) << output.toStdString();
     service.kill();
     service.waitForFinished();

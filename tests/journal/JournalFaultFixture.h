@@ -13,7 +13,6 @@
 #include <QFile>
 #include <QThread>
 
-#include <csignal>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -72,33 +71,11 @@ private:
     QStringList m_problems;
 };
 
-// The PostgreSQL server's processes, for stopping them as a hung machine would.
-inline QList<pid_t> ServerProcesses(const PostgresServer &server)
-{
-    QList<pid_t> pids;
-    QFile pidFile(server.socketDir() + QStringLiteral("/data/postmaster.pid"));
-    if (!pidFile.open(QIODevice::ReadOnly))
-        return pids;
-    const pid_t postmaster = QString::fromLatin1(pidFile.readLine()).trimmed().toInt();
-    pids << postmaster;
-    for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
-        QFile stat(QStringLiteral("/proc/") + entry + QStringLiteral("/stat"));
-        if (!stat.open(QIODevice::ReadOnly))
-            continue;
-        const QByteArray text = stat.readAll();
-        const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
-        if (fields.size() > 1 && fields.at(1).toInt() == postmaster)
-            pids << entry.toInt();
-    }
-    return pids;
-}
-
 class JournalFaultFixture : public testing::Test {
 protected:
     void TearDown() override
     {
-        for (pid_t pid : m_stopped)
-            ::kill(pid, SIGCONT);
+        server().thaw();
         if (!server().isRunning()) {
             QString error;
             EXPECT_TRUE(server().start(&error)) << error.toStdString();
@@ -110,13 +87,7 @@ protected:
         QString error;
         ASSERT_TRUE(server().start(&error)) << error.toStdString();
     }
-    void freezeServer()
-    {
-        m_stopped = ServerProcesses(server());
-        ASSERT_FALSE(m_stopped.isEmpty());
-        for (pid_t pid : m_stopped)
-            ::kill(pid, SIGSTOP);
-    }
+    void freezeServer() { ASSERT_TRUE(server().freeze()); }
     Journal::Places places() const
     {
         return {m_dir.path() + QStringLiteral("/home/spool.sqlite"),
@@ -157,5 +128,4 @@ protected:
     BackendFixture m_target {Backend::Postgresql};
     QTemporaryDir m_dir;
     std::unique_ptr<SavedLog> m_log;
-    QList<pid_t> m_stopped;
 };

@@ -2,17 +2,14 @@
 // libpq settings.
 
 #include "JournalFaultFixture.h"
+#include "TestSockets.h"
 #include "journal/DropFolder.h"
 #include "journal/JournalDatabase.h"
 #include "journal/JournalDelivery.h"
 
 #include <QFileInfo>
 
-#include <arpa/inet.h>
 #include <future>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 namespace {
 
@@ -63,9 +60,7 @@ TEST_F(JournalServerFaultTest, AServerThatStopsAnsweringHoldsUpNeitherTheSpoolNo
     auto ending = std::async(std::launch::async, [&] { j.reset(); });
     EXPECT_EQ(ending.wait_for(std::chrono::seconds(60)), std::future_status::ready)
         << "the end waits for the server";
-    for (pid_t pid : m_stopped)
-        ::kill(pid, SIGCONT);
-    m_stopped.clear();
+    server().thaw();
     ending.wait();
     EXPECT_EQ(inSpool(places().spool).size(), 2) << "kept for the next run";
 }
@@ -75,19 +70,12 @@ TEST_F(JournalServerFaultTest, AServerThatStopsAnsweringHoldsUpNeitherTheSpoolNo
 // to the drop folder, whether the end left the delivery behind or the connection gave up first.
 TEST_F(JournalServerFaultTest, AServerThatNeverAnswersTheConnectionHoldsUpNeitherTheEndNorTheAttempt)
 {
-    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
-    ASSERT_GE(listener, 0);
-    sockaddr_in address {};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
-    ASSERT_EQ(::listen(listener, 16), 0);
-    socklen_t length = sizeof address;
-    ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr *>(&address), &length), 0);
+    SilentServer listener;
+    ASSERT_TRUE(listener.Valid());
     JournalUri silent;
     silent.kind = JournalUri::Kind::Postgresql;
     silent.host = QStringLiteral("127.0.0.1");
-    silent.port = ntohs(address.sin_port);
+    silent.port = listener.Port();
     silent.user = QStringLiteral("testmark_pc");
     silent.database = QStringLiteral("journal");
 
@@ -108,13 +96,8 @@ TEST_F(JournalServerFaultTest, AServerThatNeverAnswersTheConnectionHoldsUpNeithe
     EXPECT_TRUE(inSpool(where.spool).isEmpty());
     // A delivery left behind ends by itself once libpq gives up and closes its end of the connection; the
     // case waits for that, so that the sanitizers see whatever the delivery touches then.
-    const int connection = ::accept(listener, nullptr, nullptr);
-    ASSERT_GE(connection, 0);
-    char byte = 0;
-    while (::recv(connection, &byte, 1, 0) > 0) { }
+    ASSERT_TRUE(listener.DrainOne());
     QThread::msleep(500);
-    ::close(connection);
-    ::close(listener);
 }
 
 // The watchdog ends a step by the connection's socket, which Qt's driver gives out under a type name of its

@@ -1,88 +1,118 @@
-#include "journal/JournalSettings.h"
+// The journal's setting found in its places, in their order, with the machine's lock, on this system's kind
+// of settings (files on Linux, the registry on Windows), in places of the test's own.
 
-#include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
+#include "journal/JournalSettings.h"
+#include "SettingsPlaces.h"
+
 #include <gtest/gtest.h>
 
-#include <vector>
+#include <optional>
+#include <ostream>
 
 namespace {
 
-// Every case runs against its own user and system folders and with TESTMARK_JOURNAL unset.
-class JournalSettingsTest : public testing::Test {
+// Every case runs against its own settings places and with TESTMARK_JOURNAL unset.
+class JournalSettingsFixture {
 protected:
-    void SetUp() override
+    JournalSettingsFixture()
+        : m_savedVariable(qgetenv("TESTMARK_JOURNAL"))
     {
-        ASSERT_TRUE(m_dir.isValid());
-        for (const char *name : kVariables)
-            m_saved.push_back(qgetenv(name));
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_dir.path() + QStringLiteral("/user")));
-        qputenv("XDG_CONFIG_DIRS", QFile::encodeName(m_dir.path() + QStringLiteral("/system")));
         qunsetenv("TESTMARK_JOURNAL");
     }
-    void TearDown() override
+    ~JournalSettingsFixture()
     {
-        for (std::size_t i = 0; i < std::size(kVariables); ++i) {
-            if (m_saved[i].isNull())
-                qunsetenv(kVariables[i]);
-            else
-                qputenv(kVariables[i], m_saved[i]);
-        }
+        if (m_savedVariable.isNull())
+            qunsetenv("TESTMARK_JOURNAL");
+        else
+            qputenv("TESTMARK_JOURNAL", m_savedVariable);
     }
 
-    // Written as an administrator would, by hand, not through QSettings.
-    void writeConf(const QString &scope, const QByteArray &text)
-    {
-        const QString folder = m_dir.path() + QLatin1Char('/') + scope + QStringLiteral("/testmark");
-        ASSERT_TRUE(QDir().mkpath(folder));
-        QFile file(folder + QStringLiteral("/testmark.conf"));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(text);
-    }
-
-    static constexpr const char *kVariables[] = {"TESTMARK_JOURNAL", "XDG_CONFIG_HOME", "XDG_CONFIG_DIRS"};
-    QTemporaryDir m_dir;
-    std::vector<QByteArray> m_saved;
+    SettingsPlaces m_places;
+    QByteArray m_savedVariable;
 };
 
-TEST_F(JournalSettingsTest, NothingSetMeansNoJournal)
+// One row of the order: what is set where, and which setting wins. nullptr: not set there.
+struct OrderCase {
+    const char *name;
+    const char *option;
+    const char *variable;
+    const char *user;
+    const char *machine;
+    const char *locked; // the machine's locked=
+    bool viewer; // the teacher's viewer, which ignores the lock
+    const char *expected; // the URI that counts; nullptr: no journal
+};
+
+void PrintTo(const OrderCase &c, std::ostream *os)
 {
-    const JournalChoice choice = ResolveJournal(std::nullopt);
-    EXPECT_FALSE(choice.uri);
-    EXPECT_TRUE(choice.error.isEmpty());
+    *os << c.name;
 }
 
-TEST_F(JournalSettingsTest, FirstFoundWins)
+class JournalSettingsOrder : public JournalSettingsFixture, public testing::TestWithParam<OrderCase> { };
+
+TEST_P(JournalSettingsOrder, FirstFoundWinsUnlessTheMachineLocks)
 {
-    writeConf(QStringLiteral("system"), "[journal]\nurl=sqlite:/system.sqlite\n");
-    EXPECT_EQ(ResolveJournal(std::nullopt).uri->path, QStringLiteral("/system.sqlite"));
+    const OrderCase &c = GetParam();
+    if (c.variable)
+        qputenv("TESTMARK_JOURNAL", c.variable);
+    if (c.user)
+        m_places.WriteUser(QStringLiteral("url"), QString::fromUtf8(c.user));
+    if (c.machine)
+        m_places.WriteMachine(QStringLiteral("url"), QString::fromUtf8(c.machine));
+    if (c.locked)
+        m_places.WriteMachine(QStringLiteral("locked"), QString::fromUtf8(c.locked));
+    const std::optional<QString> option
+        = c.option ? std::optional(QString::fromUtf8(c.option)) : std::optional<QString>();
+    const JournalPlaces places = c.viewer ? m_places.Places().WithoutLock() : m_places.Places();
 
-    writeConf(QStringLiteral("user"), "[journal]\nurl=sqlite:/user.sqlite\n");
-    EXPECT_EQ(ResolveJournal(std::nullopt).uri->path, QStringLiteral("/user.sqlite"));
-
-    qputenv("TESTMARK_JOURNAL", "sqlite:/variable.sqlite");
-    EXPECT_EQ(ResolveJournal(std::nullopt).uri->path, QStringLiteral("/variable.sqlite"));
-
-    EXPECT_EQ(
-        ResolveJournal(QStringLiteral("sqlite:/option.sqlite")).uri->path, QStringLiteral("/option.sqlite"));
+    const JournalChoice choice = ResolveJournal(option, places);
+    EXPECT_TRUE(choice.error.isEmpty()) << choice.error.toStdString();
+    if (!c.expected) {
+        EXPECT_FALSE(choice.uri) << choice.uri->Display().toStdString();
+        return;
+    }
+    ASSERT_TRUE(choice.uri);
+    EXPECT_EQ(choice.uri->Display(), QString::fromUtf8(c.expected));
 }
 
-TEST_F(JournalSettingsTest, EmptyValuesCountAsNotSet)
-{
-    writeConf(QStringLiteral("system"), "[journal]\nurl=sqlite:/system.sqlite\n");
-    writeConf(QStringLiteral("user"), "[journal]\nurl=\n");
-    qputenv("TESTMARK_JOURNAL", "");
-    EXPECT_EQ(ResolveJournal(std::nullopt).uri->path, QStringLiteral("/system.sqlite"));
-}
+constexpr const char *kOption = "sqlite:/option.sqlite";
+constexpr const char *kVariable = "sqlite:/variable.sqlite";
+constexpr const char *kUser = "sqlite:/user.sqlite";
+constexpr const char *kMachine = "postgresql://testmark_pc@school/testmark";
 
-TEST_F(JournalSettingsTest, SystemFileWithPostgresqlUri)
+const OrderCase kOrder[] = {
+    {"NothingSet", nullptr, nullptr, nullptr, nullptr, nullptr, false, nullptr},
+    {"MachineAlone", nullptr, nullptr, nullptr, kMachine, nullptr, false, kMachine},
+    {"UserBeforeMachine", nullptr, nullptr, kUser, kMachine, nullptr, false, kUser},
+    {"VariableBeforeUser", nullptr, kVariable, kUser, kMachine, nullptr, false, kVariable},
+    {"OptionFirst", kOption, kVariable, kUser, kMachine, nullptr, false, kOption},
+    {"EmptyValuesCountAsNotSet", nullptr, "", "", kMachine, nullptr, false, kMachine},
+    {"LockedMachineWinsOverEverything", kOption, kVariable, kUser, kMachine, "true", false, kMachine},
+    {"LockedWithoutAJournalMeansNone", kOption, kVariable, kUser, nullptr, "yes", false, nullptr},
+    {"LockedAsOne", kOption, nullptr, nullptr, kMachine, "1", false, kMachine},
+    {"NoIsNoLock", kOption, nullptr, nullptr, kMachine, "no", false, kOption},
+    {"FalseIsNoLock", kOption, nullptr, nullptr, kMachine, "false", false, kOption},
+    {"ZeroIsNoLock", kOption, nullptr, nullptr, kMachine, "0", false, kOption},
+    {"EmptyIsNoLock", kOption, nullptr, nullptr, kMachine, "", false, kOption},
+    {"MisspeltIsNoLock", nullptr, nullptr, kUser, kMachine, "ture", false, kUser},
+    {"TheViewerIgnoresTheLock", nullptr, nullptr, kUser, kMachine, "true", true, kUser},
+    {"TheViewerStillReadsTheMachines", nullptr, nullptr, nullptr, kMachine, "true", true, kMachine},
+};
+
+INSTANTIATE_TEST_SUITE_P(Places, JournalSettingsOrder, testing::ValuesIn(kOrder),
+    [](const testing::TestParamInfo<OrderCase> &info) { return std::string(info.param.name); });
+
+class JournalSettingsTest : public JournalSettingsFixture, public testing::Test { };
+
+TEST_F(JournalSettingsTest, AMachinesServerSettingIsParsedWhole)
 {
-    writeConf(QStringLiteral("system"),
-        "[journal]\nurl=postgresql://pc@school-server/journal?host=/var/run/postgresql\n");
-    const JournalChoice choice = ResolveJournal(std::nullopt);
+    m_places.WriteMachine(QStringLiteral("url"),
+        QStringLiteral("postgresql://pc@school-server:5433/journal?host=/var/run/postgresql"));
+    const JournalChoice choice = ResolveJournal(std::nullopt, m_places.Places());
     ASSERT_TRUE(choice.uri);
     EXPECT_EQ(choice.uri->kind, JournalUri::Kind::Postgresql);
+    EXPECT_EQ(choice.uri->host, QStringLiteral("school-server"));
+    EXPECT_EQ(choice.uri->port, 5433);
     EXPECT_EQ(choice.uri->database, QStringLiteral("journal"));
     EXPECT_EQ(choice.uri->socketDir, QStringLiteral("/var/run/postgresql"));
 }
@@ -90,76 +120,56 @@ TEST_F(JournalSettingsTest, SystemFileWithPostgresqlUri)
 TEST_F(JournalSettingsTest, BadSettingIsARussianMessageNamingWhereItCameFrom)
 {
     qputenv("TESTMARK_JOURNAL", "mysql://pc:secret@host/journal");
-    JournalChoice choice = ResolveJournal(std::nullopt);
+    JournalChoice choice = ResolveJournal(std::nullopt, m_places.Places());
     EXPECT_FALSE(choice.uri);
     EXPECT_TRUE(choice.error.startsWith(QStringLiteral("Журнал результатов не ведётся")))
         << choice.error.toStdString();
     EXPECT_TRUE(choice.error.contains(QStringLiteral("TESTMARK_JOURNAL")));
     EXPECT_FALSE(choice.error.contains(QStringLiteral("secret")));
 
-    choice = ResolveJournal(QString()); // a bare "--journal"
+    choice = ResolveJournal(QString(), m_places.Places()); // a bare "--journal"
     EXPECT_FALSE(choice.uri);
     EXPECT_TRUE(choice.error.contains(QStringLiteral("--journal")));
 
     qunsetenv("TESTMARK_JOURNAL");
-    writeConf(QStringLiteral("system"), "[journal]\nurl=postgresql://pc:secret@host\n");
-    choice = ResolveJournal(std::nullopt);
+    m_places.WriteMachine(QStringLiteral("url"), QStringLiteral("postgresql://pc:secret@host"));
+    choice = ResolveJournal(std::nullopt, m_places.Places());
     EXPECT_FALSE(choice.uri);
-    EXPECT_TRUE(choice.error.contains(QStringLiteral("testmark.conf")));
+    EXPECT_TRUE(choice.error.contains(m_places.MachineShown())) << choice.error.toStdString();
     EXPECT_FALSE(choice.error.contains(QStringLiteral("secret")));
-}
-
-// The machine's own file, whatever XDG_CONFIG_DIRS says, locks the setting: the user's settings can neither
-// switch the journal off nor send it elsewhere.
-TEST_F(JournalSettingsTest, ALockedMachineSettingWinsOverEverythingTheUserSets)
-{
-    const QString machine = m_dir.path() + QStringLiteral("/machine.conf");
-    const auto writeMachine = [&](const QByteArray &text) {
-        QFile file(machine);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(text);
-    };
-    writeConf(QStringLiteral("user"), "[journal]\nurl=sqlite:/user.sqlite\n");
-    qputenv("TESTMARK_JOURNAL", "sqlite:/variable.sqlite");
-    const QString option = QStringLiteral("sqlite:/option.sqlite");
-
-    writeMachine("[journal]\nurl=postgresql://testmark_pc@school/testmark\nlocked=true\n");
-    JournalChoice choice = ResolveJournal(option, machine);
-    ASSERT_TRUE(choice.uri);
-    EXPECT_EQ(choice.uri->kind, JournalUri::Kind::Postgresql);
-    EXPECT_EQ(choice.uri->host, QStringLiteral("school"));
-
-    // Locked without a journal: none, and none can be set by the user either.
-    writeMachine("[journal]\nlocked=yes\n");
-    choice = ResolveJournal(option, machine);
-    EXPECT_FALSE(choice.uri);
-    EXPECT_TRUE(choice.error.isEmpty());
-
-    // Anything but a plain yes does not lock.
-    for (const QByteArray &value : {QByteArray("no"), QByteArray("false"), QByteArray("0"), QByteArray("")}) {
-        writeMachine("[journal]\nurl=postgresql://testmark_pc@school/testmark\nlocked=" + value + "\n");
-        choice = ResolveJournal(option, machine);
-        ASSERT_TRUE(choice.uri) << value.constData();
-        EXPECT_EQ(choice.uri->path, QStringLiteral("/option.sqlite")) << value.constData();
-    }
-    EXPECT_EQ(MachineSettingsPath(), QStringLiteral("/etc/xdg/testmark/testmark.conf"));
 }
 
 // Every user of the PC can read a process's arguments: a password there is refused, elsewhere taken.
 TEST_F(JournalSettingsTest, APasswordOnTheCommandLineIsRefusedWithWhereToPutIt)
 {
-    const JournalChoice choice
-        = ResolveJournal(QStringLiteral("postgresql://testmark_pc:s3cret@school/testmark"));
+    const JournalChoice choice = ResolveJournal(
+        QStringLiteral("postgresql://testmark_pc:s3cret@school/testmark"), m_places.Places());
     EXPECT_FALSE(choice.uri);
     EXPECT_TRUE(choice.error.startsWith(QStringLiteral("Журнал результатов не ведётся")))
         << choice.error.toStdString();
-    EXPECT_TRUE(choice.error.contains(QStringLiteral("~/.pgpass")));
-    EXPECT_TRUE(choice.error.contains(QStringLiteral("testmark.conf")));
+    const JournalPlaceNames &names = JournalPlaceNames::ThisSystem();
+    EXPECT_TRUE(choice.error.contains(names.passwordFile)) << choice.error.toStdString();
+    EXPECT_TRUE(choice.error.contains(names.setting)) << choice.error.toStdString();
     EXPECT_FALSE(choice.error.contains(QStringLiteral("s3cret")));
-    EXPECT_TRUE(ResolveJournal(QStringLiteral("postgresql://testmark_pc@school/testmark")).uri);
+    EXPECT_TRUE(
+        ResolveJournal(QStringLiteral("postgresql://testmark_pc@school/testmark"), m_places.Places()).uri);
 
     qputenv("TESTMARK_JOURNAL", "postgresql://testmark_pc:s3cret@school/testmark");
-    EXPECT_TRUE(ResolveJournal(std::nullopt).uri) << "the environment is the user's own";
+    EXPECT_TRUE(ResolveJournal(std::nullopt, m_places.Places()).uri) << "the environment is the user's own";
+}
+
+TEST_F(JournalSettingsTest, ABareSqliteIsTheFileInTheUsersFolder)
+{
+    JournalPlaces places = m_places.Places();
+    places.data = QStringLiteral("/nonexistent/data-home/testmark");
+    const JournalChoice choice = ResolveJournal(QStringLiteral("sqlite:"), places);
+    ASSERT_TRUE(choice.uri) << choice.error.toStdString();
+    EXPECT_EQ(choice.uri->path, QStringLiteral("/nonexistent/data-home/testmark/journal.sqlite"));
+
+    places.data.clear(); // a user without a home folder
+    const JournalChoice none = ResolveJournal(QStringLiteral("sqlite:"), places);
+    EXPECT_FALSE(none.uri);
+    EXPECT_TRUE(none.error.contains(QStringLiteral("sqlite:"))) << none.error.toStdString();
 }
 
 } // namespace

@@ -1,12 +1,10 @@
-// Faults of the spool on this PC: damaged, private, not writable (the fallback takes over), no home.
+// Faults of the spool on this PC: damaged, not writable (the fallback takes over), no home.
 
 #include "JournalFaultFixture.h"
+#include "TestVolume.h"
 
 #include <QFileInfo>
 #include <QSqlQuery>
-
-#include <sys/mount.h>
-#include <unistd.h>
 
 namespace {
 
@@ -47,26 +45,6 @@ TEST_F(JournalSpoolFaultTest, ADamagedSpoolIsKeptAsideAndANewOneStartedSaidOnce)
     EXPECT_EQ(onServer(), 1);
 }
 
-TEST_F(JournalSpoolFaultTest, TheSpoolIsTheUsersAlone)
-{
-    ASSERT_TRUE(server().stop());
-    {
-        auto j = journal(places());
-        AttemptRecorder recorder(*j, kPc);
-        takeTest(recorder, QStringLiteral("Тайна"));
-        ASSERT_TRUE(j->WaitUntilIdle(30000));
-        const QString spool = places().spool;
-        EXPECT_EQ(QFileInfo(QFileInfo(spool).absolutePath()).permissions() & 0x0FFF,
-            QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser);
-        for (const char *suffix : {"", "-wal", "-shm"}) {
-            const QString file = spool + QLatin1String(suffix);
-            ASSERT_TRUE(QFileInfo::exists(file)) << suffix;
-            EXPECT_EQ(QFileInfo(file).permissions() & 0x0FFF, QFileDevice::ReadUser | QFileDevice::WriteUser)
-                << suffix;
-        }
-    }
-}
-
 // The spool's own place cannot take the attempt while the server is away: it goes to the fallback spool, the
 // results window is told, and nothing claims the attempt is where it is not.
 struct UnwritableSpool {
@@ -80,19 +58,7 @@ void PrintTo(const UnwritableSpool &c, std::ostream *os)
 }
 
 class JournalUnwritableSpoolTest : public JournalFaultFixture,
-                                   public testing::WithParamInterface<UnwritableSpool> {
-protected:
-    void TearDown() override
-    {
-        if (!m_savedHome.isNull())
-            qputenv("HOME", m_savedHome);
-        if (!m_savedDataHome.isNull())
-            qputenv("XDG_DATA_HOME", m_savedDataHome);
-        JournalFaultFixture::TearDown();
-    }
-    QByteArray m_savedHome;
-    QByteArray m_savedDataHome;
-};
+                                   public testing::WithParamInterface<UnwritableSpool> { };
 
 QStringList Warnings;
 void CollectWarnings(QtMsgType, const QMessageLogContext &, const QString &text)
@@ -113,11 +79,7 @@ TEST_P(JournalUnwritableSpoolTest, TheFallbackTakesItAndTheWindowIsTold)
         break;
     }
     case UnwritableSpool::NoHome:
-        where.spool.clear(); // the default, which has no place without a home
-        m_savedHome = qgetenv("HOME");
-        m_savedDataHome = qgetenv("XDG_DATA_HOME");
-        qunsetenv("HOME");
-        qunsetenv("XDG_DATA_HOME");
+        where.spool.clear(); // what the places of a user without a home folder give
         break;
     case UnwritableSpool::Locked: {
         // Another program holds the spool's write lock, and goes on holding it.
@@ -131,11 +93,9 @@ TEST_P(JournalUnwritableSpoolTest, TheFallbackTakesItAndTheWindowIsTold)
         break;
     }
     case UnwritableSpool::DiskFull: {
-        if (::geteuid() != 0)
-            GTEST_SKIP() << "needs root to mount a small tmpfs (CI runs as root)";
         ASSERT_TRUE(QDir().mkpath(home));
-        if (::mount("tmpfs", QFile::encodeName(home).constData(), "tmpfs", 0, "size=64k") != 0)
-            GTEST_SKIP() << "this machine does not let root mount a tmpfs";
+        if (const QString why = MountSmallVolume(home, QStringLiteral("64k")); !why.isEmpty())
+            GTEST_SKIP() << why.toStdString();
         QFile filler(home + QStringLiteral("/filler"));
         ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
         while (filler.write(QByteArray(4096, 'x')) > 0 && filler.flush()) { }
@@ -162,7 +122,7 @@ TEST_P(JournalUnwritableSpoolTest, TheFallbackTakesItAndTheWindowIsTold)
         QSqlDatabase::removeDatabase(lockName);
     }
     if (GetParam().kind == UnwritableSpool::DiskFull)
-        ::umount2(QFile::encodeName(home).constData(), MNT_DETACH);
+        UnmountVolume(home);
     const QList<JournalAttempt> kept = inSpool(where.fallback);
     ASSERT_EQ(kept.size(), 1);
     EXPECT_EQ(kept.at(0).id, id);
@@ -185,18 +145,5 @@ const UnwritableSpool kUnwritable[] = {
 
 INSTANTIATE_TEST_SUITE_P(Spools, JournalUnwritableSpoolTest, testing::ValuesIn(kUnwritable),
     [](const testing::TestParamInfo<UnwritableSpool> &info) { return std::string(info.param.name); });
-
-TEST(JournalSpoolPlaces, WithoutAHomeThereIsNoSpoolPlaceButTheFallback)
-{
-    const QByteArray home = qgetenv("HOME");
-    const QByteArray data = qgetenv("XDG_DATA_HOME");
-    qunsetenv("HOME");
-    qunsetenv("XDG_DATA_HOME");
-    EXPECT_TRUE(Journal::DefaultSpoolPath().isEmpty()) << "not /.local/share";
-    qputenv("HOME", home);
-    if (!data.isNull())
-        qputenv("XDG_DATA_HOME", data);
-    EXPECT_FALSE(Journal::DefaultSpoolPath().isEmpty());
-}
 
 } // namespace

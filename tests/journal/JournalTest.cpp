@@ -1,12 +1,12 @@
 #include "journal/Journal.h"
 #include "JournalBackend.h"
 #include "JournalReader.h"
+#include "base/Win1251.h"
 #include "journal/AttemptRecorder.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QFile>
-#include <QStringDecoder>
 #include <QThread>
 
 #include <mutex>
@@ -219,11 +219,11 @@ struct HostileName {
 
 QString EveryWindows1251Character()
 {
-    QByteArray bytes;
+    std::string bytes;
     for (int b = 0x20; b <= 0xFF; ++b)
         bytes += static_cast<char>(b);
-    QStringDecoder decoder("windows-1251");
-    return decoder.decode(bytes);
+    // Through the project's own codec: Qt's needs ICU, which a Qt for Windows may lack.
+    return Win1251::ToDisplay(AnsiString(bytes));
 }
 
 const HostileName kHostileNames[] = {

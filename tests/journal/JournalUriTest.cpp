@@ -101,14 +101,4 @@ const UriCase kCases[] = {
 INSTANTIATE_TEST_SUITE_P(Uris, JournalUriTest, testing::ValuesIn(kCases),
     [](const testing::TestParamInfo<UriCase> &info) { return std::string(info.param.name); });
 
-TEST(JournalUriDefault, BareSqliteIsTheFileInTheDataFolder)
-{
-    qputenv("XDG_DATA_HOME", "/nonexistent/data-home");
-    QString error;
-    const std::optional<JournalUri> uri = JournalUri::Parse(QStringLiteral("sqlite:"), &error);
-    ASSERT_TRUE(uri);
-    EXPECT_EQ(uri->path, QStringLiteral("/nonexistent/data-home/testmark/journal.sqlite"));
-    qunsetenv("XDG_DATA_HOME");
-}
-
 } // namespace

@@ -2,13 +2,12 @@
 // ends at the step's deadline (or at the limit set later), and a step it cannot end is reported.
 
 #include "journal/NetworkWatchdog.h"
+#include "TestSockets.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <future>
-#include <sys/socket.h>
-#include <unistd.h>
 
 namespace {
 
@@ -17,30 +16,23 @@ using Clock = NetworkWatchdog::Clock;
 
 class NetworkWatchdogTest : public testing::Test {
 protected:
-    void SetUp() override { ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, m_ends), 0); }
-    void TearDown() override
-    {
-        ::close(m_ends[0]);
-        ::close(m_ends[1]);
-    }
-    // Reads from one end, where the other never writes; true when the read returned (the watchdog ended it)
-    // within a minute, which only keeps a broken case from hanging.
+    void SetUp() override { ASSERT_TRUE(m_ends.Valid()); }
+    // Reads from one end, where the other never writes, on a thread of its own as libpq waits on the
+    // journal's; true when the read returned without a byte (the watchdog ended it) within a minute, which
+    // only keeps a broken case from hanging.
     bool readEnds(NetworkWatchdog &watchdog, Clock::time_point deadline)
     {
-        watchdog.Watch(m_ends[0]);
+        watchdog.Watch(m_ends.End(0));
         watchdog.Begin(deadline);
-        auto read = std::async(std::launch::async, [this] {
-            char byte = 0;
-            return ::recv(m_ends[0], &byte, 1, 0);
-        });
+        auto read = std::async(std::launch::async, [this] { return m_ends.ReadByte(0); });
         const bool ended = read.wait_for(60s) == std::future_status::ready;
         watchdog.End();
         if (!ended)
-            ::shutdown(m_ends[0], SHUT_RDWR);
-        return ended && read.get() == 0;
+            m_ends.Release(0);
+        return ended && !read.get();
     }
 
-    int m_ends[2] = {-1, -1};
+    SocketPair m_ends;
 };
 
 TEST_F(NetworkWatchdogTest, AStepNothingAnswersEndsAtItsDeadline)
@@ -56,23 +48,38 @@ TEST_F(NetworkWatchdogTest, ALimitSetForTheEndCutsAStepWithAFarDeadline)
     EXPECT_TRUE(readEnds(watchdog, Clock::now() + 24h)) << "the limit holds for every later step";
 }
 
+// libpq waits again and again within one step; an interruption that ends only the wait under way (as on
+// Windows) must not let a wait begun after it run on.
+TEST_F(NetworkWatchdogTest, AWaitBegunAfterTheDeadlineEndsToo)
+{
+    NetworkWatchdog watchdog;
+    watchdog.Watch(m_ends.End(0));
+    watchdog.Begin(Clock::now() + 100ms);
+    std::this_thread::sleep_for(300ms); // the deadline has passed, no wait under way
+    auto read = std::async(std::launch::async, [this] { return m_ends.ReadByte(0); });
+    const bool ended = read.wait_for(60s) == std::future_status::ready;
+    watchdog.End();
+    if (!ended)
+        m_ends.Release(0);
+    EXPECT_TRUE(ended && !read.get());
+}
+
 TEST_F(NetworkWatchdogTest, AStepThatEndsInTimeLeavesTheConnectionAlone)
 {
     NetworkWatchdog watchdog;
-    watchdog.Watch(m_ends[0]);
+    watchdog.Watch(m_ends.End(0));
     watchdog.Begin(Clock::now() + 100ms);
     watchdog.End();
     std::this_thread::sleep_for(300ms); // past the ended step's deadline
-    ASSERT_EQ(::send(m_ends[1], "x", 1, 0), 1);
-    char byte = 0;
-    EXPECT_EQ(::recv(m_ends[0], &byte, 1, 0), 1) << "the socket was shut down after its step ended";
+    ASSERT_TRUE(m_ends.WriteByte(1));
+    EXPECT_TRUE(m_ends.ReadByte(0)) << "the socket was interrupted after its step ended";
 }
 
 TEST_F(NetworkWatchdogTest, AStepWithoutASocketIsReportedOnceAfterItsGrace)
 {
     std::atomic<int> reported {0};
     NetworkWatchdog watchdog([&] { ++reported; }, 100ms);
-    watchdog.Watch(-1); // libpq still connecting: nothing to shut down
+    watchdog.Watch(-1); // libpq still connecting: nothing to interrupt
     watchdog.Begin(Clock::now() + 100ms);
     const Clock::time_point until = Clock::now() + 60s;
     while (reported == 0 && Clock::now() < until)

@@ -4,7 +4,6 @@
 
 #include <QString>
 #include <QStringList>
-#include <QTemporaryDir>
 
 #include <memory>
 
@@ -13,6 +12,9 @@
 // free port, with trust authentication. PostgreSQL refuses to run as root, so under root the server runs
 // as the `postgres` account the package creates, on a folder handed to it. The destructor stops the
 // server and removes the folder; a watchdog stops it too should the owning process die without that.
+// PostgresServer_posix.cpp makes it itself; under Wine, where no Linux program can be started,
+// PostgresServer_windows.cpp has tests/postgres/broker.py on the Linux side make and drive the same server,
+// reached on 127.0.0.1 only.
 class PostgresServer {
 public:
     struct Options {
@@ -33,13 +35,17 @@ public:
     bool stop();
     // Stops the server as a crash would: every process quits at once, without a checkpoint.
     bool crash();
+    // Stops the server's processes as a hung machine would (SIGSTOP): the kernel still takes every packet,
+    // nothing answers; thaw() lets them go on.
+    bool freeze();
+    void thaw();
     bool isRunning() const { return m_running; }
 
-    QString socketDir() const { return m_socketDir; }
     int port() const { return m_port; }
     static QString superuser() { return QStringLiteral("postgres"); }
 
-    // Where a journal reaches the database through the Unix socket, as a parsed URI and as its text.
+    // Where a journal reaches the database through the Unix socket (under Wine through TCP), as a parsed URI
+    // and as its text.
     JournalUri uri(const QString &database, const QString &user = superuser()) const;
     QString uriText(
         const QString &database, const QString &user = superuser(), const QString &password = {}) const;
@@ -59,16 +65,13 @@ public:
     static bool available();
 
 private:
-    bool initCluster(QString *error);
-    bool runPgCtl(const QStringList &arguments, QString *error) const;
-    QStringList asServerAccount(const QString &program, const QStringList &arguments) const;
-    QString logTail() const;
+    // This system's way to the server: the cluster itself, or the broker's connection.
+    struct Cluster;
+    // "user[:password]@", percent-encoded, for a URI.
+    static QString UserInfo(const QString &user, const QString &password);
 
     Options m_options;
-    std::unique_ptr<QTemporaryDir> m_dir;
-    QString m_socketDir;
-    QString m_dataDir;
+    std::unique_ptr<Cluster> m_cluster;
     int m_port = 0;
-    bool m_initialised = false;
     bool m_running = false;
 };

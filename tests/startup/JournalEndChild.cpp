@@ -21,7 +21,8 @@ int main(int, char *argv[])
     QApplication qt(qtArgc, qtArgv);
     {
         TApplication application;
-        StartJournal(std::nullopt); // the test sets the journal in the environment
+        // The test sets the journal in the environment; no settings of the user's or the machine's count.
+        StartJournal(std::nullopt, JournalPlaces {});
         Application->Initialize();
         Application->CreateForm(Form1);
         Application->CreateForm(Form2);

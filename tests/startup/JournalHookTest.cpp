@@ -1,5 +1,7 @@
 #include "AppFixture.h"
 #include "JournalReader.h"
+#include "ReadOnlyFolder.h"
+#include "SettingsPlaces.h"
 
 #include "startup/JournalHook.h"
 
@@ -7,39 +9,42 @@
 #include <QDirIterator>
 #include <QLabel>
 
-#include <sys/mount.h>
-#include <unistd.h>
-
 namespace {
 
-// The program's windows with the journal's hook, in a home of its own: every place the journal could
-// read a setting from or write to lies in a temporary folder, and nothing is set unless a case sets it.
+// The program's windows with the journal's hook, in places of their own: the settings are the test's
+// (files, or registry keys, that hold nothing unless a case writes them), the user's folders lie in a
+// temporary folder, and TESTMARK_JOURNAL is unset unless a case sets it.
 class JournalHookTest : public AppTest {
 protected:
     void SetUp() override
     {
-        for (const char *name : kVariables)
-            m_saved.push_back(qgetenv(name));
-        for (const char *name : kVariables)
-            qunsetenv(name);
-        qputenv("HOME", QFile::encodeName(m_home.path()));
-        qputenv("XDG_CONFIG_DIRS", QFile::encodeName(m_home.path() + QStringLiteral("/etc-xdg")));
+        m_savedVariable = qgetenv("TESTMARK_JOURNAL");
+        qunsetenv("TESTMARK_JOURNAL");
         AppTest::SetUp();
     }
     void TearDown() override
     {
         CloseJournal();
         AppTest::TearDown();
-        for (std::size_t i = 0; i < std::size(kVariables); ++i) {
-            if (m_saved[i].isNull())
-                qunsetenv(kVariables[i]);
-            else
-                qputenv(kVariables[i], m_saved[i]);
-        }
+        if (m_savedVariable.isNull())
+            qunsetenv("TESTMARK_JOURNAL");
+        else
+            qputenv("TESTMARK_JOURNAL", m_savedVariable);
     }
 
+    // The user's folders as a home of this test's own gives them.
+    JournalPlaces places() const
+    {
+        JournalPlaces places = m_settings.Places();
+        places.data = m_home.path() + QStringLiteral("/.local/share/testmark");
+        places.fallback = m_home.path() + QStringLiteral("/runtime/testmark");
+        return places;
+    }
     // As the program starts it, with the value of its "--journal" if one was given.
-    void start(const std::optional<QString> &commandLineUri = std::nullopt) { StartJournal(commandLineUri); }
+    void start(const std::optional<QString> &commandLineUri = std::nullopt)
+    {
+        StartJournal(commandLineUri, places());
+    }
     QString journalPath() const { return m_home.path() + QStringLiteral("/journal.sqlite"); }
     void useSqliteJournal() { qputenv("TESTMARK_JOURNAL", QFile::encodeName("sqlite:" + journalPath())); }
     QList<JournalAttempt> rows()
@@ -76,10 +81,9 @@ protected:
         Answer(1);
     }
 
-    static constexpr const char *kVariables[] = {"HOME", "TESTMARK_JOURNAL", "XDG_DATA_HOME",
-        "XDG_CONFIG_HOME", "XDG_CONFIG_DIRS", "XDG_CACHE_HOME", "XDG_STATE_HOME", "XDG_RUNTIME_DIR"};
     QTemporaryDir m_home;
-    std::vector<QByteArray> m_saved;
+    SettingsPlaces m_settings;
+    QByteArray m_savedVariable;
 };
 
 TEST_F(JournalHookTest, WithoutASettingNothingIsWrittenAnywhere)
@@ -168,7 +172,7 @@ TEST_F(JournalHookTest, WithTheServerAwayTheResultsWindowSaysTheResultWaitsOnThi
 }
 
 // The spool's place cannot be written (here the folder it goes in is a file): the result goes to the fallback
-// in the runtime folder, and the results window warns before the student leaves.
+// (the runtime folder, the user's temporary folder), and the results window warns before the student leaves.
 TEST_F(JournalHookTest, WhenTheSpoolCannotBeWrittenTheResultsWindowWarns)
 {
     qputenv("TESTMARK_JOURNAL", "postgresql://testmark_pc@127.0.0.1:1/testmark");
@@ -176,10 +180,6 @@ TEST_F(JournalHookTest, WhenTheSpoolCannotBeWrittenTheResultsWindowWarns)
     QFile blocker(m_home.path() + QStringLiteral("/.local/share"));
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
-    const QString runtime = m_home.path() + QStringLiteral("/runtime");
-    QDir().mkpath(runtime);
-    QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
     WriteTestFile(Bytes(threeQuestions));
     start();
     takeWholeTest();
@@ -187,7 +187,7 @@ TEST_F(JournalHookTest, WhenTheSpoolCannotBeWrittenTheResultsWindowWarns)
     EXPECT_TRUE(
         QTest::qWaitFor([] { return journalLine()->text().startsWith(QStringLiteral("Внимание")); }, 20000))
         << journalLine()->text().toStdString();
-    EXPECT_TRUE(QFileInfo::exists(runtime + QStringLiteral("/testmark/spool.sqlite")));
+    EXPECT_TRUE(QFileInfo::exists(places().fallback + QStringLiteral("/spool.sqlite")));
     // Said once at the start as well, in the error box.
     EXPECT_TRUE(QTest::qWaitFor([this] { return !m_boxes.Texts.empty(); }, 20000));
 }
@@ -197,13 +197,9 @@ TEST_F(JournalHookTest, AJournalFileThatCannotBeWrittenIsShownAtStartUp)
 {
     const QString folder = m_home.path() + QStringLiteral("/readonly");
     ASSERT_TRUE(QDir().mkpath(folder));
-    bool mounted = false;
-    if (::geteuid() == 0) {
-        // Root writes through any mode: a read-only filesystem stops it.
-        if (::mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", 0, "size=1m") != 0)
-            GTEST_SKIP() << "this machine does not let root mount a tmpfs";
-        mounted = true;
-    }
+    ReadOnlyFolder readOnly(folder);
+    if (!readOnly.Skip().isEmpty())
+        GTEST_SKIP() << readOnly.Skip().toStdString();
     const QString path = folder + QStringLiteral("/journal.sqlite");
     {
         JournalUri uri;
@@ -212,20 +208,11 @@ TEST_F(JournalHookTest, AJournalFileThatCannotBeWrittenIsShownAtStartUp)
         QString error;
         ASSERT_TRUE(CreateJournalSchema(made.db(), &error)) << error.toStdString();
     }
-    if (mounted)
-        ASSERT_EQ(
-            ::mount(nullptr, QFile::encodeName(folder).constData(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr),
-            0);
-    else
-        QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    ASSERT_TRUE(readOnly.Seal(path));
     qputenv("TESTMARK_JOURNAL", QFile::encodeName("sqlite:" + path));
     start();
     const bool shown = QTest::qWaitFor([this] { return !m_boxes.Texts.empty(); }, 20000);
-    if (mounted)
-        ::umount2(QFile::encodeName(folder).constData(), MNT_DETACH);
-    else
-        QFile::setPermissions(
-            folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    readOnly.Open();
     ASSERT_TRUE(shown) << "no word before the test";
     EXPECT_TRUE(m_boxes.Texts.at(0).startsWith(QStringLiteral("Журнал результатов не удаётся записать")))
         << m_boxes.Texts.at(0).toStdString();

@@ -73,7 +73,8 @@ TEST_P(TestmarkWithoutDisplay, AnswersAndEnds)
     process.setProcessEnvironment(environment);
     process.start(QStringLiteral(TESTMARK_PATH), c.arguments);
     ASSERT_TRUE(process.waitForFinished(30000));
-    const QString out = QString::fromUtf8(process.readAllStandardOutput());
+    // A Windows program ends its lines with CR LF.
+    const QString out = QString::fromUtf8(process.readAllStandardOutput()).remove(QLatin1Char('\r'));
     EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
     EXPECT_TRUE(out.split(QLatin1Char('\n')).contains(QString::fromUtf8(c.line))) << out.toStdString();

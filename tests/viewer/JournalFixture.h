@@ -102,10 +102,11 @@ private:
     BackendFixture m_backend;
     QString m_connection;
 };
-// Times in the tests are read in one zone, three hours ahead of UTC all year, so that a local date and the
-// stored UTC date differ late in the evening.
+// Times in the tests are read in one zone, three hours ahead of UTC all year (Moscow's since 2014), so that a
+// local date and the stored UTC date differ late in the evening. Written the POSIX way, which the C library
+// of Linux and that of Windows both read; Windows knows no "Europe/Moscow".
 inline const bool MoscowTime = [] {
-    qputenv("TZ", "Europe/Moscow");
+    qputenv("TZ", "MSK-3");
     tzset();
     return true;
 }();

@@ -1,4 +1,5 @@
-"""The Windows programs carry the program's icon and a Russian version resource, and the right subsystem.
+"""The Windows programs carry the program's icon and a Russian version resource, and the right subsystem;
+testmark.exe the event log's message table of the source "testmark", which the package registers.
 
 Reads each .exe back with icoutils (wrestool, icotool), as Explorer would find them.
 Usage: check_resources.py VERSION GUI|CONSOLE:PROGRAM.exe ...
@@ -86,6 +87,22 @@ class Resources(unittest.TestCase):
                 self.assertRegex(description, "^[А-Яа-яЁё ]+$")
                 descriptions.add(description)
         self.assertEqual(len(descriptions), len(PROGRAMS), "each program describes itself")
+
+    def test_the_event_logs_message_table(self):
+        """Event 1, which the programs write (base/SystemLog_windows.cpp), shows its one string whole."""
+        path = next(path for _, path in PROGRAMS if os.path.basename(path) == "testmark.exe")
+        table = subprocess.run(["wrestool", "--extract", "--raw", "--type=11", "--name=1", path],
+                               capture_output=True, check=True).stdout
+        messages = {}
+        (blocks,) = struct.unpack_from("<I", table, 0)
+        for block in range(blocks):
+            low, high, entry = struct.unpack_from("<III", table, 4 + 12 * block)
+            for number in range(low, high + 1):
+                length, flags = struct.unpack_from("<HH", table, entry)
+                text = table[entry + 4:entry + length]
+                messages[number] = text.decode("utf-16-le" if flags & 1 else "cp1251").rstrip("\0")
+                entry += length
+        self.assertEqual({number: text.rstrip("\r\n") for number, text in messages.items()}, {1: "%1"})
 
 
 if __name__ == "__main__":

@@ -89,11 +89,12 @@ done
 # "Тестирование" starts in each user's own Documents, the variable kept for Windows to expand.
 strings -e l "$menu/Тестирование.lnk" | grep -qF '%USERPROFILE%\Documents' \
     || fail "the Start-menu entry does not start in the user's Documents: $(strings -e l "$menu/Тестирование.lnk")"
-with_viewer=0
-[ -f "$installed/testmark-journal.exe" ] && with_viewer=1
-if [ "$with_viewer" = 1 ]; then
-    [ -f "$menu/Журнал результатов.lnk" ] || fail "no Start-menu entry Журнал результатов"
-fi
+[ -f "$installed/testmark-journal.exe" ] || fail "no testmark-journal.exe in Program Files"
+[ -f "$menu/Журнал результатов.lnk" ] || fail "no Start-menu entry Журнал результатов"
+# The programs' source in the event log, with testmark.exe as its message file.
+events='HKLM\SYSTEM\CurrentControlSet\Services\EventLog\Application\testmark'
+source=$("$wine_run" reg query "$events" /v EventMessageFile 2>/dev/null | tr -d '\r')
+grep -qiF 'testmark\testmark.exe' <<<"$source" || fail "no event log source testmark: $source"
 
 # The test a teacher left in the folder the program starts in: Windows-1251, CR LF.
 lesson="$work/lesson"
@@ -154,7 +155,7 @@ done
 kill -0 "$program_pid" 2>/dev/null && fail "testmark.exe did not end with its results window"
 program_pid=""
 
-journal_part() # the attempt in the journal the MSI set, read here and by the installed viewer
+# The attempt in the journal the MSI set, read here and by the installed viewer.
 {
     step "the journal"
     [ -f "$journal" ] || fail "no journal file $journal"
@@ -182,11 +183,6 @@ PY
         program_pid=""
     fi
 }
-if [ "$with_viewer" = 1 ]; then
-    journal_part
-else
-    echo "lesson: this build has no journal (no testmark-journal.exe): the journal's part is not tried"
-fi
 
 step "the checker through a pipe"
 printf '%s\r\n' "1. &Вопрос без верного ответа" "#1 да" "#1 нет" "\$" | iconv -f UTF-8 -t CP1251 >"$lesson/Тест.txt"
@@ -210,6 +206,7 @@ step "removing the package"
 "$wine_run" msiexec /x "Z:$upgrade" /qn || fail "msiexec /x failed"
 [ -e "$installed" ] && fail "Program Files still holds: $(find "$installed")"
 "$wine_run" reg query 'HKLM\SOFTWARE\testmark\journal' >/dev/null 2>&1 && fail "the journal setting outlived the package"
+"$wine_run" reg query "$events" >/dev/null 2>&1 && fail "the event log source outlived the package"
 [ -e "$menu/Тестирование.lnk" ] && fail "the Start-menu entry outlived the package"
 step "the portable ZIP"
 unzip -q "$zip" -d "$work/stick"

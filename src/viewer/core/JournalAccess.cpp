@@ -31,19 +31,20 @@ QString TableProblem(
 
 } // namespace
 
-JournalState Open(const std::optional<QString> &journalUri, const QString &connectionName)
+JournalState Open(
+    const std::optional<QString> &journalUri, const QString &connectionName, const JournalPlaces &places)
 {
     // The machine's lock keeps where the class PC's program writes; the teacher's view only reads, and
     // takes the teacher's own setting even on a locked PC.
-    const JournalChoice choice = ResolveJournal(journalUri, QString());
+    const JournalChoice choice = ResolveJournal(journalUri, places);
     if (!choice.error.isEmpty())
         return State(JournalState::BadSetting, {}, choice.error);
+    const JournalPlaceNames &names = JournalPlaceNames::ThisSystem();
     if (!choice.uri)
         return State(JournalState::NotSet, {},
-            QStringLiteral(
-                "Журнал не задан. Укажите его параметром --journal URI, переменной окружения "
-                "TESTMARK_JOURNAL или строкой url= в группе [journal] файла "
-                "testmark/testmark.conf, например: --journal sqlite:/home/teacher/journal.sqlite"));
+            QStringLiteral("Журнал не задан. Укажите его параметром --journal URI, переменной окружения "
+                           "TESTMARK_JOURNAL или как %1, например: --journal sqlite:%2")
+                .arg(names.setting, names.exampleFile));
     JournalState state = OpenUri(*choice.uri, connectionName);
     state.uri = choice.uri;
     return state;
@@ -51,6 +52,7 @@ JournalState Open(const std::optional<QString> &journalUri, const QString &conne
 
 JournalState OpenUri(const JournalUri &uri, const QString &connectionName)
 {
+    const JournalPlaceNames &names = JournalPlaceNames::ThisSystem();
     const QString where = uri.Display();
     if (uri.kind == JournalUri::Kind::Sqlite && !QFileInfo(uri.path).isFile())
         return State(JournalState::CannotOpen, where,
@@ -62,10 +64,11 @@ JournalState OpenUri(const JournalUri &uri, const QString &connectionName)
         if (uri.kind == JournalUri::Kind::Postgresql && uri.password.isEmpty()
             && error.contains(QLatin1String("no password supplied")))
             return State(JournalState::NeedsPassword, where,
-                QStringLiteral(
-                    "Сервер журнала %1 просит пароль учителя, а он не задан. Его можно указать в файле "
-                    "~/.pgpass (с правами 0600) или в переменной окружения PGPASSWORD.")
-                    .arg(where));
+                QStringLiteral("Сервер журнала %1 просит пароль учителя, а он не задан. Его можно указать в "
+                               "файле %2 или в переменной окружения PGPASSWORD.%3")
+                    .arg(where, names.passwordFile,
+                        names.passwordFileGuard.isEmpty() ? QString()
+                                                          : QLatin1Char(' ') + names.passwordFileGuard));
         if (uri.kind == JournalUri::Kind::Postgresql)
             return State(JournalState::CannotOpen, where,
                 QStringLiteral(

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "journal/JournalPlaces.h"
 #include "journal/JournalUri.h"
 
 #include <QSqlDatabase>
@@ -34,7 +35,10 @@ struct JournalState {
 namespace JournalAccess {
 
 // journalUri: the command line's "--journal URI", if given; else the journal of the other settings.
-JournalState Open(const std::optional<QString> &journalUri, const QString &connectionName);
+// places: where the teacher's setting is looked for (this system's, without the machine's lock; tests give
+// their own).
+JournalState Open(const std::optional<QString> &journalUri, const QString &connectionName,
+    const JournalPlaces &places = JournalPlaces::ThisSystem().WithoutLock());
 JournalState OpenUri(const JournalUri &uri, const QString &connectionName);
 // Tells a readable journal from one that is empty, lacks a table or is newer than this viewer.
 JournalState Probe(const QSqlDatabase &db, const QString &where);

@@ -1,6 +1,7 @@
 #include "viewer/core/JournalArguments.h"
 
 #include "base/CommandLine.h"
+#include "journal/JournalPlaces.h"
 
 namespace {
 
@@ -10,7 +11,8 @@ CommandLine Table()
         {{QStringLiteral("journal")}, QStringLiteral("URI"),
             QStringLiteral(
                 "журнал: sqlite:ПУТЬ или postgresql://[ИМЯ@]СЕРВЕР[:ПОРТ]/БАЗА; без него — переменная\n"
-                "TESTMARK_JOURNAL или url= в [journal] файла testmark/testmark.conf")},
+                "TESTMARK_JOURNAL или %1")
+                .arg(JournalPlaceNames::ThisSystem().settingHelp)},
         {{QStringLiteral("tests")}, QStringLiteral("ПАПКА"),
             QStringLiteral("искать файлы «Тест.txt» в этой папке и её подпапках, чтобы показать вопросы\n"
                            "текстом (можно указать несколько раз; «Тест.txt» текущей папки ищется всегда)")},

@@ -94,7 +94,9 @@ void JournalWindow::BuildMenus()
         QStringLiteral("&Печать…"), QKeySequence::Print, this, [this] { AskPrint(); });
     journal->addAction(QStringLiteral("Сохранить в &PDF…"), QKeySequence(), this, [this] { AskSavePdf(); });
     journal->addSeparator();
-    m_commands << journal->addAction(QStringLiteral("&Выход"), QKeySequence::Quit, this, [this] { close(); });
+    // Ctrl+Q on every system: Qt's standard key for quitting has none on Windows.
+    m_commands << journal->addAction(
+        QStringLiteral("&Выход"), QKeySequence(Qt::CTRL | Qt::Key_Q), this, [this] { close(); });
 }
 
 QSqlDatabase JournalWindow::Database() const
@@ -124,7 +126,7 @@ void JournalWindow::ShowMessage(const QString &text)
 void JournalWindow::OpenJournal()
 {
     CloseJournal();
-    m_state = JournalAccess::Open(m_journalUri, m_connection);
+    m_state = JournalAccess::Open(m_journalUri, m_connection, m_places);
     if (m_state.kind == JournalState::NeedsPassword && m_state.uri) {
         // Asked once per window; a password the server refused is asked again at the next opening.
         if (m_password.isEmpty()) {

@@ -34,6 +34,9 @@ public:
     JournalWindow(const std::optional<QString> &journalUri, TestCatalog *catalog, QWidget *parent = nullptr);
     ~JournalWindow() override;
 
+    // Where OpenJournal looks for the teacher's setting when none was given: this system's places without the
+    // machine's lock, unless a test gives its own.
+    void SetPlaces(JournalPlaces places) { m_places = std::move(places); }
     // Opens the journal anew and shows its attempts, or why they cannot be shown.
     void OpenJournal();
     const JournalState &State() const { return m_state; }
@@ -107,6 +110,7 @@ private:
         const QString &label, const std::function<void(const std::function<bool(qint64)> &)> &job);
 
     std::optional<QString> m_journalUri;
+    JournalPlaces m_places = JournalPlaces::ThisSystem().WithoutLock();
     TestCatalog *m_catalog;
     QString m_connection;
     JournalState m_state;

@@ -1,5 +1,7 @@
 #include "viewer/window/PasswordDialog.h"
 
+#include "journal/JournalPlaces.h"
+
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -19,11 +21,14 @@ PasswordDialog::PasswordDialog(const QString &where, QWidget *parent)
     m_edit->setEchoMode(QLineEdit::Password);
     m_edit->setAccessibleName(QStringLiteral("Пароль"));
     layout->addWidget(m_edit);
-    auto *hint = new QLabel(
-        QStringLiteral("Программа пароль не сохраняет. Чтобы не вводить его каждый раз, запишите "
-                       "строку «сервер:порт:база:имя:пароль» в файл ~/.pgpass и закройте его от "
-                       "других: chmod 600 ~/.pgpass."),
-        this);
+    const JournalPlaceNames &names = JournalPlaceNames::ThisSystem();
+    QString hintText
+        = QStringLiteral("Программа пароль не сохраняет. Чтобы не вводить его каждый раз, запишите "
+                         "строку «сервер:порт:база:имя:пароль» в файл %1.")
+              .arg(names.passwordFile);
+    if (!names.passwordFileGuard.isEmpty())
+        hintText += QLatin1Char(' ') + names.passwordFileGuard;
+    auto *hint = new QLabel(hintText, this);
     hint->setTextFormat(Qt::PlainText);
     hint->setWordWrap(true);
     layout->addWidget(hint);

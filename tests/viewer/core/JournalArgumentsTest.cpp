@@ -62,7 +62,7 @@ TEST(JournalArguments, HelpAndVersionNeedNoDisplay)
         process.start(QStringLiteral(TESTMARK_JOURNAL_PATH), {argument});
         EXPECT_TRUE(process.waitForFinished(30000));
         EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
-        return QString::fromUtf8(process.readAllStandardOutput());
+        return QString::fromUtf8(process.readAllStandardOutput()).remove(QLatin1Char('\r'));
     };
     const QString help = run(QStringLiteral("--help"));
     EXPECT_TRUE(help.startsWith(QStringLiteral("Использование: testmark-journal"))) << help.toStdString();

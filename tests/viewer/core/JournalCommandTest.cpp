@@ -59,7 +59,7 @@ TEST_P(JournalCommandCase, EndsWithItsCodeAndSaysWhy)
     environment.remove(QStringLiteral("TESTMARK_JOURNAL"));
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), folder.path());
     environment.insert(QStringLiteral("XDG_CONFIG_DIRS"), folder.path());
-    environment.insert(QStringLiteral("TZ"), QStringLiteral("Europe/Moscow"));
+    environment.insert(QStringLiteral("TZ"), QStringLiteral("MSK-3"));
     environment.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
     if (c.byVariable)
         environment.insert(QStringLiteral("TESTMARK_JOURNAL"), journal.UriText());
@@ -67,8 +67,8 @@ TEST_P(JournalCommandCase, EndsWithItsCodeAndSaysWhy)
     process.setProcessEnvironment(environment);
     process.start(QStringLiteral(TESTMARK_JOURNAL_PATH), arguments);
     ASSERT_TRUE(process.waitForFinished(30000));
-    const QString output = QString::fromUtf8(process.readAllStandardOutput());
-    const QString errors = QString::fromUtf8(process.readAllStandardError());
+    const QString output = QString::fromUtf8(process.readAllStandardOutput()).remove(QLatin1Char('\r'));
+    const QString errors = QString::fromUtf8(process.readAllStandardError()).remove(QLatin1Char('\r'));
     EXPECT_EQ(process.exitCode(), c.exitCode) << errors.toStdString();
     EXPECT_TRUE(errors.contains(QString::fromUtf8(c.stderrHas))) << errors.toStdString();
 
@@ -157,7 +157,7 @@ TEST(JournalCommand, ListsHostileNamesAsPlainText)
     process.start(QStringLiteral(TESTMARK_JOURNAL_PATH), {"--list", "--journal", journal.UriText()});
     ASSERT_TRUE(process.waitForFinished(30000));
     EXPECT_EQ(process.exitCode(), 0);
-    const QString output = QString::fromUtf8(process.readAllStandardOutput());
+    const QString output = QString::fromUtf8(process.readAllStandardOutput()).remove(QLatin1Char('\r'));
     const QStringList lines = output.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 2) << output.toStdString();
     for (const QChar c : lines[1]) {

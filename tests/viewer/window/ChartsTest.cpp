@@ -72,7 +72,8 @@ TEST(MarksChart, PaintsTheMarksAsColumnsScaledToTheLargest)
     EXPECT_EQ(At(image, {columns[3].center().x(), columns[3].top() + 2}), MarksChart::Colors[3]);
     EXPECT_EQ(At(image, {columns[1].center().x(), columns[1].top() + 2}), MarksChart::Colors[1]);
     EXPECT_EQ(At(image, {columns[1].center().x(), columns[3].top() + 2}), QColor(Qt::white)); // above the 3s
-    EXPECT_EQ(At(image, {columns[2].center().x(), columns[2].bottom() - 3}), QColor(Qt::white)); // no 4
+    // No 4: nothing painted there, beside the count's "0" above the axis (its glyph's size is the font's).
+    EXPECT_EQ(At(image, {columns[2].left() + 2, columns[2].bottom() - 3}), QColor(Qt::white));
     EXPECT_EQ(chart.accessibleDescription(), QStringLiteral("Оценки: «2» — 1, «3» — 2, «4» — 0, «5» — 4."));
 }
 

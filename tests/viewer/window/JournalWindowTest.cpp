@@ -1,5 +1,7 @@
 #include "viewer/window/JournalWindow.h"
+#include "SettingsPlaces.h"
 #include "ViewerFixture.h"
+#include "base/FilePath.h"
 #include "viewer/core/AttemptColumns.h"
 #include "viewer/core/AttemptsModel.h"
 #include "viewer/core/CsvWriter.h"
@@ -77,18 +79,15 @@ void FillLesson(TestJournal &journal, const QString &test)
         .correct = correct});
 }
 
-// The journal's setting comes only from what a case gives: no variable, no settings file of this machine.
+// The journal's setting comes only from what a case gives: no variable, no settings of this machine (the
+// window looks in places of the test's own, which hold nothing).
 class IsolatedSettings {
 public:
-    IsolatedSettings()
-    {
-        qunsetenv("TESTMARK_JOURNAL");
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_folder.path()));
-        qputenv("XDG_CONFIG_DIRS", QFile::encodeName(m_folder.path()));
-    }
+    IsolatedSettings() { qunsetenv("TESTMARK_JOURNAL"); }
+    JournalPlaces Places() const { return m_places.Places().WithoutLock(); }
 
 private:
-    QTemporaryDir m_folder;
+    SettingsPlaces m_places;
 };
 
 class JournalWindowTest : public testing::Test {
@@ -96,7 +95,7 @@ protected:
     JournalWindowTest()
         : m_file(TwoQuestions)
     {
-        auto info = TestCatalog::Read(QFile::encodeName(m_file.Path()).toStdString());
+        auto info = TestCatalog::Read(FilePathFromText(m_file.Path()));
         EXPECT_TRUE(info);
         m_test = info->sha256;
         m_catalog.Add(*info);
@@ -241,6 +240,7 @@ TEST_P(JournalWindowState, SaysWhyInTheWindow)
     TestJournal journal;
     const std::optional<QString> arguments = GetParam().prepare(journal);
     JournalWindow window(arguments, nullptr);
+    window.SetPlaces(settings.Places());
     window.OpenJournal();
     EXPECT_EQ(window.State().kind, GetParam().kind);
     EXPECT_TRUE(window.ShowsMessage());
@@ -304,6 +304,7 @@ TEST(JournalWindow, ShowsTheAttemptsOnceTheFirstOneIsThere)
     TestJournal journal;
     journal.CreateSchema();
     JournalWindow window(JournalOf(journal), nullptr);
+    window.SetPlaces(settings.Places());
     window.OpenJournal();
     ASSERT_TRUE(window.ShowsMessage());
     journal.Add({.startedAt = "2026-03-10T09:00:00Z", .student = "Первая", .className = "5А"});

@@ -1,7 +1,9 @@
 #include "ViewerFixture.h"
+#include "base/FilePath.h"
 
 #include <QSqlQuery>
 #include <cstdio>
+#include <fstream>
 
 namespace {
 
@@ -12,7 +14,7 @@ TEST(TestCatalog, ReadsTheQuestionsAsTheStudentsSawThem)
 {
     ReaderWindow reader;
     TestFileOnDisk file(Sample);
-    const std::optional<TestFileInfo> info = TestCatalog::Read(QFile::encodeName(file.Path()).toStdString());
+    const std::optional<TestFileInfo> info = TestCatalog::Read(FilePathFromText(file.Path()));
     ASSERT_TRUE(info);
     // The SHA-256 of the file's Windows-1251 bytes, as sha256sum gives it.
     EXPECT_EQ(
@@ -33,31 +35,35 @@ TEST(TestCatalog, ReadsTheQuestionsAsTheStudentsSawThem)
     EXPECT_EQ(catalog.Label(QStringLiteral("0123456789abcdef")), QStringLiteral("тест 01234567"));
 }
 
-TEST(TestCatalog, FindsTestFilesInFoldersBelowUnderEitherName)
+TEST(TestCatalog, FindsTestFilesInFoldersBelowUnderEachName)
 {
     ReaderWindow reader;
     TestFileOnDisk first(Sample);
-    QDir(first.Folder()).mkpath(QStringLiteral("7Б"));
-    // The Windows-1251 spelling of the name is no UTF-8: the file is made with its name as bytes.
-    const std::string second
-        = QFile::encodeName(first.Folder() + QStringLiteral("/7Б/")).toStdString() + TestFileNames[1];
-    std::FILE *file = std::fopen(second.c_str(), "wb");
-    ASSERT_NE(file, nullptr);
+    // On Linux the Windows-1251 spelling of the name is no UTF-8: each file is made by its name as the base
+    // takes paths.
     const QByteArray bytes = TestFileOnDisk::Win1251Bytes("&Другой вопрос\n#5 да\n$\n");
-    std::fwrite(bytes.data(), 1, static_cast<std::size_t>(bytes.size()), file);
-    std::fclose(file);
+    int index = 0;
+    for (const char *name : TestFileNames) {
+        const QString folder = QStringLiteral("7Б-%1").arg(++index);
+        QDir(first.Folder()).mkpath(folder);
+        std::ofstream file(
+            FilePathToSystem(
+                FilePathFromText(first.Folder() + QLatin1Char('/') + folder + QLatin1Char('/')) + name),
+            std::ios::binary);
+        file.write(bytes.data(), bytes.size());
+        ASSERT_TRUE(file.good()) << name;
+    }
 
     TestCatalog catalog;
-    EXPECT_EQ(catalog.AddFolder(first.Folder()), 2);
+    EXPECT_EQ(catalog.AddFolder(first.Folder()), 1 + static_cast<int>(TestFileNames.size()));
 }
 
 TEST(TestCatalog, AFileThatCannotBeReadIsNoTest)
 {
     ReaderWindow reader;
     QTemporaryDir folder;
-    EXPECT_FALSE(
-        TestCatalog::Read(QFile::encodeName(folder.filePath(QStringLiteral("нет.txt"))).toStdString()));
-    EXPECT_FALSE(TestCatalog::Read(QFile::encodeName(folder.path()).toStdString())); // a folder
+    EXPECT_FALSE(TestCatalog::Read(FilePathFromText(folder.filePath(QStringLiteral("нет.txt")))));
+    EXPECT_FALSE(TestCatalog::Read(FilePathFromText(folder.path()))); // a folder
 }
 
 // A heading before the first question names the test. The viewer reads a journal file and never writes
@@ -67,7 +73,7 @@ TEST(TestCatalog, NamesATestByItsTitleAndLeavesAJournalFileAsItWas)
     ReaderWindow reader;
     TestFileOnDisk file("Контрольная: дроби, 5 класс\n&Сколько будет 1/2 + 1/2?\n#5 1\n#1 2\n$\n"
                         "&Больше ли 1/3, чем 1/4?\n#5 да\n#1 нет\n$\n");
-    const std::optional<TestFileInfo> info = TestCatalog::Read(QFile::encodeName(file.Path()).toStdString());
+    const std::optional<TestFileInfo> info = TestCatalog::Read(FilePathFromText(file.Path()));
     ASSERT_TRUE(info);
     EXPECT_EQ(info->Name(), QStringLiteral("Контрольная: дроби, 5 класс"));
     EXPECT_EQ(info->questionLines, 2);
@@ -92,7 +98,7 @@ TEST(TestCatalog, StoresKeysOnTheServerWithTheTeachersRoleOnly)
 {
     ReaderWindow reader;
     TestFileOnDisk file("&Сколько будет 2 + 2?\n#1 3\n#5 4\n$\n");
-    const std::optional<TestFileInfo> info = TestCatalog::Read(QFile::encodeName(file.Path()).toStdString());
+    const std::optional<TestFileInfo> info = TestCatalog::Read(FilePathFromText(file.Path()));
     ASSERT_TRUE(info);
     TestCatalog catalog;
     catalog.Add(*info);

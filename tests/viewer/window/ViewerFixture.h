@@ -1,12 +1,12 @@
 #pragma once
 
 #include "JournalFixture.h"
-#include "viewer/window/TestCatalog.h"
 #include "app/Unit2.h"
+#include "base/Win1251.h"
 #include "toolkit/TApplication.h"
+#include "viewer/window/TestCatalog.h"
 
 #include <QFile>
-#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <memory>
 
@@ -38,10 +38,11 @@ public:
     QString Folder() const { return m_folder.path(); }
     const QByteArray &Bytes() const { return m_bytes; }
 
+    // Through the project's own codec: Qt's needs ICU, which a Qt for Windows may lack.
     static QByteArray Win1251Bytes(const char *utf8)
     {
-        QStringEncoder encoder("windows-1251");
-        return encoder(QString::fromUtf8(utf8));
+        const AnsiString bytes = Win1251::FromDisplay(QString::fromUtf8(utf8));
+        return QByteArray(bytes.c_str(), bytes.Length());
     }
 
 private:

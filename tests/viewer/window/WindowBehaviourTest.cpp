@@ -31,14 +31,13 @@
 
 namespace {
 
-// No journal setting of this machine reaches the window.
+// The window is given its journal, as by --journal: no other setting counts (the viewer ignores the machine's
+// lock).
 class WindowBehaviour : public testing::Test {
 protected:
     WindowBehaviour()
     {
         qunsetenv("TESTMARK_JOURNAL");
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_settings.path()));
-        qputenv("XDG_CONFIG_DIRS", QFile::encodeName(m_settings.path()));
         m_journal.CreateSchema();
     }
 
@@ -64,7 +63,6 @@ protected:
         return nullptr;
     }
 
-    QTemporaryDir m_settings;
     ReaderWindow m_reader;
     TestJournal m_journal;
 };
@@ -139,6 +137,20 @@ TEST_F(WindowBehaviour, TheWindowsKeysWorkWithTheFocusInAFilterBox)
     window.SearchBox()->setFocus();
     QTest::keyClicks(window.SearchBox(), QStringLiteral("Iv"));
     EXPECT_EQ(window.SearchBox()->text(), QStringLiteral("Iv"));
+}
+
+// Ctrl+Q ends the viewer, as its menu says, whatever the system: Qt's standard key for quitting has none on
+// Windows (nor on the offscreen platform, which takes Windows's keys).
+TEST_F(WindowBehaviour, CtrlQClosesTheWindow)
+{
+    AddAttempts(1);
+    JournalWindow window(Journal(), nullptr);
+    window.show();
+    window.OpenJournal();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QTest::keyClick(&window, Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_FALSE(window.isVisible()) << "the window is still open after Ctrl+Q";
 }
 
 TEST_F(WindowBehaviour, AnEmptyDateBoxOpensItsCalendarAtTheCurrentMonth)

@@ -2,10 +2,8 @@
 // answers given so far, and the program does not crash: the real start-up and windows in a child process,
 // ended by a signal or by its X server going away.
 
-#include "AppFixture.h"
-#include "JournalReader.h"
+#include "EndedChild.h"
 
-#include <QProcess>
 #include <QStandardPaths>
 
 #include <csignal>
@@ -46,25 +44,14 @@ protected:
         return QString::fromLatin1(m_xvfb.readLine()).trimmed();
     }
 
-    QTemporaryDir m_dir;
     QProcess m_xvfb;
 };
 
 TEST_P(JournalEndTest, TheAttemptIsKeptBrokenOffWithItsAnswers)
 {
     const Ending &ending = GetParam();
-    const QString journal = m_dir.path() + QStringLiteral("/journal.sqlite");
-    {
-        QFile test(m_dir.path() + QLatin1Char('/') + QString::fromUtf8(TestFileNames[0]));
-        ASSERT_TRUE(test.open(QIODevice::WriteOnly));
-        test.write(Bytes(threeQuestions));
-    }
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("TESTMARK_JOURNAL"), QStringLiteral("sqlite:") + journal);
-    environment.insert(QStringLiteral("HOME"), m_dir.path());
-    environment.insert(QStringLiteral("XDG_CONFIG_DIRS"), m_dir.path() + QStringLiteral("/etc-xdg"));
-    environment.remove(QStringLiteral("XDG_CONFIG_HOME"));
-    environment.remove(QStringLiteral("XDG_DATA_HOME"));
+    const EndedChild ended;
+    QProcessEnvironment environment = ended.Environment();
     if (ending.signal == 0) {
         const QString display = startX();
         if (display.isEmpty())
@@ -79,7 +66,6 @@ TEST_P(JournalEndTest, TheAttemptIsKeptBrokenOffWithItsAnswers)
     // started to ignore.
     QProcess child;
     child.setProcessEnvironment(environment);
-    child.setWorkingDirectory(m_dir.path());
     child.setChildProcessModifier([] {
         for (const int signal : {SIGINT, SIGHUP, SIGTERM})
             ::signal(signal, SIG_DFL);
@@ -87,17 +73,8 @@ TEST_P(JournalEndTest, TheAttemptIsKeptBrokenOffWithItsAnswers)
         sigemptyset(&none);
         ::sigprocmask(SIG_SETMASK, &none, nullptr);
     });
-    child.start(QStringLiteral(TESTMARK_END_CHILD), {});
-    ASSERT_TRUE(child.waitForStarted());
     QString output;
-    QElapsedTimer timer;
-    timer.start();
-    while (!output.contains(QStringLiteral("ready")) && child.state() == QProcess::Running
-        && timer.elapsed() < 60000) {
-        child.waitForReadyRead(1000);
-        output += QString::fromLocal8Bit(child.readAllStandardOutput());
-    }
-    ASSERT_TRUE(output.contains(QStringLiteral("ready")))
+    ASSERT_TRUE(ended.Start(child, &output))
         << output.toStdString() << child.readAllStandardError().toStdString();
     if (ending.signal != 0) {
         ASSERT_EQ(::kill(static_cast<pid_t>(child.processId()), ending.signal), 0);
@@ -118,17 +95,7 @@ TEST_P(JournalEndTest, TheAttemptIsKeptBrokenOffWithItsAnswers)
             << "Qt's exit after the X connection broke, not a crash; " << errors.toStdString();
     }
 
-    JournalUri uri;
-    uri.path = journal;
-    JournalReader reader(uri);
-    const QList<JournalAttempt> all = reader.all();
-    ASSERT_EQ(all.size(), 1);
-    const JournalAttempt &a = all.at(0);
-    EXPECT_FALSE(a.finished);
-    EXPECT_EQ(a.student, QStringLiteral("Прерванный"));
-    EXPECT_EQ(a.answers, (QList<JournalAnswer> {{1, 1, 1, true}}));
-    EXPECT_EQ(a.correctCount, 1);
-    EXPECT_EQ(a.testQuestions, 3);
+    ended.ExpectBrokenOff();
 }
 
 const Ending kEndings[] = {

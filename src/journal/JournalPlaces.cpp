@@ -1,0 +1,8 @@
+#include "JournalPlaces.h"
+
+JournalPlaces JournalPlaces::WithoutLock() const
+{
+    JournalPlaces places = *this;
+    places.machine = {};
+    return places;
+}

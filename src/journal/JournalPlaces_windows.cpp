@@ -1,0 +1,44 @@
+#include "JournalPlaces.h"
+
+#include <QStandardPaths>
+
+JournalPlaces::Settings JournalPlaces::SettingsAt(const QString &path)
+{
+    // The 64-bit view of the registry, where the package (an x64 MSI) writes the machine's setting and where
+    // Group Policy Preferences put it, whichever program reads it.
+    return {path, QSettings::Registry64Format, QStringLiteral("раздел реестра %1\\journal").arg(path)};
+}
+
+JournalPlaces JournalPlaces::ThisSystem()
+{
+    JournalPlaces places;
+    // The user's key, then the machine's, which only administrators may change.
+    places.settings << SettingsAt(QStringLiteral("HKEY_CURRENT_USER\\SOFTWARE\\testmark"))
+                    << SettingsAt(QStringLiteral("HKEY_LOCAL_MACHINE\\SOFTWARE\\testmark"));
+    places.machine = places.settings.last();
+    // %LOCALAPPDATA%\testmark: the user's alone, and kept on this PC when the profile roams.
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (!data.isEmpty())
+        places.data = data + QStringLiteral("/testmark");
+    // The user's own temporary folder (%TEMP%).
+    const QString temporary = QStandardPaths::writableLocation(QStandardPaths::TempLocation);
+    if (!temporary.isEmpty())
+        places.fallback = temporary + QStringLiteral("/testmark");
+    // No delivery service on Windows: what is not delivered waits in the user's spool for the next start.
+    return places;
+}
+
+const JournalPlaceNames &JournalPlaceNames::ThisSystem()
+{
+    static const JournalPlaceNames names {
+        QStringLiteral("значение url раздела реестра HKEY_CURRENT_USER\\SOFTWARE\\testmark\\journal "
+                       "(для всех пользователей — HKEY_LOCAL_MACHINE\\SOFTWARE\\testmark\\journal)"),
+        QStringLiteral("значение url в реестре:\nHKEY_CURRENT_USER\\SOFTWARE\\testmark\\journal, затем\n"
+                       "HKEY_LOCAL_MACHINE\\SOFTWARE\\testmark\\journal"),
+        QStringLiteral("%APPDATA%\\postgresql\\pgpass.conf"),
+        QString(), // in the user's own profile, which other users cannot read
+        QStringLiteral("D:\\Журнал\\journal.sqlite"),
+        QStringLiteral("не найдена папка данных пользователя (%LOCALAPPDATA%)"),
+    };
+    return names;
+}
