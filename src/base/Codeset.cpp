@@ -41,5 +41,20 @@ QByteArray EncodeInCodeset(const QString &text, const char *codeset)
         return QByteArray(bytes.c_str(), bytes.Length());
     }
     QStringEncoder encoder(codeset);
-    return encoder.isValid() ? QByteArray(encoder.encode(text)) : text.toUtf8();
+    if (!encoder.isValid())
+        return text.toUtf8();
+    QByteArray bytes = encoder.encode(text);
+    if (!encoder.hasError())
+        return bytes;
+    // Qt's converter writes byte 0x1A (Ctrl-Z) for a character the code set lacks (« » in KOI8-R), which a
+    // terminal would act on: "?" instead, as the program writes one everywhere, one character at a time.
+    bytes.clear();
+    for (qsizetype at = 0; at < text.size();) {
+        const qsizetype length = text.at(at).isHighSurrogate() && at + 1 < text.size() ? 2 : 1;
+        QStringEncoder one(codeset);
+        const QByteArray encoded = one.encode(QStringView(text).mid(at, length));
+        bytes += one.hasError() ? QByteArray("?") : encoded;
+        at += length;
+    }
+    return bytes;
 }
