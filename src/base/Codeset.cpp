@@ -46,8 +46,8 @@ QByteArray EncodeInCodeset(const QString &text, const char *codeset)
     QByteArray bytes = encoder.encode(text);
     if (!encoder.hasError())
         return bytes;
-    // Qt's converter writes byte 0x1A (Ctrl-Z) for a character the code set lacks (« » in KOI8-R), which a
-    // terminal would act on: "?" instead, as the program writes one everywhere, one character at a time.
+    // For a character the code set lacks (« and » in KOI8-R) Qt's converter writes byte 0x1A (Ctrl-Z), which
+    // a terminal acts on: encoded again one character at a time, with "?" for those, as everywhere else.
     bytes.clear();
     for (qsizetype at = 0; at < text.size();) {
         const qsizetype length = text.at(at).isHighSurrogate() && at + 1 < text.size() ? 2 : 1;

@@ -11,9 +11,9 @@ class QString;
 void WriteConsoleText(const QString &text, std::FILE *stream);
 
 // For a program about to write text for a person (--help, --version, a listing, a reason why it stopped):
-// makes its standard output and standard error reach the console of the command prompt it was started from,
-// where they lead nowhere. Only a Windows GUI program needs it: Windows gives it no console and no standard
-// handles of its own, so without this what it writes is lost. Output already going to a file, a pipe or a
-// device (NUL) stays there. Started without a console (from Explorer or the Start menu), nothing happens and
-// no console window is made. On POSIX a program always has its terminal, and nothing is done.
+// standard output and standard error that lead nowhere are led to the console of the command prompt the
+// program was started from. Only a Windows GUI program needs it: Windows gives it no console and, unless
+// they were redirected, no standard handles, so what it writes would be lost. Output already going to a
+// file, a pipe or a device (NUL) stays there. Started without a console (from Explorer or the Start menu),
+// nothing happens and no console window is made. On POSIX a program always has its terminal: nothing to do.
 void AttachToStartingConsole();
