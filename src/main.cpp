@@ -1,4 +1,5 @@
 #include "app/Testmark.h"
+#include "base/ConsoleOutput.h"
 #include "base/ProgramArguments.h"
 #include "base/StandardDescriptors.h"
 #include "startup/JournalHook.h"
@@ -7,15 +8,19 @@
 #include "toolkit/TApplication.h"
 
 #include <QApplication>
-#include <QTextStream>
+#include <clocale>
 
 int main(int argc, char *argv[])
 {
     OpenStandardDescriptors();
     const TestmarkArguments arguments = TestmarkArguments::Parse(ProgramArguments(argc, argv));
-    // Told before any window exists, so without a display.
+    // Told before any window exists, so without a display, at the command prompt it was typed at, in the
+    // terminal's own code set (the program itself keeps the C locale).
     if (arguments.help || arguments.version) {
-        QTextStream(stdout) << (arguments.help ? TestmarkArguments::HelpText() : TestmarkArguments::VersionText());
+        std::setlocale(LC_CTYPE, "");
+        AttachToStartingConsole();
+        WriteConsoleText(
+            arguments.help ? TestmarkArguments::HelpText() : TestmarkArguments::VersionText(), stdout);
         return 0;
     }
     // Qt sees only the program's own name; of the command line only the journal's option counts.

@@ -41,5 +41,20 @@ QByteArray EncodeInCodeset(const QString &text, const char *codeset)
         return QByteArray(bytes.c_str(), bytes.Length());
     }
     QStringEncoder encoder(codeset);
-    return encoder.isValid() ? QByteArray(encoder.encode(text)) : text.toUtf8();
+    if (!encoder.isValid())
+        return text.toUtf8();
+    QByteArray bytes = encoder.encode(text);
+    if (!encoder.hasError())
+        return bytes;
+    // For a character the code set lacks (« and » in KOI8-R) Qt's converter writes byte 0x1A (Ctrl-Z), which
+    // a terminal acts on: encoded again one character at a time, with "?" for those, as everywhere else.
+    bytes.clear();
+    for (qsizetype at = 0; at < text.size();) {
+        const qsizetype length = text.at(at).isHighSurrogate() && at + 1 < text.size() ? 2 : 1;
+        QStringEncoder one(codeset);
+        const QByteArray encoded = one.encode(QStringView(text).mid(at, length));
+        bytes += one.hasError() ? QByteArray("?") : encoded;
+        at += length;
+    }
+    return bytes;
 }

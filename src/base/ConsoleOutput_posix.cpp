@@ -27,3 +27,5 @@ void WriteConsoleText(const QString &text, std::FILE *stream)
     const QByteArray bytes = ForTerminal(text, stream);
     std::fwrite(bytes.data(), 1, static_cast<std::size_t>(bytes.size()), stream);
 }
+
+void AttachToStartingConsole() { }

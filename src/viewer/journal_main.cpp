@@ -1,17 +1,18 @@
 // testmark-journal: the teacher's window on the results journal, or with --list the same rows for scripts.
 
-#include "viewer/core/JournalArguments.h"
-#include "viewer/core/JournalCommand.h"
-#include "viewer/window/JournalWindow.h"
-#include "viewer/window/TestCatalog.h"
 #include "app/Unit2.h"
+#include "base/ConsoleOutput.h"
+#include "base/ConsoleStream.h"
 #include "base/ProgramArguments.h"
 #include "base/StandardDescriptors.h"
 #include "toolkit/QtTranslation.h"
 #include "toolkit/TApplication.h"
+#include "viewer/core/JournalArguments.h"
+#include "viewer/core/JournalCommand.h"
+#include "viewer/window/JournalWindow.h"
+#include "viewer/window/TestCatalog.h"
 
 #include <QApplication>
-#include <QTextStream>
 #include <clocale>
 #include <cstdio>
 
@@ -20,9 +21,13 @@ int main(int argc, char *argv[])
     OpenStandardDescriptors();
     std::setlocale(LC_ALL, "");
     QString error;
-    const std::optional<JournalArguments> arguments = JournalArguments::Parse(ProgramArguments(argc, argv), error);
-    QTextStream out(stdout);
-    QTextStream err(stderr);
+    const std::optional<JournalArguments> arguments
+        = JournalArguments::Parse(ProgramArguments(argc, argv), error);
+    // What the window does not show goes to the command prompt it was typed at.
+    if (!arguments || arguments->help || arguments->version || arguments->list)
+        AttachToStartingConsole();
+    ConsoleStream out(stdout);
+    ConsoleStream err(stderr);
     if (!arguments) {
         err << QStringLiteral("testmark-journal: %1; справка: testmark-journal --help\n").arg(error);
         return JournalCommand::Failed;

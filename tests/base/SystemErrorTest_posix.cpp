@@ -32,8 +32,9 @@ TEST(SystemError, EncodesInTheNamedCodeSet)
     EXPECT_EQ(EncodeInCodeset(text, "KOI8-R"), QByteArray("\xF0\xD2\xC9\xD7\xC5\xD4"));
     EXPECT_EQ(EncodeInCodeset(text, "UTF-8"), text.toUtf8());
     EXPECT_EQ(EncodeInCodeset(text, "no-such-code-set"), text.toUtf8());
-    // What Windows-1251 cannot hold becomes "?", as everywhere in the program.
+    // What the code set cannot hold becomes "?", as everywhere in the program, never a control character.
     EXPECT_EQ(EncodeInCodeset(QString::fromUtf8("Я李"), "CP1251"), QByteArray("\xDF?"));
+    EXPECT_EQ(EncodeInCodeset(QString::fromUtf8("«Я» 😀ё"), "KOI8-R"), QByteArray("?\xF1? ?\xA3"));
 }
 
 // Russian locales in three code sets, generated into a temporary folder (the system needs none of them

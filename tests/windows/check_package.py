@@ -62,6 +62,10 @@ class Package(unittest.TestCase):
         names = {row[0]: row[2] for row in table("Shortcut")}
         self.assertEqual(names["TestShortcut"], "testmark|Тестирование")
         self.assertEqual(names["CheckShortcut"], "check|Проверка файла теста")
+        # In its prompt the viewer's name waits for the viewer, whose text would come after the next prompt.
+        arguments = {row[0]: row[5] for row in table("Shortcut")}
+        self.assertIn('doskey testmark-journal=start /wait "" "[INSTALLDIR]testmark-journal.exe" $*',
+                      arguments["CheckShortcut"])
         conditions = {row[0]: row[4] for row in table("Component")}
         self.assertEqual(conditions["JournalSetting"], "JOURNAL")
         self.assertEqual(conditions["JournalLocked"], "JOURNAL_LOCKED")

@@ -167,14 +167,16 @@ expected = [("Иванов Иван", "5А", 3, 2, 66, 3, 1)]
 if rows != expected:
     sys.exit(f"journal rows {rows}, expected {expected}")
 PY
-    listed=$("$wine_run" 'C:\Program Files\testmark\testmark-journal.exe' --list </dev/null | tr -d '\r') \
-        || fail "testmark-journal --list failed"
+    # The viewer in the folder of the teacher's Тест.txt, as "Журнал результатов" starts it (the folder
+    # "Тестирование" starts in), where it knows the test by its title line.
+    listed=$(cd "$lesson" && "$wine_run" 'C:\Program Files\testmark\testmark-journal.exe' --list </dev/null \
+        | tr -d '\r') || fail "testmark-journal --list failed"
     grep -q "Иванов Иван.*5А" <<<"$listed" || fail "testmark-journal --list: $listed"
-    "$wine_run" 'C:\Program Files\testmark\testmark-journal.exe' --list --csv 'C:\lesson\marks.csv' </dev/null \
-        >/dev/null || fail "testmark-journal --csv failed"
+    (cd "$lesson" && "$wine_run" 'C:\Program Files\testmark\testmark-journal.exe' --list --csv 'C:\lesson\marks.csv' \
+        </dev/null >/dev/null) || fail "testmark-journal --csv failed"
     grep -q "Иванов Иван" "$drive_c/lesson/marks.csv" || fail "the CSV lacks the attempt: $(cat "$drive_c/lesson/marks.csv")"
     if [ -n "$shots" ]; then
-        "$wine_run" 'C:\Program Files\testmark\testmark-journal.exe' </dev/null &
+        (cd "$lesson" && exec "$wine_run" 'C:\Program Files\testmark\testmark-journal.exe' </dev/null) &
         program_pid=$!
         viewer=$(window "Журнал результатов.*") || exit 1
         photo "$viewer" journal

@@ -15,9 +15,17 @@ namespace {
 
 const QString Connection = QStringLiteral("testmark-journal-list");
 
+// A reason on standard error, shown after the rows written before it.
+void Say(ConsoleStream &out, ConsoleStream &err, const QString &reason)
+{
+    out.Flush();
+    err << QStringLiteral("testmark-journal: ") << reason << QLatin1Char('\n');
+    err.Flush();
+}
+
 } // namespace
 
-int Run(const JournalArguments &options, QTextStream &out, QTextStream &err)
+int Run(const JournalArguments &options, ConsoleStream &out, ConsoleStream &err)
 {
     QString error;
     int result = Failed;
@@ -25,7 +33,7 @@ int Run(const JournalArguments &options, QTextStream &out, QTextStream &err)
         const JournalState state = JournalAccess::Open(options.journal, Connection);
         const QSqlDatabase db = QSqlDatabase::database(Connection, false);
         if (!state.Readable()) {
-            err << QStringLiteral("testmark-journal: %1\n").arg(state.message);
+            Say(out, err, state.message);
         } else {
             CsvWriter csv;
             qint64 count = 0;
@@ -34,7 +42,7 @@ int Run(const JournalArguments &options, QTextStream &out, QTextStream &err)
                 QStringList header;
                 for (int column = 0; column < AttemptColumns::Count; ++column)
                     header << AttemptColumns::Header(column);
-                out << header.join(QLatin1Char('\t')) << '\n';
+                out << header.join(QLatin1Char('\t')) << QLatin1Char('\n');
             }
             const TestNames names = TestNames::Load(db);
             const bool read = AttemptsPass::ForEach(
@@ -50,15 +58,15 @@ int Run(const JournalArguments &options, QTextStream &out, QTextStream &err)
                     // a direction mark would act on the terminal.
                     for (int column = 0; column < AttemptColumns::Count; ++column)
                         fields << ShownText::OneLine(AttemptColumns::Text(row, column));
-                    out << fields.join(QLatin1Char('\t')) << '\n';
+                    out << fields.join(QLatin1Char('\t')) << QLatin1Char('\n');
                 },
                 &error, &names);
             if (!read) {
-                err << QStringLiteral("testmark-journal: %1\n").arg(error);
+                Say(out, err, error);
             } else if (toFile) {
                 if (QString reason; !csv.Save(options.csvPath, &reason)) {
-                    err << QStringLiteral("testmark-journal: не удалось записать файл «%1»: %2\n")
-                               .arg(options.csvPath, reason);
+                    Say(out, err,
+                        QStringLiteral("не удалось записать файл «%1»: %2").arg(options.csvPath, reason));
                 } else {
                     out << QStringLiteral("Записано попыток: %1 в файл «%2»\n")
                                .arg(count)
@@ -69,7 +77,7 @@ int Run(const JournalArguments &options, QTextStream &out, QTextStream &err)
                 result = count > 0 ? Found : NothingFound;
             }
             if (result == NothingFound)
-                err << QStringLiteral("testmark-journal: попыток не найдено\n");
+                Say(out, err, QStringLiteral("попыток не найдено"));
         }
     }
     QSqlDatabase::removeDatabase(Connection);

@@ -2,7 +2,7 @@
 
 #include "viewer/core/JournalArguments.h"
 
-#include <QTextStream>
+#include "base/ConsoleStream.h"
 
 // testmark-journal --list [--class C] [--since DATE] [--csv FILE] [--journal URI]: the attempts of the
 // window's list for scripts and administrators, printed (tab-separated, a header line) or written as the
@@ -11,8 +11,8 @@ namespace JournalCommand {
 
 enum ExitCode { Found = 0, NothingFound = 1, Failed = 2 };
 
-// The attempts that `arguments` ask for (JournalArguments::list). Rows go to `out`, reasons (in Russian) to
-// `err`.
-int Run(const JournalArguments &arguments, QTextStream &out, QTextStream &err);
+// The attempts that `arguments` ask for (JournalArguments::list). Rows go to `out` as they are read, reasons
+// (in Russian) to `err`, after the rows before them.
+int Run(const JournalArguments &arguments, ConsoleStream &out, ConsoleStream &err);
 
 } // namespace JournalCommand
