@@ -151,6 +151,11 @@ Submitted Submit(QSqlDatabase &server, const JournalAttempt &attempt, QString *e
             return Submitted::Refused;
         }
     }
+    // In a transaction of its own, judged by its commit: the driver hands over the function's answer as soon
+    // as the row arrives, before the server has committed what the answer speaks of, and a commit that then
+    // fails (a full disk, the server's end) would leave an attempt taken for delivered that the server lost.
+    if (!server.transaction())
+        return Fail(server.lastError(), error);
     QSqlQuery query(server);
     query.setForwardOnly(true);
     bool ok = query.prepare(
@@ -176,14 +181,20 @@ Submitted Submit(QSqlDatabase &server, const JournalAttempt &attempt, QString *e
     }
     if (!ok) {
         const QSqlError failure = query.lastError();
+        query.finish();
+        server.rollback();
         // No such function: the server's journal is still at version 1.
-        if (failure.nativeErrorCode() == QLatin1String("42883")) {
-            query.finish();
+        if (failure.nativeErrorCode() == QLatin1String("42883"))
             return SubmitToVersion1(server, attempt, error);
-        }
         return Fail(failure, error);
     }
     const QString outcome = query.value(0).toString();
+    query.finish();
+    if (!server.commit()) {
+        const QSqlError failure = server.lastError();
+        server.rollback();
+        return Fail(failure, error);
+    }
     if (outcome == QLatin1String("inserted"))
         return Submitted::Inserted;
     if (outcome == QLatin1String("already"))

@@ -121,6 +121,39 @@ TEST_F(JournalDeliveryTest, AttemptsOfARunWithTheServerDownAreDeliveredAtTheNext
     EXPECT_TRUE(inSpool().isEmpty());
 }
 
+TEST_F(JournalDeliveryTest, AnAttemptTheServerAnsweredButCouldNotCommitStaysInTheSpool)
+{
+    auto j = journal();
+    AttemptRecorder recorder(*j, kPc);
+    takeTest(recorder, QStringLiteral("Первый"), 1);
+    ASSERT_TRUE(j->WaitUntilIdle(30000));
+    ASSERT_EQ(onServer().size(), 1);
+
+    // The server answers the submission, then fails at its commit, as with a disk full at that moment: a
+    // deferred trigger raises only then, after the answer has gone out.
+    QString error;
+    const QString failAtCommit = QStringLiteral(
+        "CREATE FUNCTION fail_at_commit() RETURNS trigger LANGUAGE plpgsql AS "
+        "$$BEGIN RAISE EXCEPTION 'no room to commit' USING ERRCODE = '53100'; END$$; "
+        "CREATE CONSTRAINT TRIGGER fail_at_commit AFTER INSERT ON attempts DEFERRABLE INITIALLY DEFERRED "
+        "FOR EACH ROW EXECUTE FUNCTION fail_at_commit();");
+    ASSERT_TRUE(server().psql(failAtCommit, &error, nullptr, m_target.database())) << error.toStdString();
+    takeTest(recorder, QStringLiteral("Второй"), 2);
+    ASSERT_TRUE(j->WaitUntilIdle(30000));
+    EXPECT_EQ(onServer().size(), 1);
+    ASSERT_EQ(inSpool().size(), 1) << "an attempt the server did not commit is not delivered";
+
+    ASSERT_TRUE(server().psql(
+        QStringLiteral("DROP TRIGGER fail_at_commit ON attempts;"), &error, nullptr, m_target.database()))
+        << error.toStdString();
+    j->DeliverPending();
+    ASSERT_TRUE(j->WaitUntilIdle(30000));
+    ASSERT_TRUE(j->WaitUntilIdle(30000));
+    EXPECT_EQ(onServer().size(), 2);
+    EXPECT_EQ(answersOnServer(), 3);
+    EXPECT_TRUE(inSpool().isEmpty());
+}
+
 TEST_F(JournalDeliveryTest, ServerKilledDuringDeliveryLosesNothingAndRepeatsNothing)
 {
     constexpr int kAttempts = 300;
