@@ -1,7 +1,7 @@
 #include "JournalDatabase.h"
+#include "JournalStatements.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QLibrary>
 #include <QSqlDriver>
@@ -45,138 +45,15 @@ bool TableExists(QSqlDatabase &db, const QString &table)
     return query.exec() && query.next() && query.value(0).toBool();
 }
 
-} // namespace
-
-namespace {
-
-// Version 1 in SQLite: the tables as the program first made them.
-QStringList SqliteVersion1Statements()
-{
-    return {
-        QStringLiteral("CREATE TABLE IF NOT EXISTS journal_meta (schema_version integer NOT NULL)"),
-        QStringLiteral("CREATE TABLE IF NOT EXISTS attempts ("
-                       "id text PRIMARY KEY, "
-                       "started_at text NOT NULL, "
-                       "finished_at text NOT NULL, "
-                       "student text NOT NULL, "
-                       "\"class\" text NOT NULL, "
-                       "question_count integer NOT NULL, "
-                       "correct_count integer NOT NULL, "
-                       "percent integer, "
-                       "mark integer, "
-                       "finished integer NOT NULL CHECK (finished IN (0, 1)), "
-                       "test_sha256 text NOT NULL, "
-                       "host text NOT NULL, "
-                       "os_user text NOT NULL, "
-                       "program_version text NOT NULL)"),
-        QStringLiteral("CREATE TABLE IF NOT EXISTS answers ("
-                       "attempt_id text NOT NULL REFERENCES attempts (id) ON DELETE CASCADE, "
-                       "number integer NOT NULL, "
-                       "chosen integer NOT NULL, "
-                       "correct integer NOT NULL, "
-                       "\"right\" integer NOT NULL CHECK (\"right\" IN (0, 1)), "
-                       "PRIMARY KEY (attempt_id, number))"),
-    };
-}
-
-// From version 1 to 2 in SQLite: the columns and tables of the server's version 2. What only the server
-// sets stays NULL in a file of the PC.
-QStringList SqliteVersion2Statements()
-{
-    const QString now = QStringLiteral("DEFAULT (strftime('%Y-%m-%dT%H:%M:%fZ', 'now'))");
-    return {
-        QStringLiteral("ALTER TABLE attempts ADD COLUMN test_questions integer"),
-        QStringLiteral("ALTER TABLE attempts ADD COLUMN received_at text"),
-        QStringLiteral("ALTER TABLE attempts ADD COLUMN client_addr text"),
-        QStringLiteral(
-            "ALTER TABLE attempts ADD COLUMN judged_by text CHECK (judged_by IN ('key', 'answers'))"),
-        QStringLiteral(
-            "ALTER TABLE attempts ADD COLUMN claims_differ integer CHECK (claims_differ IN (0, 1))"),
-        QStringLiteral("ALTER TABLE attempts ADD COLUMN submission_sha256 text"),
-        QStringLiteral("CREATE TABLE IF NOT EXISTS tests ("
-                       "sha256 text PRIMARY KEY CHECK (length(sha256) = 64), "
-                       "title text NOT NULL CHECK (length(title) <= 1000), "
-                       "question_count integer NOT NULL CHECK (question_count >= 0), "
-                       "correct_options text NOT NULL, "
-                       "added_at text NOT NULL %1)")
-            .arg(now),
-        QStringLiteral("CREATE TABLE IF NOT EXISTS voids ("
-                       "id integer PRIMARY KEY, "
-                       "attempt_id text NOT NULL REFERENCES attempts (id), "
-                       "made_at text NOT NULL %1, "
-                       "teacher text NOT NULL CHECK (length(teacher) <= 255), "
-                       "reason text NOT NULL CHECK (length(reason) <= 1000), "
-                       "void integer NOT NULL CHECK (void IN (0, 1)))")
-            .arg(now),
-        QStringLiteral("CREATE INDEX IF NOT EXISTS voids_attempt ON voids (attempt_id, id)"),
-    };
-}
-
-// The indexes the viewer reads through: the list newest first, and the attempts of a student at a test (the
-// places of retakes). Their texts are cut as the viewer cuts them when it reads them, so that a row any PC
-// could once write still fits an index entry; the times that are no time have an index of their own, so
-// that they can follow the others without a pass over the table. Made by every version; an existing
-// journal gets them the next time the program opens it.
-QStringList SqliteIndexStatements()
-{
-    const QString time = QStringLiteral("(substr(started_at, 1, 65), substr(id, 1, 65))");
-    return {
-        QStringLiteral("CREATE INDEX IF NOT EXISTS attempts_started ON attempts ") + time,
-        QStringLiteral("CREATE INDEX IF NOT EXISTS attempts_no_time ON attempts ") + time
-            + QStringLiteral(" WHERE started_at NOT GLOB "
-                             "'[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]T[0-9][0-9]:[0-9][0-9]*'"),
-        QStringLiteral("CREATE INDEX IF NOT EXISTS attempts_student ON attempts "
-                       "(substr(student, 1, 201), substr(\"class\", 1, 201), substr(test_sha256, 1, 65))"),
-    };
-}
-
 // Adds the indexes to a journal of the current version that lacks them. They only speed up reading, so a
 // file this process may not write is read without them.
 void AddSqliteIndexes(QSqlDatabase &db)
 {
     QSqlQuery query(db);
-    for (const QString &statement : SqliteIndexStatements()) {
+    for (const QString &statement : JournalStatements::SqliteIndexes()) {
         if (!query.exec(statement))
             return;
     }
-}
-
-// The part of the administrator's setup file between its "journal schema begin" and "journal schema end"
-// lines, cut into statements: each ends with a ";" at the end of a line outside a $$ body.
-QStringList PostgresqlSchemaStatements()
-{
-    static const QStringList statements = [] {
-        QFile file(QStringLiteral(":/testmark/postgresql-setup.sql"));
-        if (!file.open(QIODevice::ReadOnly))
-            return QStringList();
-        const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
-        QStringList result;
-        QString statement;
-        bool inSchema = false;
-        bool inBody = false;
-        for (const QString &line : lines) {
-            const QString trimmed = line.trimmed();
-            if (trimmed == QLatin1String("-- journal schema begin")) {
-                inSchema = true;
-                continue;
-            }
-            if (trimmed == QLatin1String("-- journal schema end"))
-                break;
-            if (!inSchema
-                || (!inBody && statement.isEmpty()
-                    && (trimmed.isEmpty() || trimmed.startsWith(QLatin1String("--")))))
-                continue;
-            statement += line + QLatin1Char('\n');
-            if (line.count(QLatin1String("$$")) % 2 != 0)
-                inBody = !inBody;
-            if (!inBody && trimmed.endsWith(QLatin1Char(';'))) {
-                result << statement.trimmed();
-                statement.clear();
-            }
-        }
-        return result;
-    }();
-    return statements;
 }
 
 } // namespace
@@ -184,8 +61,9 @@ QStringList PostgresqlSchemaStatements()
 QStringList JournalSchemaStatements(const QString &driverName)
 {
     if (driverName == QLatin1String("QPSQL"))
-        return PostgresqlSchemaStatements();
-    return SqliteVersion1Statements() + SqliteVersion2Statements() + SqliteIndexStatements();
+        return JournalStatements::Postgresql();
+    return JournalStatements::SqliteVersion1() + JournalStatements::SqliteVersion2()
+        + JournalStatements::SqliteIndexes();
 }
 
 QSqlDatabase OpenJournalDatabase(const JournalUri &uri, const QString &connectionName, QString *error)
@@ -333,10 +211,10 @@ bool Upgrade(QSqlDatabase &db, int version, QSqlError *failure)
 {
     QStringList statements;
     if (IsPostgresql(db))
-        statements = PostgresqlSchemaStatements(); // creates or upgrades alike, and records the version
+        statements = JournalStatements::Postgresql(); // creates or upgrades alike, and records the version
     else
-        statements = (version == 0 ? SqliteVersion1Statements() : QStringList()) + SqliteVersion2Statements()
-            + SqliteIndexStatements();
+        statements = (version == 0 ? JournalStatements::SqliteVersion1() : QStringList())
+            + JournalStatements::SqliteVersion2() + JournalStatements::SqliteIndexes();
     if (statements.isEmpty()) {
         *failure = QSqlError(
             QStringLiteral("нет описания журнала для PostgreSQL в программе"), {}, QSqlError::UnknownError);
