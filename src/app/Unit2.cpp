@@ -1,5 +1,6 @@
 #include "Unit2.h"
 
+#include "Unit1.h"
 #include "Unit3.h"
 #include "base/Exception.h"
 #include "base/FilePath.h"
@@ -7,6 +8,7 @@
 #include "base/Win1251.h"
 
 #include <QDir>
+#include <QHideEvent>
 #include <cstring>
 #include <limits>
 #include <optional>
@@ -211,6 +213,18 @@ void JudgeAnswer()
     Judged = JudgedAnswer {chosen, CorrectIndex, right};
 }
 
+TestStanding CurrentTestStanding()
+{
+    TestStanding standing;
+    if (Form1) {
+        standing.student = Form1->Edit1->Text;
+        standing.className = Form1->Edit2->Text;
+    }
+    standing.questionCount = QuestionCount;
+    standing.correctCount = CorrectCount;
+    return standing;
+}
+
 TForm2::TForm2(TComponent *Owner)
     : TForm(Owner, "TForm2")
 {
@@ -227,7 +241,7 @@ void TForm2::FormShow(TObject *)
 {
     const bool question = StartTest();
     if (TestEvents)
-        TestEvents->TestStarted(question);
+        TestEvents->TestStarted(question, CurrentTestStanding());
     if (!question)
         Form3->Show();
 }
@@ -240,11 +254,19 @@ void TForm2::Button1Click(TObject *)
         throw Exception(OpenFailure);
     JudgeAnswer();
     if (TestEvents && Judged)
-        TestEvents->AnswerJudged(*Judged);
+        TestEvents->AnswerJudged(*Judged, CurrentTestStanding());
     if (LoadQuestion())
         return;
     if (TestEvents)
-        TestEvents->TestEnded();
+        TestEvents->TestEnded(CurrentTestStanding());
     Form3->Show();
     FillResults();
+}
+
+// A minimised window is hidden by the system (a spontaneous hide): its test goes on.
+void TForm2::hideEvent(QHideEvent *event)
+{
+    TForm::hideEvent(event);
+    if (TestEvents && !event->spontaneous())
+        TestEvents->TestWindowClosed(CurrentTestStanding());
 }

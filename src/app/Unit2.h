@@ -24,6 +24,9 @@ public:
     void Button1Click(TObject *Sender);
 
     explicit TForm2(TComponent *Owner);
+
+protected:
+    void hideEvent(QHideEvent *event) override;
 };
 
 extern TForm2 *Form2;
@@ -52,8 +55,8 @@ bool StartTestFrom(const std::string &path);
 bool StartTestWith(std::unique_ptr<TextModeFile> file);
 // Puts the next question on display; false when none follows and the test is over.
 bool LoadQuestion();
-// Ends the test that runs as its end does: the file is closed and no answer counts until the next start. For a
-// tool that stops reading before the end (the checker's stream reads into the checker).
+// Ends the test that runs as its end does: the file is closed and no answer counts until the next start. For
+// a tool that stops reading before the end (the checker's stream reads into the checker).
 void EndTest();
 // Counts the answer on display when it is the correct one.
 void JudgeAnswer();
@@ -80,18 +83,31 @@ struct JudgedAnswer {
     bool right = false;
 };
 
+// Where the test in the test window stands: the name and class as the student data window reads them at that
+// moment, and the two counts.
+struct TestStanding {
+    AnsiString student;
+    AnsiString className;
+    std::int32_t questionCount = 0;
+    std::int32_t correctCount = 0;
+};
+// The standing as it is now, for an end that comes from outside the test window (the program ends).
+TestStanding CurrentTestStanding();
+
 // Told of the course of each test by the test window's handlers and the reader (the results journal
-// listens); null, as without a journal, costs nothing.
+// listens), each event with where the test stands at that moment; null, as without a journal, costs nothing.
 class TestListener {
 public:
     virtual ~TestListener() = default;
     // StartTest opened the test file; the file is the reader's own, open only during the call.
     virtual void TestFileOpened(const TextModeFile &file) = 0;
     // After StartTest: question is its result; false means the reader already reported the end.
-    virtual void TestStarted(bool question) = 0;
+    virtual void TestStarted(bool question, const TestStanding &standing) = 0;
     // After JudgeAnswer, when it judged one (a test was running): the answer just judged.
-    virtual void AnswerJudged(const JudgedAnswer &answer) = 0;
+    virtual void AnswerJudged(const JudgedAnswer &answer, const TestStanding &standing) = 0;
     // When LoadQuestion reported the end, before the results are written.
-    virtual void TestEnded() = 0;
+    virtual void TestEnded(const TestStanding &standing) = 0;
+    // The test window was closed (hidden by the program or the user, not minimised by the system).
+    virtual void TestWindowClosed(const TestStanding &standing) = 0;
 };
 extern TestListener *TestEvents;

@@ -1,22 +1,22 @@
 #pragma once
 
+#include "ResultsJournalLine.h"
 #include "app/Unit2.h"
 #include "journal/AttemptRecorder.h"
 #include "journal/Journal.h"
 
 #include <QObject>
-#include <QPointer>
 
 #include <cstdio>
 #include <memory>
 
 class TerminationRequests;
-class TestWindowJournal;
 
-// The journal of one run of the program, owned by the application object: the journal itself, the part of
-// the test window that records there (made with the test window's first test), and the handling of a
-// request to end the program from outside (logout, kill), which breaks the running attempt off and ends
-// the run the ordinary way. It is the test window's listener while it lives.
+// The journal of one run of the program, owned by the application object, and the test window's listener
+// while it lives: records the attempt that runs there from the values the window's events carry, breaks it
+// off when the window is closed or the run ends, says in the results window where the result stands, and
+// handles a request to end the program from outside (logout, kill), which breaks the running attempt off and
+// ends the run the ordinary way. Runs on the user-interface thread.
 class JournalSession : public QObject, public TestListener {
     Q_OBJECT
 
@@ -28,25 +28,31 @@ public:
 
     // The windows close: a test still running is written as broken off.
     void StopRecording();
-    // stopRecording, then the journal writes what it was given, delivers for a few seconds and stops.
+    // StopRecording, then the journal writes what it was given, delivers for a few seconds and stops.
     void Close();
     // After everything: when the run was asked from outside to end, ends the process as the request would
     // have without a journal.
     void EndAsRequested();
 
     void TestFileOpened(const TextModeFile &file) override;
-    void TestStarted(bool question) override;
-    void AnswerJudged(const JudgedAnswer &answer) override;
-    void TestEnded() override;
+    void TestStarted(bool question, const TestStanding &standing) override;
+    void AnswerJudged(const JudgedAnswer &answer, const TestStanding &standing) override;
+    void TestEnded(const TestStanding &standing) override;
+    void TestWindowClosed(const TestStanding &standing) override;
 
 private:
-    TestWindowJournal *TestWindow();
+    // What the results window shows of the standing, in the journal's values.
+    static AttemptRecorder::Outcome OutcomeOf(const TestStanding &standing);
+    void BreakOff(const TestStanding &standing);
+    // An end from outside the test window: the test's standing is taken as it is now.
+    void BreakOffNow();
     void ShowProblem(const QString &message);
-    void terminate();
+    void Terminate();
 
     std::unique_ptr<Journal> m_journal;
-    const AttemptRecorder::Identity m_identity;
-    QPointer<TestWindowJournal> m_testWindow;
+    AttemptRecorder m_recorder;
+    ResultsJournalLine m_line;
     TerminationRequests *m_requests = nullptr;
+    bool m_listening = true; // until StopRecording
     std::FILE *m_testFile = nullptr; // the test file opened again, until its attempt takes it
 };
