@@ -263,6 +263,66 @@ TEST_F(JournalHookTest, CancelMidTestBreaksTheAttemptOff)
     EXPECT_EQ(all.at(0).answers.size(), 1);
 }
 
+// However the attempt ends, it keeps the name and class as the data window reads them at its end, as the
+// results window would show them.
+enum class AttemptEnd { LastAnswer, TestWindowClosed, Cancel };
+
+struct CorrectedNameCase {
+    const char *name;
+    AttemptEnd end;
+    bool finished;
+    int questionCount;
+};
+
+void PrintTo(const CorrectedNameCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+class CorrectedName : public JournalHookTest, public testing::WithParamInterface<CorrectedNameCase> { };
+
+TEST_P(CorrectedName, IsTheOneTheAttemptKeeps)
+{
+    const CorrectedNameCase &c = GetParam();
+    WriteTestFile(Bytes(threeQuestions));
+    useSqliteJournal();
+    start();
+    typeName();
+    Click(Form1->Button2);
+    Answer(1);
+    Answer(0);
+    Form1->Edit1->Text = Ansi("Портос");
+    Form1->Edit2->Text = Ansi("8В");
+    switch (c.end) {
+    case AttemptEnd::LastAnswer:
+        Answer(2);
+        break;
+    case AttemptEnd::TestWindowClosed:
+        Form2->close();
+        break;
+    case AttemptEnd::Cancel:
+        Click(Form1->Button1);
+        break;
+    }
+    CloseJournal();
+
+    const QList<JournalAttempt> all = rows();
+    ASSERT_EQ(all.size(), 1);
+    EXPECT_EQ(all.at(0).student, QStringLiteral("Портос"));
+    EXPECT_EQ(all.at(0).className, QStringLiteral("8В"));
+    EXPECT_EQ(all.at(0).finished, c.finished);
+    EXPECT_EQ(all.at(0).questionCount, c.questionCount);
+}
+
+const CorrectedNameCase correctedNameCases[] = {
+    {"Finished", AttemptEnd::LastAnswer, true, 3},
+    {"TestWindowClosed", AttemptEnd::TestWindowClosed, false, 3},
+    {"Cancel", AttemptEnd::Cancel, false, 3},
+};
+
+INSTANTIATE_TEST_SUITE_P(Ends, CorrectedName, testing::ValuesIn(correctedNameCases),
+    [](const testing::TestParamInfo<CorrectedNameCase> &info) { return std::string(info.param.name); });
+
 TEST_F(JournalHookTest, ATestFileWithoutQuestionsIsAFinishedAttemptWithoutPercentage)
 {
     WriteTestFile("");
