@@ -72,6 +72,15 @@ protected:
 
     // The one line the journal adds to the results window; null when it added none.
     static QLabel *journalLine() { return Form3->findChild<QLabel *>(QStringLiteral("JournalLine")); }
+    // The three questions with a "sqlite:" journal, the name typed and "ОК" pressed.
+    void startSqliteTest()
+    {
+        WriteTestFile(Bytes(threeQuestions));
+        useSqliteJournal();
+        start();
+        typeName();
+        Click(Form1->Button2);
+    }
     void takeWholeTest()
     {
         typeName();
@@ -221,11 +230,7 @@ TEST_F(JournalHookTest, AJournalFileThatCannotBeWrittenIsShownAtStartUp)
 
 TEST_F(JournalHookTest, ClosingTheTestWindowBreaksTheAttemptOffAndOkStartsANewOne)
 {
-    WriteTestFile(Bytes(threeQuestions));
-    useSqliteJournal();
-    start();
-    typeName();
-    Click(Form1->Button2);
+    startSqliteTest();
     Answer(1);
     Form2->close();
     Click(Form1->Button2);
@@ -248,11 +253,7 @@ TEST_F(JournalHookTest, ClosingTheTestWindowBreaksTheAttemptOffAndOkStartsANewOn
 
 TEST_F(JournalHookTest, CancelMidTestBreaksTheAttemptOff)
 {
-    WriteTestFile(Bytes(threeQuestions));
-    useSqliteJournal();
-    start();
-    typeName();
-    Click(Form1->Button2);
+    startSqliteTest();
     Answer(1);
     Click(Form1->Button1); // "Отмена"
     CloseJournal();
@@ -284,11 +285,7 @@ class CorrectedName : public JournalHookTest, public testing::WithParamInterface
 TEST_P(CorrectedName, IsTheOneTheAttemptKeeps)
 {
     const CorrectedNameCase &c = GetParam();
-    WriteTestFile(Bytes(threeQuestions));
-    useSqliteJournal();
-    start();
-    typeName();
-    Click(Form1->Button2);
+    startSqliteTest();
     Answer(1);
     Answer(0);
     Form1->Edit1->Text = Ansi("Портос");
