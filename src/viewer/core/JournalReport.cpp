@@ -1,6 +1,7 @@
 #include "viewer/core/JournalReport.h"
 
 #include "viewer/core/AttemptColumns.h"
+#include "viewer/core/QuestionPower.h"
 #include "viewer/core/QuestionStats.h"
 #include "viewer/core/QuestionTexts.h"
 #include "viewer/core/ShownText.h"
@@ -94,5 +95,9 @@ std::optional<JournalReport> JournalReport::Build(const QSqlDatabase &db, const 
         questions.tinted.push_back(stat.ShareRight() < 0.5);
     }
     report.questions = std::move(questions);
+    const auto powers = QuestionPower::Load(db, filter, basis, error);
+    if (!powers)
+        return std::nullopt;
+    report.powerLines = QuestionPower::Lines(*powers);
     return report;
 }

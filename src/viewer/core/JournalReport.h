@@ -34,6 +34,7 @@ struct JournalReport {
     QStringList heading; // "Тест: …", "Класс: …", "Даты: …", and the student searched for
     std::optional<ReportTable> figures; // with a test chosen
     std::optional<ReportTable> questions; // the same
+    QStringList powerLines; // under the questions: those that do not tell the strong from the weak
 
     // file: the chosen test's file, or null. None when the journal cannot be read; the reason then goes to
     // `error`.

@@ -80,6 +80,8 @@ Outcome Print(QPrinter &printer, const QSqlDatabase &db, const JournalFilter &fi
     if (report.questions) {
         sheet.PageBreak();
         PutTable(sheet, *report.questions);
+        for (const QString &line : report.powerLines)
+            sheet.Line(line);
     }
     if (!sheet.Finish() || printer.printerState() == QPrinter::Error) {
         if (error)

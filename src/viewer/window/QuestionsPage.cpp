@@ -1,5 +1,6 @@
 #include "viewer/window/QuestionsPage.h"
 
+#include "viewer/core/QuestionPower.h"
 #include "viewer/core/QuestionStats.h"
 #include "viewer/core/QuestionTexts.h"
 #include "viewer/window/MarksChart.h"
@@ -75,6 +76,11 @@ QuestionsPage::QuestionsPage(QWidget *parent)
     m_table->setColumnWidth(QuestionTexts::Right, 110);
     m_table->horizontalHeader()->setStretchLastSection(true);
     contentLayout->addWidget(m_table, 3);
+    m_power = new QLabel(m_content);
+    m_power->setWordWrap(true);
+    m_power->setTextFormat(Qt::PlainText);
+    m_power->setAccessibleName(QStringLiteral("Вопросы, которые не отличают сильных от слабых"));
+    contentLayout->addWidget(m_power);
     layout->addWidget(m_content, 1);
 }
 
@@ -106,7 +112,8 @@ void QuestionsPage::Show(const QSqlDatabase &db, const JournalFilter &filter, co
     QString error;
     const auto stats = QuestionStats::Load(db, filter, &error);
     const auto figures = stats ? ClassFigures::Load(db, filter, Basis(), &error) : std::nullopt;
-    if (!stats || !figures) {
+    const auto powers = figures ? QuestionPower::Load(db, filter, Basis(), &error) : std::nullopt;
+    if (!stats || !figures || !powers) {
         ShowNote(error);
         return;
     }
@@ -114,6 +121,9 @@ void QuestionsPage::Show(const QSqlDatabase &db, const JournalFilter &filter, co
     m_chart->SetStats(*stats);
     m_marks->SetMarks(figures->marks);
     m_figures->setText(figures->Sentence());
+    const QStringList powerLines = QuestionPower::Lines(*powers);
+    m_power->setText(powerLines.join(QLatin1Char('\n')));
+    m_power->setVisible(!powerLines.isEmpty());
 
     const TestFileInfo *file = catalog ? catalog->Find(filter.testSha256) : nullptr;
     m_note->setText(QuestionTexts::Note(*stats, file, filter.testSha256));

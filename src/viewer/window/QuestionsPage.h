@@ -33,6 +33,8 @@ public:
     MarksChart *Marks() const { return m_marks; }
     QTableWidget *Table() const { return m_table; }
     QLabel *Note() const { return m_note; }
+    // The questions that do not tell the strong students from the weak; hidden when there is none.
+    QLabel *Power() const { return m_power; }
 
 private:
     // The note alone, the charts and table hidden.
@@ -49,4 +51,5 @@ private:
     QuestionChart *m_chart;
     MarksChart *m_marks;
     QTableWidget *m_table;
+    QLabel *m_power;
 };
