@@ -12,8 +12,9 @@
 --                     from the answers (against the test's key when the server has it) and records when
 --                     and from which address it came. Every student can learn this role's password from
 --                     a class PC, so nothing it can do reads, changes or removes a result.
---   testmark_teacher  the teachers: reads the journal, adds tests' keys (tests) and marks attempts void or
---                     valid again (voids); changes or deletes nothing.
+--   testmark_teacher  the teachers: reads the journal, adds tests' keys (tests), marks attempts void or
+--                     valid again (voids), adds classes' lists (rosters) and matches typed names to them
+--                     by hand (roster_matches); changes or deletes nothing.
 -- Both are created without a password and cannot log in until the administrator gives them one:
 --   sudo -u postgres psql -d testmark -c '\password testmark_pc' -c '\password testmark_teacher'
 --
@@ -126,6 +127,35 @@ CREATE TABLE IF NOT EXISTS voids (
     void integer NOT NULL CHECK (void IN (0, 1))
 );
 CREATE INDEX IF NOT EXISTS voids_attempt ON voids (attempt_id, id);
+
+-- A class's list for a school year (named by the year it begins, on 1 September): the students' names one a
+-- line, as the teacher pasted or imported them. class_key is the class as the viewer compares classes
+-- ("7 А", "7а" and "7-А" are one); the newest row (the highest id) of a class and year counts. Rows are only
+-- ever added: a changed list is a new row.
+CREATE TABLE IF NOT EXISTS rosters (
+    id bigint GENERATED ALWAYS AS IDENTITY PRIMARY KEY,
+    class_key text NOT NULL CHECK (length(class_key) <= 255),
+    "class" text NOT NULL CHECK (length("class") <= 255),
+    school_year integer NOT NULL CHECK (school_year BETWEEN 1900 AND 9999),
+    students text NOT NULL CHECK (length(students) <= 100000),
+    made_at text NOT NULL DEFAULT to_char(now() AT TIME ZONE 'UTC', 'YYYY-MM-DD"T"HH24:MI:SS.MS"Z"'),
+    teacher text NOT NULL CHECK (length(teacher) <= 255)
+);
+CREATE INDEX IF NOT EXISTS rosters_class ON rosters (class_key, school_year, id);
+-- A teacher's match by hand of a name as typed in attempts (with the class as typed) to a name of the
+-- class's list of that year; an empty "listed" undoes it. The newest row of a typed name counts; rows are
+-- only ever added.
+CREATE TABLE IF NOT EXISTS roster_matches (
+    id bigint GENERATED ALWAYS AS IDENTITY PRIMARY KEY,
+    class_key text NOT NULL CHECK (length(class_key) <= 255),
+    school_year integer NOT NULL CHECK (school_year BETWEEN 1900 AND 9999),
+    typed_student text NOT NULL CHECK (length(typed_student) <= 1000),
+    typed_class text NOT NULL CHECK (length(typed_class) <= 1000),
+    listed text NOT NULL CHECK (length(listed) <= 1000),
+    made_at text NOT NULL DEFAULT to_char(now() AT TIME ZONE 'UTC', 'YYYY-MM-DD"T"HH24:MI:SS.MS"Z"'),
+    teacher text NOT NULL CHECK (length(teacher) <= 255)
+);
+CREATE INDEX IF NOT EXISTS roster_matches_class ON roster_matches (class_key, school_year, id);
 
 -- What the teachers' viewer reads through: the list newest first, and the attempts of a student at a test
 -- (the places of retakes). The texts are cut as the viewer cuts them when it reads them, so that a row any
@@ -363,12 +393,14 @@ ALTER TABLE attempts OWNER TO testmark_owner;
 ALTER TABLE answers OWNER TO testmark_owner;
 ALTER TABLE tests OWNER TO testmark_owner;
 ALTER TABLE voids OWNER TO testmark_owner;
+ALTER TABLE rosters OWNER TO testmark_owner;
+ALTER TABLE roster_matches OWNER TO testmark_owner;
 ALTER FUNCTION journal_schema_version() OWNER TO testmark_owner;
 ALTER FUNCTION submit_attempt(text, text, text, text, text, integer, integer, integer, integer, integer,
     text, text, text, text, integer, integer[]) OWNER TO testmark_owner;
 
 -- Nothing for anyone but what is granted here.
-REVOKE ALL ON journal_meta, attempts, answers, tests, voids FROM PUBLIC;
+REVOKE ALL ON journal_meta, attempts, answers, tests, voids, rosters, roster_matches FROM PUBLIC;
 REVOKE CREATE ON SCHEMA public FROM PUBLIC;
 GRANT USAGE ON SCHEMA public TO testmark_pc, testmark_teacher;
 
@@ -382,10 +414,14 @@ GRANT EXECUTE ON FUNCTION submit_attempt(text, text, text, text, text, integer, 
 -- report no statement at all (only a superuser may turn that back on).
 ALTER ROLE testmark_pc SET track_activities = off;
 
--- The teachers read everything and add keys and rulings; the server sets the time of each.
-GRANT SELECT ON journal_meta, attempts, answers, tests, voids TO testmark_teacher;
+-- The teachers read everything and add keys, rulings, class lists and matches; the server sets the number
+-- and time of each.
+GRANT SELECT ON journal_meta, attempts, answers, tests, voids, rosters, roster_matches TO testmark_teacher;
 GRANT INSERT (sha256, title, question_count, correct_options) ON tests TO testmark_teacher;
 GRANT INSERT (attempt_id, teacher, reason, void) ON voids TO testmark_teacher;
+GRANT INSERT (class_key, "class", school_year, students, teacher) ON rosters TO testmark_teacher;
+GRANT INSERT (class_key, school_year, typed_student, typed_class, listed, teacher) ON roster_matches
+    TO testmark_teacher;
 
 -- In this database only superusers make temporary tables or large objects, or cancel or end another
 -- session (by default any role may end the other sessions of the same role: one PC another's delivery).

@@ -45,12 +45,13 @@ bool TableExists(QSqlDatabase &db, const QString &table)
     return query.exec() && query.next() && query.value(0).toBool();
 }
 
-// Adds the indexes to a journal of the current version that lacks them. They only speed up reading, so a
-// file this process may not write is read without them.
+// Adds the indexes and the classes' lists to a journal of the current version that lacks them. The indexes
+// only speed up reading and the lists are the teacher's, so a file this process may not write is read
+// without them.
 void AddSqliteIndexes(QSqlDatabase &db)
 {
     QSqlQuery query(db);
-    for (const QString &statement : JournalStatements::SqliteIndexes()) {
+    for (const QString &statement : JournalStatements::SqliteIndexes() + JournalStatements::SqliteRosters()) {
         if (!query.exec(statement))
             return;
     }
@@ -63,7 +64,7 @@ QStringList JournalSchemaStatements(const QString &driverName)
     if (driverName == QLatin1String("QPSQL"))
         return JournalStatements::Postgresql();
     return JournalStatements::SqliteVersion1() + JournalStatements::SqliteVersion2()
-        + JournalStatements::SqliteIndexes();
+        + JournalStatements::SqliteIndexes() + JournalStatements::SqliteRosters();
 }
 
 QSqlDatabase OpenJournalDatabase(const JournalUri &uri, const QString &connectionName, QString *error)
@@ -214,7 +215,8 @@ bool Upgrade(QSqlDatabase &db, int version, QSqlError *failure)
         statements = JournalStatements::Postgresql(); // creates or upgrades alike, and records the version
     else
         statements = (version == 0 ? JournalStatements::SqliteVersion1() : QStringList())
-            + JournalStatements::SqliteVersion2() + JournalStatements::SqliteIndexes();
+            + JournalStatements::SqliteVersion2() + JournalStatements::SqliteIndexes()
+            + JournalStatements::SqliteRosters();
     if (statements.isEmpty()) {
         *failure = QSqlError(
             QStringLiteral("нет описания журнала для PostgreSQL в программе"), {}, QSqlError::UnknownError);

@@ -67,6 +67,40 @@ QStringList SqliteVersion2()
     };
 }
 
+// The classes' lists and the teachers' matches of typed names to them, as the server has them. Made by every
+// version: an existing journal gets them the next time the program opens it.
+QStringList SqliteRosters()
+{
+    const QString now = QStringLiteral("DEFAULT (strftime('%Y-%m-%dT%H:%M:%fZ', 'now'))");
+    const QString year
+        = QStringLiteral("school_year integer NOT NULL CHECK (school_year BETWEEN 1900 AND 9999)");
+    const QString made
+        = QStringLiteral("made_at text NOT NULL %1, teacher text NOT NULL CHECK (length(teacher) <= 255)")
+              .arg(now);
+    return {
+        QStringLiteral("CREATE TABLE IF NOT EXISTS rosters ("
+                       "id integer PRIMARY KEY, "
+                       "class_key text NOT NULL CHECK (length(class_key) <= 255), "
+                       "\"class\" text NOT NULL CHECK (length(\"class\") <= 255), "
+                       "%1, "
+                       "students text NOT NULL CHECK (length(students) <= 100000), "
+                       "%2)")
+            .arg(year, made),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS rosters_class ON rosters (class_key, school_year, id)"),
+        QStringLiteral("CREATE TABLE IF NOT EXISTS roster_matches ("
+                       "id integer PRIMARY KEY, "
+                       "class_key text NOT NULL CHECK (length(class_key) <= 255), "
+                       "%1, "
+                       "typed_student text NOT NULL CHECK (length(typed_student) <= 1000), "
+                       "typed_class text NOT NULL CHECK (length(typed_class) <= 1000), "
+                       "listed text NOT NULL CHECK (length(listed) <= 1000), "
+                       "%2)")
+            .arg(year, made),
+        QStringLiteral(
+            "CREATE INDEX IF NOT EXISTS roster_matches_class ON roster_matches (class_key, school_year, id)"),
+    };
+}
+
 // The indexes the viewer reads through: the list newest first, and the attempts of a student at a test (the
 // places of retakes). Their texts are cut as the viewer cuts them when it reads them, so that a row any PC
 // could once write still fits an index entry; the times that are no time have an index of their own, so

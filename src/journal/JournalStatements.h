@@ -9,6 +9,8 @@ namespace JournalStatements {
 QStringList SqliteVersion1();
 // From version 1 to 2 in SQLite.
 QStringList SqliteVersion2();
+// The classes' lists and the hand matches to them, made by every version.
+QStringList SqliteRosters();
 // The indexes the viewer reads through, made by every version.
 QStringList SqliteIndexes();
 // The journal's part of the administrator's setup file for PostgreSQL, carried within the library.

@@ -210,6 +210,14 @@ const Forbidden kForbidden[] = {
     {"VoidAnAttempt",
         "INSERT INTO voids (attempt_id, teacher, reason, void) "
         "SELECT id, 'x', 'x', 1 FROM attempts"},
+    {"ReadClassLists", "SELECT * FROM rosters"},
+    {"AddAClassList",
+        "INSERT INTO rosters (class_key, \"class\", school_year, students, teacher) "
+        "VALUES ('7а', '7А', 2026, 'x', 'x')"},
+    {"ReadMatches", "SELECT * FROM roster_matches"},
+    {"MatchANameByHand",
+        "INSERT INTO roster_matches (class_key, school_year, typed_student, typed_class, listed, teacher) "
+        "VALUES ('7а', 2026, 'x', 'x', 'x', 'x')"},
     {"ReplaceTheFunction",
         "CREATE OR REPLACE FUNCTION submit_attempt(text, text, text, text, text, integer, integer, integer, "
         "integer, integer, text, text, text, text, integer, integer[]) RETURNS text LANGUAGE sql "
@@ -464,7 +472,7 @@ TEST_F(JournalRolesTest, AnIdAlreadyThereWithOtherContentIsAConflict)
     EXPECT_EQ(Stored(s_database, forged.id).toStdString(), before);
 }
 
-TEST_F(JournalRolesTest, TheTeacherRoleReadsAddsKeysAndRulingsAndChangesNothing)
+TEST_F(JournalRolesTest, TheTeacherRoleReadsAddsKeysRulingsAndListsAndChangesNothing)
 {
     QString output;
     ASSERT_TRUE(runAs(kTeacherRole,
@@ -493,11 +501,25 @@ TEST_F(JournalRolesTest, TheTeacherRoleReadsAddsKeysAndRulingsAndChangesNothing)
         &rulings))
         << rulings.toStdString();
     EXPECT_EQ(rulings.toStdString(), "0,-1\n1|t\n");
+    QString lists;
+    ASSERT_TRUE(runAs(kTeacherRole,
+        QStringLiteral(
+            "INSERT INTO rosters (class_key, \"class\", school_year, students, teacher) "
+            "VALUES ('7а', '7А', 2026, 'Орлова Анна', 'Иванова'); "
+            "INSERT INTO roster_matches (class_key, school_year, typed_student, typed_class, listed, "
+            "teacher) VALUES ('7а', 2026, 'Орлова', 'Класс', 'Орлова Анна', 'Иванова'); "
+            "SELECT students, made_at IS NOT NULL FROM rosters; SELECT listed FROM roster_matches"),
+        &lists))
+        << lists.toStdString();
+    EXPECT_EQ(lists.toStdString(), "Орлова Анна|t\nОрлова Анна\n");
 
     const QString before = attemptsAsSuperuser();
     for (const char *sql : {"UPDATE attempts SET mark = 5", "DELETE FROM answers",
              "INSERT INTO journal_meta VALUES (7)", "UPDATE tests SET correct_options = '1,1'",
              "DELETE FROM tests", "UPDATE voids SET void = 0", "DELETE FROM voids",
+             "UPDATE rosters SET students = ''", "DELETE FROM rosters", "DELETE FROM roster_matches",
+             "INSERT INTO rosters (id, class_key, \"class\", school_year, students, teacher) "
+             "VALUES (999, 'x', 'x', 2026, 'x', 'x')",
              "INSERT INTO voids (attempt_id, made_at, teacher, reason, void) "
              "SELECT id, '2000-01-01T00:00:00Z', 'x', 'x', 0 FROM attempts",
              "SELECT submit_attempt(NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, "
