@@ -1,4 +1,5 @@
-// testmark-journal: the teacher's window on the results journal, or with --list the same rows for scripts.
+// testmark-journal: the teacher's window on the results journal, or with --list the same rows for scripts, or
+// with --roster a class's list imported.
 
 #include "app/Unit2.h"
 #include "base/ConsoleOutput.h"
@@ -9,6 +10,7 @@
 #include "toolkit/TApplication.h"
 #include "viewer/core/JournalArguments.h"
 #include "viewer/core/JournalCommand.h"
+#include "viewer/core/RosterCommand.h"
 #include "viewer/window/JournalWindow.h"
 #include "viewer/window/TestCatalog.h"
 
@@ -24,7 +26,7 @@ int main(int argc, char *argv[])
     const std::optional<JournalArguments> arguments
         = JournalArguments::Parse(ProgramArguments(argc, argv), error);
     // What the window does not show goes to the command prompt it was typed at.
-    if (!arguments || arguments->help || arguments->version || arguments->list)
+    if (!arguments || arguments->help || arguments->version || arguments->list || arguments->rosterClass)
         AttachToStartingConsole();
     ConsoleStream out(stdout);
     ConsoleStream err(stderr);
@@ -48,6 +50,10 @@ int main(int argc, char *argv[])
     if (arguments->list) {
         QCoreApplication qt(qtArgc, qtArgv); // no display needed
         return JournalCommand::Run(*arguments, out, err);
+    }
+    if (arguments->rosterClass) {
+        QCoreApplication qt(qtArgc, qtArgv);
+        return RosterCommand::Run(*arguments, out, err);
     }
 
     QApplication qt(qtArgc, qtArgv);

@@ -24,6 +24,9 @@ CommandLine Table()
             QStringLiteral("с --list: начиная с этого дня (ГГГГ-ММ-ДД или ДД.ММ.ГГГГ, по местному времени)")},
         {{QStringLiteral("csv")}, QStringLiteral("ФАЙЛ"),
             QStringLiteral("с --list: записать попытки в этот файл CSV")},
+        {{QStringLiteral("roster")}, QStringLiteral("КЛАСС ФАЙЛ"),
+            QStringLiteral("записать в журнал список класса на этот учебный год из файла: по имени в\n"
+                           "строке или CSV из таблицы (столбец с именами находится сам)")},
         {{QStringLiteral("h"), QStringLiteral("help")}, {}, QStringLiteral("показать эту справку")},
         {{QStringLiteral("version")}, {}, QStringLiteral("показать версию программы")},
     });
@@ -46,11 +49,19 @@ std::optional<JournalArguments> JournalArguments::Parse(const QStringList &argum
         error = line.Error();
         return std::nullopt;
     }
-    if (!line.Positional().isEmpty()) {
-        error = CommandLine::Unexpected(line.Positional().front());
+    JournalArguments parsed;
+    parsed.rosterClass = line.Last(QStringLiteral("roster"));
+    // The list's file follows its class.
+    const qsizetype files = parsed.rosterClass ? 1 : 0;
+    if (line.Positional().size() > files) {
+        error = CommandLine::Unexpected(line.Positional()[files]);
         return std::nullopt;
     }
-    JournalArguments parsed;
+    if (parsed.rosterClass && line.Positional().isEmpty()) {
+        error = QStringLiteral("после --roster КЛАСС укажите файл со списком");
+        return std::nullopt;
+    }
+    parsed.rosterFile = parsed.rosterClass ? line.Positional().front() : QString();
     parsed.help = line.IsSet(QStringLiteral("help"));
     parsed.version = line.IsSet(QStringLiteral("version"));
     parsed.list = line.IsSet(QStringLiteral("list"));
@@ -59,9 +70,11 @@ std::optional<JournalArguments> JournalArguments::Parse(const QStringList &argum
         return parsed;
 
     // Each mode takes only its own options.
-    const QStringList foreign = parsed.list
-        ? QStringList {QStringLiteral("tests")}
+    QStringList foreign = parsed.list
+        ? QStringList {QStringLiteral("tests"), QStringLiteral("roster")}
         : QStringList {QStringLiteral("class"), QStringLiteral("since"), QStringLiteral("csv")};
+    if (parsed.rosterClass)
+        foreign << QStringLiteral("tests");
     for (const QString &name : foreign) {
         if (line.IsSet(name)) {
             error = CommandLine::Unexpected(QStringLiteral("--") + name);
@@ -87,6 +100,7 @@ QString JournalArguments::HelpText()
     return QStringLiteral("Использование: testmark-journal [--journal URI] [--tests ПАПКА]...\n"
                           "               testmark-journal --list [--class КЛАСС] [--since ДАТА] [--csv "
                           "ФАЙЛ] [--journal URI]\n"
+                          "               testmark-journal --roster КЛАСС ФАЙЛ [--journal URI]\n"
                           "\n"
                           "Без --list открывает окно журнала результатов. С --list выводит попытки, новые "
                           "первыми, через "

@@ -9,6 +9,7 @@
 // testmark-journal's command line, read once for the window and for --list alike:
 //   testmark-journal [--journal URI] [--tests DIR]...
 //   testmark-journal --list [--class CLASS] [--since DATE] [--csv FILE] [--journal URI]
+//   testmark-journal --roster CLASS FILE [--journal URI]
 struct JournalArguments {
     bool help = false;
     bool version = false;
@@ -17,6 +18,8 @@ struct JournalArguments {
     QStringList testFolders; // every "--tests DIR", for the window
     JournalFilter filter; // --class and --since, for --list
     QString csvPath; // --csv, for --list; empty: the rows go to standard output
+    std::optional<QString> rosterClass; // --roster CLASS FILE: import the class's list instead of the window
+    QString rosterFile;
 
     // `arguments` without the program's name. Null with the reason in Russian in `error`.
     static std::optional<JournalArguments> Parse(const QStringList &arguments, QString &error);

@@ -45,6 +45,11 @@ const ReadCase readCases[] = {
         "дата «вчера» не понята; пишите ГГГГ-ММ-ДД или ДД.ММ.ГГГГ"},
     {"NoFileArgument", {"journal.sqlite"}, "лишний или неизвестный аргумент «journal.sqlite»"},
     {"TestsWithoutFolder", {"--tests"}, "после --tests нужно значение"},
+    {"RosterWithItsFile", {"--roster", "7А", "список.csv", "--journal", "sqlite:/j"}, nullptr},
+    {"RosterWithoutFile", {"--roster", "7А"}, "после --roster КЛАСС укажите файл со списком"},
+    {"RosterWithTwoFiles", {"--roster", "7А", "a.csv", "b.csv"}, "лишний или неизвестный аргумент «b.csv»"},
+    {"RosterIsNotForTheList", {"--list", "--roster", "7А", "a.csv"},
+        "лишний или неизвестный аргумент «--roster»"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Lines, JournalArgumentsRead, testing::ValuesIn(readCases),
