@@ -4,6 +4,7 @@
 #include "viewer/core/QuestionPower.h"
 #include "viewer/core/QuestionStats.h"
 #include "viewer/core/QuestionTexts.h"
+#include "viewer/core/RosterFigures.h"
 #include "viewer/core/ShownText.h"
 
 namespace {
@@ -83,6 +84,8 @@ std::optional<JournalReport> JournalReport::Build(const QSqlDatabase &db, const 
     if (!figures)
         return std::nullopt;
     report.figures = FiguresTable(*figures);
+    if (const auto roster = RosterFigures::OfFilter(db, filter))
+        report.rosterLines = roster->Lines();
     const auto stats = QuestionStats::Load(db, filter, error);
     if (!stats)
         return std::nullopt;

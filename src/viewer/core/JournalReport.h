@@ -33,6 +33,7 @@ struct JournalReport {
     QString title; // "Журнал результатов"
     QStringList heading; // "Тест: …", "Класс: …", "Даты: …", and the student searched for
     std::optional<ReportTable> figures; // with a test chosen
+    QStringList rosterLines; // under the figures: who of the class's list wrote, with a class and its list
     std::optional<ReportTable> questions; // the same
     QStringList powerLines; // under the questions: those that do not tell the strong from the weak
 

@@ -150,6 +150,25 @@ std::optional<RosterFigures> RosterFigures::Load(
     return Match(roster, attempts);
 }
 
+int RosterFigures::SchoolYearOf(const JournalFilter &filter)
+{
+    if (filter.to.isValid())
+        return ClassRoster::SchoolYearOf(filter.to);
+    if (filter.from.isValid())
+        return ClassRoster::SchoolYearOf(filter.from);
+    return ClassRoster::SchoolYearOf(QDate::currentDate());
+}
+
+std::optional<RosterFigures> RosterFigures::OfFilter(const QSqlDatabase &db, const JournalFilter &filter)
+{
+    if (!filter.className || NameKey::OfClass(*filter.className).isEmpty())
+        return std::nullopt;
+    const auto roster = ClassRoster::Load(db, *filter.className, SchoolYearOf(filter), nullptr);
+    if (!roster || roster->students.isEmpty())
+        return std::nullopt;
+    return Load(db, filter, *roster, nullptr);
+}
+
 int RosterFigures::Wrote() const
 {
     return static_cast<int>(

@@ -54,6 +54,12 @@ struct RosterFigures {
     static std::optional<RosterFigures> Load(
         const QSqlDatabase &db, const JournalFilter &filter, const ClassRoster &roster, QString *error);
 
+    // The school year whose list goes with the filter: that of its last day, else its first, else today's.
+    static int SchoolYearOf(const JournalFilter &filter);
+    // The figures of the filter's class by its list, for the questions page and the printout; none when no
+    // class is chosen, the class has no list for the year, or the journal keeps no lists.
+    static std::optional<RosterFigures> OfFilter(const QSqlDatabase &db, const JournalFilter &filter);
+
     int Wrote() const;
     int NotFinished() const; // started, none finished
     int NotWritten() const; // no attempt at all

@@ -6,6 +6,7 @@
 #include "viewer/window/CommandKeys.h"
 #include "viewer/window/ListProgress.h"
 #include "viewer/window/PasswordDialog.h"
+#include "viewer/window/RosterDialog.h"
 
 #include <QFileDialog>
 #include <QMenuBar>
@@ -93,6 +94,14 @@ void JournalWindow::BuildMenus()
     m_commands << journal->addAction(
         QStringLiteral("&Печать…"), QKeySequence::Print, this, [this] { AskPrint(); });
     journal->addAction(QStringLiteral("Сохранить в &PDF…"), QKeySequence(), this, [this] { AskSavePdf(); });
+    journal->addSeparator();
+    journal->addAction(QStringLiteral("&Список класса…"), QKeySequence(), this, [this] {
+        if (m_state.kind != JournalState::Ready && m_state.kind != JournalState::Empty)
+            return;
+        RosterDialog dialog(Database(), Filter(), this);
+        dialog.exec();
+        RefreshQuestions();
+    });
     journal->addSeparator();
     // Ctrl+Q on every system: Qt's standard key for quitting has none on Windows.
     m_commands << journal->addAction(

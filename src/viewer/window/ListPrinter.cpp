@@ -49,6 +49,8 @@ Outcome Print(QPrinter &printer, const QSqlDatabase &db, const JournalFilter &fi
         sheet.Line(line);
     if (report.figures)
         PutTable(sheet, *report.figures);
+    for (const QString &line : report.rosterLines)
+        sheet.Line(line);
     // The attempts go one by one from the query onto the pages: only the row at hand is kept.
     ReportTable attempts = JournalReport::AttemptsTable();
     sheet.Line(attempts.title, true);

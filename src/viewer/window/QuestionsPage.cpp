@@ -3,6 +3,7 @@
 #include "viewer/core/QuestionPower.h"
 #include "viewer/core/QuestionStats.h"
 #include "viewer/core/QuestionTexts.h"
+#include "viewer/core/RosterFigures.h"
 #include "viewer/window/MarksChart.h"
 #include "viewer/window/QuestionChart.h"
 #include "viewer/window/RetakeDelegate.h"
@@ -44,6 +45,11 @@ QuestionsPage::QuestionsPage(QWidget *parent)
     figures->addWidget(m_basis);
     figures->addWidget(m_figures, 1);
     contentLayout->addLayout(figures);
+    m_roster = new QLabel(m_content);
+    m_roster->setWordWrap(true);
+    m_roster->setTextFormat(Qt::PlainText);
+    m_roster->setAccessibleName(QStringLiteral("Кто писал по списку класса"));
+    contentLayout->addWidget(m_roster);
     connect(m_basis, &QComboBox::currentIndexChanged, this, [this] {
         if (m_db.isValid())
             Show(m_db, m_filter, m_catalog);
@@ -124,6 +130,9 @@ void QuestionsPage::Show(const QSqlDatabase &db, const JournalFilter &filter, co
     const QStringList powerLines = QuestionPower::Lines(*powers);
     m_power->setText(powerLines.join(QLatin1Char('\n')));
     m_power->setVisible(!powerLines.isEmpty());
+    const auto roster = RosterFigures::OfFilter(db, filter);
+    m_roster->setText(roster ? roster->Lines().join(QLatin1Char('\n')) : QString());
+    m_roster->setVisible(roster.has_value());
 
     const TestFileInfo *file = catalog ? catalog->Find(filter.testSha256) : nullptr;
     m_note->setText(QuestionTexts::Note(*stats, file, filter.testSha256));

@@ -35,6 +35,8 @@ public:
     QLabel *Note() const { return m_note; }
     // The questions that do not tell the strong students from the weak; hidden when there is none.
     QLabel *Power() const { return m_power; }
+    // Who of the chosen class's list wrote; hidden without a class or its list.
+    QLabel *Roster() const { return m_roster; }
 
 private:
     // The note alone, the charts and table hidden.
@@ -52,4 +54,5 @@ private:
     MarksChart *m_marks;
     QTableWidget *m_table;
     QLabel *m_power;
+    QLabel *m_roster;
 };
