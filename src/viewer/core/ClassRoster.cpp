@@ -1,10 +1,12 @@
 #include "viewer/core/ClassRoster.h"
 
 #include "viewer/core/AttemptsQuery.h"
+#include "viewer/core/JournalFilter.h"
 #include "viewer/core/NameKey.h"
 #include "viewer/core/Rulings.h"
 
 #include "base/Win1251.h"
+#include "journal/JournalDatabase.h"
 
 #include <QSet>
 #include <QSqlError>
@@ -45,6 +47,27 @@ bool Refused(const QSqlError &failure, QString *error)
                            "открыт с другой ролью. Ответ сервера: %1")
                 .arg(said));
     return Fail(error, QStringLiteral("Список класса не записан: %1").arg(said));
+}
+
+// Runs one insert with its values bound. An SQLite journal of this version written before it had lists gets
+// them first, as the program would give them when it next records an attempt there.
+bool Store(QSqlDatabase &db, const QString &sql, const QVariantList &values, QString *error)
+{
+    for (bool again = true;; again = false) {
+        QSqlQuery query(db);
+        // SQLite refuses a statement on a table it lacks when it is prepared; the binding would hide why.
+        if (query.prepare(sql)) {
+            for (const QVariant &value : values)
+                query.addBindValue(value);
+            if (query.exec())
+                return true;
+        }
+        const QSqlError failure = query.lastError();
+        QString ignored;
+        if (!again || !NoLists(failure) || IsPostgres(db.driverName())
+            || JournalSchemaVersion(db) != kJournalSchemaVersion || !CreateJournalSchema(db, &ignored))
+            return Refused(failure, error);
+    }
 }
 
 // The cells of one line of a spreadsheet's text, quotes as CSV has them.
@@ -191,17 +214,10 @@ bool ClassRoster::Save(QSqlDatabase &db, const ClassRoster &roster, QString *err
     const QString students = roster.students.join(QLatin1Char('\n'));
     if (students.size() > LongestList)
         return Fail(error, QStringLiteral("Список длиннее %1 знаков.").arg(LongestList));
-    QSqlQuery query(db);
-    // SQLite refuses a statement on a table it lacks when it is prepared; the binding would hide why.
-    if (!query.prepare(QStringLiteral("INSERT INTO rosters (class_key, \"class\", school_year, students, "
-                                      "teacher) VALUES (?, ?, ?, ?, ?)")))
-        return Refused(query.lastError(), error);
-    query.addBindValue(NameKey::OfClass(className));
-    query.addBindValue(className);
-    query.addBindValue(roster.schoolYear);
-    query.addBindValue(students);
-    query.addBindValue(Rulings::Teacher());
-    return query.exec() || Refused(query.lastError(), error);
+    return Store(db,
+        QStringLiteral("INSERT INTO rosters (class_key, \"class\", school_year, students, teacher) VALUES "
+                       "(?, ?, ?, ?, ?)"),
+        {NameKey::OfClass(className), className, roster.schoolYear, students, Rulings::Teacher()}, error);
 }
 
 bool ClassRoster::SaveMatch(
@@ -210,19 +226,14 @@ bool ClassRoster::SaveMatch(
     if (match.typedStudent.size() > LongestName || match.typedClass.size() > LongestName
         || match.listed.size() > LongestName)
         return Fail(error, QStringLiteral("Имя длиннее %1 знаков.").arg(LongestName));
-    QSqlQuery query(db);
     // Qt binds an empty text as NULL, which the columns refuse: a class typed empty, or a match undone.
-    if (!query.prepare(QStringLiteral("INSERT INTO roster_matches (class_key, school_year, typed_student, "
-                                      "typed_class, listed, teacher) VALUES (?, ?, COALESCE(?, ''), "
-                                      "COALESCE(?, ''), COALESCE(?, ''), ?)")))
-        return Refused(query.lastError(), error);
-    query.addBindValue(NameKey::OfClass(className));
-    query.addBindValue(schoolYear);
-    query.addBindValue(match.typedStudent);
-    query.addBindValue(match.typedClass);
-    query.addBindValue(match.listed);
-    query.addBindValue(Rulings::Teacher());
-    return query.exec() || Refused(query.lastError(), error);
+    return Store(db,
+        QStringLiteral(
+            "INSERT INTO roster_matches (class_key, school_year, typed_student, typed_class, listed, "
+            "teacher) VALUES (?, ?, COALESCE(?, ''), COALESCE(?, ''), COALESCE(?, ''), ?)"),
+        {NameKey::OfClass(className), schoolYear, match.typedStudent, match.typedClass, match.listed,
+            Rulings::Teacher()},
+        error);
 }
 
 std::optional<ClassRoster> ClassRoster::Load(

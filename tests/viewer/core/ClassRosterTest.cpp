@@ -222,4 +222,23 @@ TEST(ClassRoster, AJournalWithoutListsSaysSo)
         << error.toStdString();
 }
 
+// A file of this version written before it had lists, as the PC program left it.
+TEST(ClassRoster, AnSqliteJournalOfThisVersionGetsItsListsWhenOneIsStored)
+{
+    TestJournal journal;
+    journal.CreateSchema();
+    journal.Exec("DROP TABLE rosters");
+    journal.Exec("DROP TABLE roster_matches");
+    QSqlDatabase db = journal.Database();
+    QString error;
+    ASSERT_TRUE(
+        ClassRoster::SaveMatch(db, QStringLiteral("7А"), 2025, {"Ваня", "7А", "Сидоров Иван"}, &error))
+        << error.toStdString();
+    ASSERT_TRUE(ClassRoster::Save(db, Roster({"Сидоров Иван"}), &error)) << error.toStdString();
+    const auto loaded = ClassRoster::Load(db, QStringLiteral("7А"), 2025, &error);
+    ASSERT_TRUE(loaded) << error.toStdString();
+    EXPECT_EQ(loaded->students, QStringList {"Сидоров Иван"});
+    EXPECT_EQ(loaded->matches.size(), 1u);
+}
+
 } // namespace
