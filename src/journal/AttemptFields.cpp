@@ -167,33 +167,46 @@ std::span<const AnswerField> Answer()
     return kAnswer;
 }
 
+// The statements' texts are made once: the spool writes an attempt at every press.
 QString AttemptColumns(Columns columns)
 {
-    return Join(Attempt(), columns);
+    static const QString current = Join(Attempt(), Columns::Current);
+    static const QString version1 = Join(Attempt(), Columns::Version1);
+    return columns == Columns::Current ? current : version1;
 }
 
 QString AnswerColumns()
 {
-    return Join(Answer(), Columns::Current);
+    static const QString columns = Join(Answer(), Columns::Current);
+    return columns;
 }
 
 QString InsertAttempt(Columns columns)
 {
-    const auto named = std::count_if(std::begin(kAttempt), std::end(kAttempt),
-        [columns](const AttemptField &field) { return Named(field, columns); });
-    return QStringLiteral("INSERT INTO attempts (%1) VALUES (%2)")
-        .arg(AttemptColumns(columns), Placeholders(named));
+    const auto statement = [](Columns which) {
+        const auto named = std::count_if(std::begin(kAttempt), std::end(kAttempt),
+            [which](const AttemptField &field) { return Named(field, which); });
+        return QStringLiteral("INSERT INTO attempts (%1) VALUES (%2)")
+            .arg(AttemptColumns(which), Placeholders(named));
+    };
+    static const QString current = statement(Columns::Current);
+    static const QString version1 = statement(Columns::Version1);
+    return columns == Columns::Current ? current : version1;
 }
 
 QString InsertAnswer()
 {
-    return QStringLiteral("INSERT INTO answers (attempt_id, %1) VALUES (%2)")
-        .arg(AnswerColumns(), Placeholders(qsizetype(std::size(kAnswer)) + 1));
+    static const QString statement
+        = QStringLiteral("INSERT INTO answers (attempt_id, %1) VALUES (%2)")
+              .arg(AnswerColumns(), Placeholders(qsizetype(std::size(kAnswer)) + 1));
+    return statement;
 }
 
 QString CallSubmit()
 {
-    return QStringLiteral("SELECT submit_attempt(%1)").arg(Placeholders(qsizetype(std::size(kAttempt)) + 1));
+    static const QString statement
+        = QStringLiteral("SELECT submit_attempt(%1)").arg(Placeholders(qsizetype(std::size(kAttempt)) + 1));
+    return statement;
 }
 
 void Bind(QSqlQuery &query, const JournalAttempt &attempt, Columns columns)
