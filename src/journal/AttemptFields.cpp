@@ -1,5 +1,6 @@
 #include "AttemptFields.h"
 
+#include <QJsonArray>
 #include <QSqlQuery>
 #include <QStringList>
 

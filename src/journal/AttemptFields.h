@@ -2,7 +2,6 @@
 
 #include "JournalAttempt.h"
 
-#include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QString>
