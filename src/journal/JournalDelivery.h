@@ -2,20 +2,19 @@
 
 #include "JournalAttempt.h"
 #include "JournalUri.h"
+#include "JournalWorker.h"
 #include "NetworkWatchdog.h"
 
 #include <QString>
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <set>
-#include <thread>
 
 // The delivery of a PostgreSQL journal to its server, on a thread of its own: a round sends every attempt
 // that has ended from the spools this run knows (and those no spool took, kept in memory) and removes from a
@@ -69,7 +68,6 @@ public:
     static void ProcessEnds();
 
 private:
-    enum class State { NotStarted, Rounds, HandingOver, Ended, LeftBehind };
     enum class Round { Done, ServerAway, LeftBehind };
 
     void Run();
@@ -91,14 +89,9 @@ private:
     const QString m_dropFolder;
     const QString m_connection;
 
-    std::mutex m_mutex;
-    std::condition_variable m_wake;
-    std::condition_variable m_changed; // a round ended, the state changed
-    State m_state = State::NotStarted;
-    bool m_stopping = false;
+    // Under the worker's lock, which counts the rounds asked for and done; stopping once the end has come.
+    bool m_handingOver = false; // the last round is over: only the drop folder is left
     std::optional<Clock::time_point> m_deadline;
-    quint64 m_asked = 1; // the first round delivers what an earlier run left
-    quint64 m_done = 0;
     quint64 m_needSpooled = 0;
     quint64 m_spooled = 0;
     std::set<QString> m_spools;
@@ -114,6 +107,6 @@ private:
     bool m_awayLogged = false;
     NetworkWatchdog m_watchdog;
 
-    std::thread m_thread;
+    JournalWorker m_worker {QStringLiteral("delivery")};
     static std::atomic<bool> s_processEnding;
 };
