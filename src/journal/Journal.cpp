@@ -123,7 +123,7 @@ void Journal::Stop()
     // round begins.
     if (!m_spoolWorker.Stop())
         return;
-    if (m_delivery && !m_delivery->Finish(Clock::now() + kLastDelivery))
+    if (m_delivery && !m_delivery->Finish(Clock::now() + LastDelivery))
         m_delivery.reset(); // left to its thread, which no longer tells this journal anything
     {
         const std::lock_guard lock(RunningMutex);

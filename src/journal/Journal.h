@@ -75,7 +75,7 @@ public:
     bool WaitUntilIdle(int timeoutMs);
 
     // How long stopping waits for delivery.
-    static constexpr std::chrono::milliseconds kLastDelivery {3000};
+    static constexpr std::chrono::milliseconds LastDelivery {3000};
 
     // A connection to a server opened for the first time in the process: a library may have set up an exit
     // handler of its own there (libpq's TLS), which must run after the journals stopped.

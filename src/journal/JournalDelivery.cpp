@@ -18,11 +18,11 @@ std::atomic<bool> JournalDelivery::s_processEnding {false};
 
 std::chrono::milliseconds JournalDelivery::RetryDelay(int failures)
 {
-    static constexpr int kSeconds[] = {1, 2, 3, 5, 8, 13, 21, 34, 55};
+    static constexpr int PauseSeconds[] = {1, 2, 3, 5, 8, 13, 21, 34, 55};
     if (failures <= 0)
         return std::chrono::milliseconds(0);
     const auto index = static_cast<std::size_t>(failures - 1);
-    return std::chrono::seconds(index < std::size(kSeconds) ? kSeconds[index] : 60);
+    return std::chrono::seconds(index < std::size(PauseSeconds) ? PauseSeconds[index] : 60);
 }
 
 JournalDelivery::JournalDelivery(JournalUri uri, QString run, QString dropFolder, Delivered delivered)
@@ -102,7 +102,7 @@ bool JournalDelivery::Finish(Clock::time_point deadline)
     if (!m_worker.Started(lock))
         return true;
     const auto roundsOver = [&] { return m_handingOver || m_worker.Ended(lock); };
-    if (m_worker.Wait(lock, roundsOver, deadline + kGrace)) {
+    if (m_worker.Wait(lock, roundsOver, deadline + Grace)) {
         // Handing over is the spools and the folder on this PC: it ends.
         lock.unlock();
         m_worker.Join();
@@ -135,7 +135,7 @@ bool JournalDelivery::Late()
 
 JournalDelivery::Clock::time_point JournalDelivery::StepDeadline()
 {
-    const Clock::time_point step = Clock::now() + kNetworkStep;
+    const Clock::time_point step = Clock::now() + NetworkStep;
     const JournalWorker::Lock lock = m_worker.Hold();
     return m_deadline ? std::min(step, *m_deadline) : step;
 }

@@ -35,9 +35,9 @@ public:
     // The pauses between rounds while the server is away: seconds, then growing to a minute.
     static std::chrono::milliseconds RetryDelay(int failures);
     // How long one network step may take.
-    static constexpr std::chrono::milliseconds kNetworkStep {10000};
+    static constexpr std::chrono::milliseconds NetworkStep {10000};
     // How long past its last round's deadline the end waits for the thread before it leaves it behind.
-    static constexpr std::chrono::milliseconds kGrace {1500};
+    static constexpr std::chrono::milliseconds Grace {1500};
 
     // run: the id of this run of the program, owner of the running attempts it spools. dropFolder: empty to
     // keep everything in the spools.
@@ -61,7 +61,7 @@ public:
     bool WaitForRound(quint64 round, Clock::time_point until);
 
     // The program ends, the spool is written: the last round until `deadline`, then the drop folder. Returns
-    // within kGrace after the deadline; false when it left the thread behind.
+    // within Grace after the deadline; false when it left the thread behind.
     bool Finish(Clock::time_point deadline);
 
     // The process is ending (exit() runs): a thread left behind that wakes now leaves Qt's globals alone.

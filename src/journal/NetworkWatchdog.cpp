@@ -71,6 +71,6 @@ void NetworkWatchdog::Run()
             }
             continue;
         }
-        m_worker.Wait(lock, Clock::now() + kRepeat);
+        m_worker.Wait(lock, Clock::now() + Repeat);
     }
 }

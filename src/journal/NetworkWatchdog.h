@@ -12,13 +12,13 @@
 // still acknowledges every packet, so neither TCP keepalives nor tcp_user_timeout end the wait. At a step's
 // deadline the watchdog interrupts the connection's socket (base/SocketInterrupt), which ends the wait; the
 // step fails as if the server had gone, and the connection is opened again later. It does so again every
-// kRepeat until the step ends: on Windows an interruption ends only the wait under way, and libpq may be
+// Repeat until the step ends: on Windows an interruption ends only the wait under way, and libpq may be
 // just about to begin the next one.
 class NetworkWatchdog {
 public:
     using Clock = std::chrono::steady_clock;
 
-    static constexpr std::chrono::milliseconds kRepeat {100};
+    static constexpr std::chrono::milliseconds Repeat {100};
 
     // stuck: called on the watchdog's thread, once per step, when a step outlives its deadline by `grace`
     // although the socket was interrupted or none was known (libpq still connecting, or Qt's driver running

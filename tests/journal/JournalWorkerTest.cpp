@@ -171,13 +171,13 @@ TEST_P(JournalWorkerFaultTest, AFailedBodyEndsItsThreadAndIsKept)
     EXPECT_TRUE(worker.Stop());
 }
 
-const Fault kFaults[] = {
+const Fault FailingBodies[] = {
     {"StandardException", [] { throw std::runtime_error("the disk is gone"); }, "the disk is gone"},
     {"OutOfMemory", [] { throw std::bad_alloc(); }, "std::bad_alloc"},
     {"SomethingElse", [] { throw 7; }, "an unknown exception"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Faults, JournalWorkerFaultTest, testing::ValuesIn(kFaults),
+INSTANTIATE_TEST_SUITE_P(Faults, JournalWorkerFaultTest, testing::ValuesIn(FailingBodies),
     [](const testing::TestParamInfo<Fault> &info) { return std::string(info.param.name); });
 
 TEST(JournalWorkerTest, AWorkerStoppedBeforeItStartedHasEndedAndNeverStarts)
