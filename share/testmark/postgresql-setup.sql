@@ -382,6 +382,27 @@ GRANT EXECUTE ON FUNCTION submit_attempt(text, text, text, text, text, integer, 
 -- report no statement at all (only a superuser may turn that back on).
 ALTER ROLE testmark_pc SET track_activities = off;
 
+-- One student with the PC role's password must not hold the server for everyone. The PC role gets all the
+-- server's sessions but ten, which stay for the teachers (and the administrator's own reserve stays as
+-- the server keeps it); run this file again after changing max_connections. Each PC session ends a
+-- statement after 15 s and a transaction left open after 30 s, and may not fill the disk with temporary
+-- files. A session may change its own timeouts back (the program keeps them), so submit_attempt itself
+-- waits at most 5 s for a lock: an attempt that a held transaction blocks is refused, and its PC or the
+-- delivery service sends it again later.
+DO $$
+DECLARE
+    sessions integer := current_setting('max_connections')::integer
+                        - current_setting('superuser_reserved_connections')::integer;
+BEGIN
+    EXECUTE format('ALTER ROLE testmark_pc CONNECTION LIMIT %s', greatest(sessions - 10, 1));
+END
+$$;
+ALTER ROLE testmark_pc SET statement_timeout = '15s';
+ALTER ROLE testmark_pc SET idle_in_transaction_session_timeout = '30s';
+ALTER ROLE testmark_pc SET temp_file_limit = '64MB';
+ALTER FUNCTION submit_attempt(text, text, text, text, text, integer, integer, integer, integer, integer,
+    text, text, text, text, integer, integer[]) SET lock_timeout = '5s';
+
 -- The teachers read everything and add keys and rulings; the server sets the time of each.
 GRANT SELECT ON journal_meta, attempts, answers, tests, voids TO testmark_teacher;
 GRANT INSERT (sha256, title, question_count, correct_options) ON tests TO testmark_teacher;
