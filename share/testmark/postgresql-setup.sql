@@ -167,6 +167,9 @@ CREATE OR REPLACE FUNCTION submit_attempt(
     RETURNS text
     LANGUAGE plpgsql VOLATILE SECURITY DEFINER
     SET search_path = pg_catalog, public, pg_temp
+    -- A transaction that another session holds open around the same id (a student's, to stall a delivery)
+    -- makes this call fail after a short wait, to be sent again, instead of waiting as long as it is held.
+    SET lock_timeout = '5s'
     AS $$
 DECLARE
     max_name constant integer := 32767; -- what the program's edit boxes hold
@@ -387,8 +390,7 @@ ALTER ROLE testmark_pc SET track_activities = off;
 -- the server keeps it); run this file again after changing max_connections. Each PC session ends a
 -- statement after 15 s and a transaction left open after 30 s, and may not fill the disk with temporary
 -- files. A session may change its own timeouts back (the program keeps them), so submit_attempt itself
--- waits at most 5 s for a lock: an attempt that a held transaction blocks is refused, and its PC or the
--- delivery service sends it again later.
+-- waits at most 5 s for a lock.
 DO $$
 DECLARE
     sessions integer := current_setting('max_connections')::integer
@@ -400,8 +402,6 @@ $$;
 ALTER ROLE testmark_pc SET statement_timeout = '15s';
 ALTER ROLE testmark_pc SET idle_in_transaction_session_timeout = '30s';
 ALTER ROLE testmark_pc SET temp_file_limit = '64MB';
-ALTER FUNCTION submit_attempt(text, text, text, text, text, integer, integer, integer, integer, integer,
-    text, text, text, text, integer, integer[]) SET lock_timeout = '5s';
 
 -- The teachers read everything and add keys and rulings; the server sets the time of each.
 GRANT SELECT ON journal_meta, attempts, answers, tests, voids TO testmark_teacher;

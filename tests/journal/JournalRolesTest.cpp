@@ -531,8 +531,8 @@ TEST_F(JournalRolesTest, TheSetupFileMakesTheProgramsSchema)
     ASSERT_TRUE(server().psql(columns, nullptr, &fromProgram, own));
     EXPECT_EQ(fromFile, fromProgram);
     EXPECT_TRUE(fromFile.contains(QStringLiteral("attempts|class|text|NO|5")));
-    EXPECT_TRUE(
-        fromFile.contains(QStringLiteral("submit_attempt|t|{\"search_path=pg_catalog, public, pg_temp\"}")))
+    EXPECT_TRUE(fromFile.contains(
+        QStringLiteral("submit_attempt|t|{\"search_path=pg_catalog, public, pg_temp\",lock_timeout=5s}")))
         << fromFile.toStdString();
     QString version;
     ASSERT_TRUE(server().psql(
