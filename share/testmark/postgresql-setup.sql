@@ -18,8 +18,9 @@
 --   sudo -u postgres psql -d testmark -c '\password testmark_pc' -c '\password testmark_teacher'
 --
 -- What this does to the rest of the server: in this database only (the journal should have its own),
--- temporary tables, large objects and cancelling or ending other sessions are left to superusers; the
--- role testmark_pc (in every database) does not report its statements to pg_stat_activity.
+-- temporary tables, large objects, the statistics and activity views and cancelling or ending other
+-- sessions are left to superusers; the role testmark_pc (in every database) does not report its statements
+-- to pg_stat_activity, and has all the server's sessions but ten, which stay for the teachers.
 
 \set ON_ERROR_STOP on
 SET client_min_messages = warning;
@@ -409,17 +410,26 @@ GRANT INSERT (sha256, title, question_count, correct_options) ON tests TO testma
 GRANT INSERT (attempt_id, teacher, reason, void) ON voids TO testmark_teacher;
 
 -- In this database only superusers make temporary tables or large objects, or cancel or end another
--- session (by default any role may end the other sessions of the same role: one PC another's delivery).
+-- session (by default any role may end the other sessions of the same role: one PC another's delivery),
+-- or read the server's statistics and activity (by default every session of the PC role sees the other
+-- PCs' addresses there, and every role the journal's tables and their sizes).
 DO $$
 DECLARE
     f regprocedure;
+    v regclass;
 BEGIN
     EXECUTE format('REVOKE TEMPORARY ON DATABASE %I FROM PUBLIC', current_database());
     FOR f IN SELECT p.oid::regprocedure FROM pg_proc p
              WHERE p.pronamespace = 'pg_catalog'::regnamespace
-               AND (p.proname LIKE 'lo\_%' OR p.proname IN ('loread', 'lowrite',
-                    'pg_cancel_backend', 'pg_terminate_backend')) LOOP
+               AND (p.proname LIKE 'lo\_%' OR p.proname LIKE 'pg\_stat\_get\_%'
+                    OR p.proname IN ('loread', 'lowrite', 'pg_cancel_backend', 'pg_terminate_backend',
+                                     'pg_lock_status', 'pg_blocking_pids')) LOOP
         EXECUTE format('REVOKE EXECUTE ON FUNCTION %s FROM PUBLIC', f);
+    END LOOP;
+    FOR v IN SELECT c.oid::regclass FROM pg_class c
+             WHERE c.relnamespace = 'pg_catalog'::regnamespace AND c.relkind = 'v'
+               AND (c.relname LIKE 'pg\_stat%' OR c.relname = 'pg_locks') LOOP
+        EXECUTE format('REVOKE SELECT ON %s FROM PUBLIC', v);
     END LOOP;
 END
 $$;
