@@ -403,6 +403,9 @@ $$;
 ALTER ROLE testmark_pc SET statement_timeout = '15s';
 ALTER ROLE testmark_pc SET idle_in_transaction_session_timeout = '30s';
 ALTER ROLE testmark_pc SET temp_file_limit = '64MB';
+-- A refused call is logged by its error alone: its statement holds the values sent, which a student can
+-- make megabytes long call after call.
+ALTER ROLE testmark_pc SET log_min_error_statement = 'panic';
 
 -- The teachers read everything and add keys and rulings; the server sets the time of each.
 GRANT SELECT ON journal_meta, attempts, answers, tests, voids TO testmark_teacher;

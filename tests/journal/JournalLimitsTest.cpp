@@ -79,6 +79,7 @@ const RoleSetting kSettings[] = {
     {"PcStatementTimeout", "testmark_pc", "statement_timeout", "15s"},
     {"PcIdleTransactionTimeout", "testmark_pc", "idle_in_transaction_session_timeout", "30s"},
     {"PcTemporaryFiles", "testmark_pc", "temp_file_limit", "64MB"},
+    {"PcRefusalsLoggedWithoutTheirValues", "testmark_pc", "log_min_error_statement", "panic"},
 };
 
 class JournalRoleSettings : public JournalLimitsTest, public testing::WithParamInterface<RoleSetting> { };
