@@ -11,11 +11,11 @@
 namespace {
 
 // libpq's own default, named where a locked journal must not take PGPORT's.
-constexpr int kDefaultPort = 5432;
+constexpr int DefaultPort = 5432;
 
 // What libpq reads from the environment besides the credentials (the password and its file, the user): the
 // server, how to reach it and what to ask of the session.
-const char *const kConnectionVariables[] = {"PGHOST", "PGHOSTADDR", "PGPORT", "PGDATABASE", "PGSERVICE",
+constexpr const char *ConnectionVariables[] = {"PGHOST", "PGHOSTADDR", "PGPORT", "PGDATABASE", "PGSERVICE",
     "PGSERVICEFILE", "PGSYSCONFDIR", "PGOPTIONS", "PGAPPNAME", "PGSSLMODE", "PGREQUIRESSL",
     "PGSSLCOMPRESSION", "PGSSLCERT", "PGSSLKEY", "PGSSLROOTCERT", "PGSSLCRL", "PGSSLCRLDIR", "PGSSLSNI",
     "PGREQUIREPEER", "PGSSLMINPROTOCOLVERSION", "PGSSLMAXPROTOCOLVERSION", "PGGSSENCMODE", "PGKRBSRVNAME",
@@ -121,7 +121,7 @@ QSqlDatabase OpenJournalDatabase(const JournalUri &uri, const QString &connectio
             // libpq takes whatever the connection string leaves out from the environment: a locked machine's
             // journal names each setting that could send the attempt elsewhere or stop its delivery.
             if (uri.port <= 0)
-                db.setPort(kDefaultPort);
+                db.setPort(DefaultPort);
             // libpq's own defaults for what the URI cannot say.
             options += QStringLiteral(";hostaddr='';sslmode=prefer;target_session_attrs=any");
         }
@@ -149,7 +149,7 @@ QSqlDatabase OpenJournalDatabase(const JournalUri &uri, const QString &connectio
 
 void ClearConnectionEnvironment()
 {
-    for (const char *name : kConnectionVariables)
+    for (const char *name : ConnectionVariables)
         qunsetenv(name);
 }
 

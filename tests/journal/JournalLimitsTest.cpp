@@ -1,6 +1,7 @@
 // What one student with the PC role's login can take of the school's server, as the shipped setup file
 // bounds it: sessions, time, disk and locks, on a real server set up as the administrator sets it up.
 
+#include "HonestAttempt.h"
 #include "JournalBackend.h"
 #include "JournalReader.h"
 #include "journal/ServerRows.h"
@@ -14,8 +15,8 @@
 
 namespace {
 
-const QString kPcRole = QStringLiteral("testmark_pc");
-const QString kTeacherRole = QStringLiteral("testmark_teacher");
+const QString PcRole = QStringLiteral("testmark_pc");
+const QString TeacherRole = QStringLiteral("testmark_teacher");
 
 PostgresServer &Server()
 {
@@ -37,28 +38,6 @@ protected:
         EXPECT_TRUE(Server().psql(sql, &error, &output, s_database)) << error.toStdString();
         return output.trimmed();
     }
-    static JournalAttempt Attempt()
-    {
-        JournalAttempt a;
-        a.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
-        a.startedAt = QStringLiteral("2026-12-15T08:00:00.000Z");
-        a.finishedAt = QStringLiteral("2026-12-15T08:05:00.000Z");
-        a.student = QStringLiteral("Орлова Мария");
-        a.className = QStringLiteral("11А");
-        a.questionCount = 1;
-        a.correctCount = 1;
-        a.percent = 100;
-        a.mark = 5;
-        a.finished = true;
-        a.testSha256 = QString(64, QLatin1Char('e'));
-        a.host = QStringLiteral("pc-3");
-        a.osUser = QStringLiteral("student");
-        a.programVersion = QStringLiteral("1.0");
-        a.testQuestions = 1;
-        a.answers = {{1, 0, 0, true}};
-        return a;
-    }
-
     static inline QString s_database;
 };
 
@@ -75,7 +54,7 @@ void PrintTo(const RoleSetting &s, std::ostream *os)
     *os << s.name;
 }
 
-const RoleSetting kSettings[] = {
+const RoleSetting RoleSettings[] = {
     {"PcStatementTimeout", "testmark_pc", "statement_timeout", "15s"},
     {"PcIdleTransactionTimeout", "testmark_pc", "idle_in_transaction_session_timeout", "30s"},
     {"PcTemporaryFiles", "testmark_pc", "temp_file_limit", "64MB"},
@@ -94,7 +73,7 @@ TEST_P(JournalRoleSettings, ASessionOfTheRoleStartsWithIt)
     EXPECT_EQ(output.trimmed().toStdString(), s.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Roles, JournalRoleSettings, testing::ValuesIn(kSettings),
+INSTANTIATE_TEST_SUITE_P(Roles, JournalRoleSettings, testing::ValuesIn(RoleSettings),
     [](const testing::TestParamInfo<RoleSetting> &info) { return std::string(info.param.name); });
 
 // The PC role may fill the server's sessions but ten: a student who opens all it may still leaves the
@@ -112,12 +91,12 @@ TEST_F(JournalLimitsTest, ThePcsSessionsLeaveTheTeachersTheirs)
 
     std::vector<std::unique_ptr<JournalReader>> held;
     for (int i = 0; i < limit; ++i) {
-        held.push_back(std::make_unique<JournalReader>(Server().uri(s_database, kPcRole)));
+        held.push_back(std::make_unique<JournalReader>(Server().uri(s_database, PcRole)));
         ASSERT_TRUE(held.back()->isOpen()) << i << ": " << held.back()->error().toStdString();
     }
-    const JournalReader oneMore(Server().uri(s_database, kPcRole));
+    const JournalReader oneMore(Server().uri(s_database, PcRole));
     EXPECT_FALSE(oneMore.isOpen());
-    const JournalReader teacher(Server().uri(s_database, kTeacherRole));
+    const JournalReader teacher(Server().uri(s_database, TeacherRole));
     EXPECT_TRUE(teacher.isOpen()) << teacher.error().toStdString();
 }
 
@@ -126,8 +105,8 @@ TEST_F(JournalLimitsTest, ThePcsSessionsLeaveTheTeachersTheirs)
 // and goes in once the transaction is gone.
 TEST_F(JournalLimitsTest, AHeldTransactionDelaysAnotherPcsDeliveryOnlyBriefly)
 {
-    const JournalAttempt attempt = Attempt();
-    JournalReader holder(Server().uri(s_database, kPcRole));
+    const JournalAttempt attempt = Honest(QString(64, QLatin1Char('e')));
+    JournalReader holder(Server().uri(s_database, PcRole));
     ASSERT_TRUE(holder.isOpen()) << holder.error().toStdString();
     ASSERT_TRUE(holder.db().transaction());
     {
@@ -148,7 +127,7 @@ TEST_F(JournalLimitsTest, AHeldTransactionDelaysAnotherPcsDeliveryOnlyBriefly)
         ASSERT_TRUE(query.exec()) << query.lastError().text().toStdString();
     }
 
-    JournalReader pc(Server().uri(s_database, kPcRole));
+    JournalReader pc(Server().uri(s_database, PcRole));
     ASSERT_TRUE(pc.isOpen()) << pc.error().toStdString();
     QString error;
     EXPECT_EQ(ServerRows::Submit(pc.db(), attempt, &error), ServerRows::Submitted::Failed);

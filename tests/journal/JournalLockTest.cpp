@@ -28,7 +28,7 @@ void PrintTo(const LockCase &c, std::ostream *os)
     *os << c.name;
 }
 
-const LockCase kCases[] = {
+const LockCase LockCases[] = {
     // The URI without a port means the default port; PGPORT would lead to another server on this host.
     {"PortFromTheEnvironment", "PGPORT", "PORT", true, false, false},
     {"AddressFromTheEnvironment", "PGHOSTADDR", "127.0.0.2", true, true, true},
@@ -94,7 +94,7 @@ TEST_P(JournalLock, TheMachinesSettingAloneSaysWhereTheJournalIs)
     EXPECT_EQ(reached, c.reachesServer) << error.toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(Environment, JournalLock, testing::ValuesIn(kCases),
+INSTANTIATE_TEST_SUITE_P(Environment, JournalLock, testing::ValuesIn(LockCases),
     [](const testing::TestParamInfo<LockCase> &info) { return std::string(info.param.name); });
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "HonestAttempt.h"
 #include "JournalBackend.h"
 #include "JournalReader.h"
 #include "journal/AttemptRecorder.h"
@@ -53,28 +54,6 @@ private:
 // would. The key of the test "keyed" says the correct options are 1, 0 and 2.
 const QString kKeyedTest = QString(64, QLatin1Char('c'));
 const QString kUnkeyedTest = QString(64, QLatin1Char('d'));
-
-JournalAttempt Honest(const QString &test)
-{
-    JournalAttempt a;
-    a.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    a.startedAt = QStringLiteral("2026-12-15T08:00:00.000Z");
-    a.finishedAt = QStringLiteral("2026-12-15T08:05:00.000Z");
-    a.student = QStringLiteral("Орлова Мария");
-    a.className = QStringLiteral("11А");
-    a.questionCount = 3;
-    a.correctCount = 2;
-    a.percent = 66;
-    a.mark = 3;
-    a.finished = true;
-    a.testSha256 = test;
-    a.host = QStringLiteral("pc-3");
-    a.osUser = QStringLiteral("student");
-    a.programVersion = QStringLiteral("1.0");
-    a.testQuestions = 3;
-    a.answers = {{1, 1, 1, true}, {2, 0, 0, true}, {3, 1, 2, false}};
-    return a;
-}
 
 // The attempt's row and answers, read as the teacher would: question_count|correct_count|percent|mark|
 // test_questions|judged_by|claims_differ|each answer as chosen:correct:right. Empty when it is not there.
