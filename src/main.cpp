@@ -14,6 +14,8 @@ int main(int argc, char *argv[])
 {
     OpenStandardDescriptors();
     const TestmarkArguments arguments = TestmarkArguments::Parse(ProgramArguments(argc, argv));
+    if (arguments.JournalShowsPassword())
+        ForgetProgramArguments(argc, argv);
     // Told before any window exists, so without a display, at the command prompt it was typed at, in the
     // terminal's own code set (the program itself keeps the C locale).
     if (arguments.help || arguments.version) {

@@ -19,8 +19,9 @@
 --   sudo -u postgres psql -d testmark -c '\password testmark_pc' -c '\password testmark_teacher'
 --
 -- What this does to the rest of the server: in this database only (the journal should have its own),
--- temporary tables, large objects and cancelling or ending other sessions are left to superusers; the
--- role testmark_pc (in every database) does not report its statements to pg_stat_activity.
+-- temporary tables, large objects, the statistics and activity views and cancelling or ending other
+-- sessions are left to superusers; the role testmark_pc (in every database) does not report its statements
+-- to pg_stat_activity, and has all the server's sessions but ten, which stay for the teachers.
 
 \set ON_ERROR_STOP on
 SET client_min_messages = warning;
@@ -197,6 +198,9 @@ CREATE OR REPLACE FUNCTION submit_attempt(
     RETURNS text
     LANGUAGE plpgsql VOLATILE SECURITY DEFINER
     SET search_path = pg_catalog, public, pg_temp
+    -- A transaction that another session holds open around the same id (a student's, to stall a delivery)
+    -- makes this call fail after a short wait, to be sent again, instead of waiting as long as it is held.
+    SET lock_timeout = '5s'
     AS $$
 DECLARE
     max_name constant integer := 32767; -- what the program's edit boxes hold
@@ -414,6 +418,27 @@ GRANT EXECUTE ON FUNCTION submit_attempt(text, text, text, text, text, integer, 
 -- report no statement at all (only a superuser may turn that back on).
 ALTER ROLE testmark_pc SET track_activities = off;
 
+-- One student with the PC role's password must not hold the server for everyone. The PC role gets all the
+-- server's sessions but ten, which stay for the teachers (and the administrator's own reserve stays as
+-- the server keeps it); run this file again after changing max_connections. Each PC session ends a
+-- statement after 15 s and a transaction left open after 30 s, and may not fill the disk with temporary
+-- files. A session may change its own timeouts back (the program keeps them), so submit_attempt itself
+-- waits at most 5 s for a lock.
+DO $$
+DECLARE
+    sessions integer := current_setting('max_connections')::integer
+                        - current_setting('superuser_reserved_connections')::integer;
+BEGIN
+    EXECUTE format('ALTER ROLE testmark_pc CONNECTION LIMIT %s', greatest(sessions - 10, 1));
+END
+$$;
+ALTER ROLE testmark_pc SET statement_timeout = '15s';
+ALTER ROLE testmark_pc SET idle_in_transaction_session_timeout = '30s';
+ALTER ROLE testmark_pc SET temp_file_limit = '64MB';
+-- A refused call is logged by its error alone: its statement holds the values sent, which a student can
+-- make megabytes long call after call.
+ALTER ROLE testmark_pc SET log_min_error_statement = 'panic';
+
 -- The teachers read everything and add keys, rulings, class lists and matches; the server sets the number
 -- and time of each.
 GRANT SELECT ON journal_meta, attempts, answers, tests, voids, rosters, roster_matches TO testmark_teacher;
@@ -424,17 +449,26 @@ GRANT INSERT (class_key, school_year, typed_student, typed_class, listed, teache
     TO testmark_teacher;
 
 -- In this database only superusers make temporary tables or large objects, or cancel or end another
--- session (by default any role may end the other sessions of the same role: one PC another's delivery).
+-- session (by default any role may end the other sessions of the same role: one PC another's delivery),
+-- or read the server's statistics and activity (by default every session of the PC role sees the other
+-- PCs' addresses there, and every role the journal's tables and their sizes).
 DO $$
 DECLARE
     f regprocedure;
+    v regclass;
 BEGIN
     EXECUTE format('REVOKE TEMPORARY ON DATABASE %I FROM PUBLIC', current_database());
     FOR f IN SELECT p.oid::regprocedure FROM pg_proc p
              WHERE p.pronamespace = 'pg_catalog'::regnamespace
-               AND (p.proname LIKE 'lo\_%' OR p.proname IN ('loread', 'lowrite',
-                    'pg_cancel_backend', 'pg_terminate_backend')) LOOP
+               AND (p.proname LIKE 'lo\_%' OR p.proname LIKE 'pg\_stat\_get\_%'
+                    OR p.proname IN ('loread', 'lowrite', 'pg_cancel_backend', 'pg_terminate_backend',
+                                     'pg_lock_status', 'pg_blocking_pids')) LOOP
         EXECUTE format('REVOKE EXECUTE ON FUNCTION %s FROM PUBLIC', f);
+    END LOOP;
+    FOR v IN SELECT c.oid::regclass FROM pg_class c
+             WHERE c.relnamespace = 'pg_catalog'::regnamespace AND c.relkind = 'v'
+               AND (c.relname LIKE 'pg\_stat%' OR c.relname = 'pg_locks') LOOP
+        EXECUTE format('REVOKE SELECT ON %s FROM PUBLIC', v);
     END LOOP;
 END
 $$;

@@ -13,3 +13,8 @@ QStringList ProgramArguments(int argc, char **argv);
 // POSIX its bytes as they came, whatever the locale makes of them; on Windows its UTF-16 text. Empty when
 // there is no such argument.
 std::string ProgramArgumentPath(int argc, char **argv, qsizetype at);
+
+// Blanks the arguments after the program's name where the system shows a process's command line to every
+// user of the PC (ps and /proc on POSIX; the command line that Task Manager shows on Windows), once the
+// program has read them: ProgramArguments gives none of them afterwards.
+void ForgetProgramArguments(int argc, char **argv);

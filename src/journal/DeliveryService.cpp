@@ -14,7 +14,7 @@
 
 namespace {
 
-const QString kConnection = QStringLiteral("testmark-deliver");
+const QString Connection = QStringLiteral("testmark-deliver");
 
 } // namespace
 
@@ -27,9 +27,9 @@ DeliveryService::DeliveryService(JournalUri uri, QString folder)
                   QStringLiteral("journal server %1 stopped answering in a step that cannot be ended; the "
                                  "service ends to be started again")
                       .arg(display));
-              std::_Exit(kStuck);
+              std::_Exit(Stuck);
           },
-          JournalDelivery::kNetworkStep)
+          JournalDelivery::NetworkStep)
 { }
 
 DeliveryService::~DeliveryService()
@@ -41,9 +41,9 @@ bool DeliveryService::Open(QString *reason)
 {
     if (m_open)
         return true;
-    m_watchdog.Begin(NetworkWatchdog::Clock::now() + JournalDelivery::kNetworkStep);
+    m_watchdog.Begin(NetworkWatchdog::Clock::now() + JournalDelivery::NetworkStep);
     {
-        QSqlDatabase db = OpenJournalDatabase(m_uri, kConnection, reason);
+        QSqlDatabase db = OpenJournalDatabase(m_uri, Connection, reason);
         if (db.isOpen())
             m_watchdog.Watch(JournalConnectionSocket(db));
         m_open = db.isOpen() && PrepareJournalSession(db, reason) && CreateJournalSchema(db, reason);
@@ -57,7 +57,7 @@ bool DeliveryService::Open(QString *reason)
 void DeliveryService::Close()
 {
     m_watchdog.Watch(-1);
-    CloseJournalDatabase(kConnection);
+    CloseJournalDatabase(Connection);
     m_open = false;
 }
 
@@ -78,8 +78,8 @@ bool DeliveryService::Pass(QString *reason)
         }
         ServerRows::Submitted result = ServerRows::Submitted::Failed;
         {
-            QSqlDatabase db = QSqlDatabase::database(kConnection, false);
-            m_watchdog.Begin(NetworkWatchdog::Clock::now() + JournalDelivery::kNetworkStep);
+            QSqlDatabase db = QSqlDatabase::database(Connection, false);
+            m_watchdog.Begin(NetworkWatchdog::Clock::now() + JournalDelivery::NetworkStep);
             result = ServerRows::Submit(db, *attempt, &error);
             m_watchdog.End();
         }

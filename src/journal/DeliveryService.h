@@ -15,7 +15,7 @@
 class DeliveryService {
 public:
     // The exit code of a service that ended because a step could not be ended (EX_TEMPFAIL).
-    static constexpr int kStuck = 75;
+    static constexpr int Stuck = 75;
 
     DeliveryService(JournalUri uri, QString folder);
     ~DeliveryService();

@@ -1,11 +1,11 @@
 #include "DropFolder.h"
 
+#include "AttemptFields.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QJsonArray>
 #include <QJsonDocument>
-#include <QJsonObject>
 #include <QSaveFile>
 #include <QUuid>
 
@@ -22,44 +22,11 @@ bool ValidId(const QString &id)
     return !QUuid::fromString(id).isNull() && id.size() == 36;
 }
 
-QJsonValue Optional(const std::optional<int> &value)
-{
-    return value ? QJsonValue(*value) : QJsonValue();
-}
-
-std::optional<int> OptionalInt(const QJsonValue &value)
-{
-    if (value.isNull() || value.isUndefined())
-        return std::nullopt;
-    return value.toInt();
-}
-
 } // namespace
 
 QByteArray Encode(const JournalAttempt &a)
 {
-    QJsonArray answers;
-    for (const JournalAnswer &answer : a.answers)
-        answers.append(QJsonArray {answer.number, answer.chosen, answer.correct, answer.right});
-    const QJsonObject object {
-        {QStringLiteral("id"), a.id},
-        {QStringLiteral("startedAt"), a.startedAt},
-        {QStringLiteral("finishedAt"), a.finishedAt},
-        {QStringLiteral("student"), a.student},
-        {QStringLiteral("class"), a.className},
-        {QStringLiteral("questionCount"), a.questionCount},
-        {QStringLiteral("correctCount"), a.correctCount},
-        {QStringLiteral("percent"), Optional(a.percent)},
-        {QStringLiteral("mark"), Optional(a.mark)},
-        {QStringLiteral("finished"), a.finished},
-        {QStringLiteral("testSha256"), a.testSha256},
-        {QStringLiteral("testQuestions"), Optional(a.testQuestions)},
-        {QStringLiteral("host"), a.host},
-        {QStringLiteral("osUser"), a.osUser},
-        {QStringLiteral("programVersion"), a.programVersion},
-        {QStringLiteral("answers"), answers},
-    };
-    return QJsonDocument(object).toJson(QJsonDocument::Compact);
+    return QJsonDocument(AttemptFields::ToJson(a)).toJson(QJsonDocument::Compact);
 }
 
 std::optional<JournalAttempt> Decode(const QByteArray &bytes)
@@ -68,33 +35,10 @@ std::optional<JournalAttempt> Decode(const QByteArray &bytes)
     const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
     if (error.error != QJsonParseError::NoError || !document.isObject())
         return std::nullopt;
-    const QJsonObject o = document.object();
-    JournalAttempt a;
-    a.id = o.value(QStringLiteral("id")).toString();
-    if (!ValidId(a.id))
+    std::optional<JournalAttempt> attempt = AttemptFields::FromJson(document.object());
+    if (!attempt || !ValidId(attempt->id))
         return std::nullopt;
-    a.startedAt = o.value(QStringLiteral("startedAt")).toString();
-    a.finishedAt = o.value(QStringLiteral("finishedAt")).toString();
-    a.student = o.value(QStringLiteral("student")).toString();
-    a.className = o.value(QStringLiteral("class")).toString();
-    a.questionCount = o.value(QStringLiteral("questionCount")).toInt();
-    a.correctCount = o.value(QStringLiteral("correctCount")).toInt();
-    a.percent = OptionalInt(o.value(QStringLiteral("percent")));
-    a.mark = OptionalInt(o.value(QStringLiteral("mark")));
-    a.finished = o.value(QStringLiteral("finished")).toBool();
-    a.testSha256 = o.value(QStringLiteral("testSha256")).toString();
-    a.testQuestions = OptionalInt(o.value(QStringLiteral("testQuestions")));
-    a.host = o.value(QStringLiteral("host")).toString();
-    a.osUser = o.value(QStringLiteral("osUser")).toString();
-    a.programVersion = o.value(QStringLiteral("programVersion")).toString();
-    for (const QJsonValue &value : o.value(QStringLiteral("answers")).toArray()) {
-        const QJsonArray answer = value.toArray();
-        if (answer.size() != 4)
-            return std::nullopt;
-        a.answers.append(
-            {answer.at(0).toInt(), answer.at(1).toInt(), answer.at(2).toInt(), answer.at(3).toBool()});
-    }
-    return a;
+    return attempt;
 }
 
 bool Put(const QString &folder, const JournalAttempt &attempt, QString *error)

@@ -65,10 +65,9 @@ Journal::~Journal()
 void Journal::Start()
 {
     {
-        const std::lock_guard lock(m_mutex);
-        if (m_started)
+        const JournalWorker::Lock lock = m_spoolWorker.Hold();
+        if (m_spoolWorker.Started(lock) || m_spoolWorker.Stopping(lock))
             return;
-        m_started = true;
     }
     // The drivers are loaded here, before the exit handler is registered, so that at exit() the handler
     // runs while they are still there.
@@ -85,14 +84,21 @@ void Journal::Start()
         FirstRunning = this;
     }
     RegisterForExit();
-    m_spoolThread = std::thread([this] { SpoolRun(); });
+    m_spoolWorker.Start([this] { SpoolRun(); });
 }
 
 void Journal::RegisterForExit()
 {
-    // Each registration runs the handler once more at exit; it does nothing once the journals stopped.
-    static std::atomic<int> registrations {0};
-    if (registrations.fetch_add(1) < 8)
+    // The handler does nothing once the journals stopped.
+    static std::atomic<bool> registered {false};
+    if (!registered.exchange(true))
+        std::atexit(&Journal::StopAllAtExit);
+}
+
+void Journal::ServerConnected()
+{
+    static std::atomic<bool> registered {false};
+    if (!registered.exchange(true))
         std::atexit(&Journal::StopAllAtExit);
 }
 
@@ -113,18 +119,11 @@ void Journal::StopAllAtExit()
 
 void Journal::Stop()
 {
-    {
-        const std::lock_guard lock(m_mutex);
-        if (!m_started || m_stopping)
-            return;
-        m_stopping = true;
-    }
-    m_wake.notify_all();
     // The spool thread never waits for the network: what was handed over is on disk before delivery's last
     // round begins.
-    if (m_spoolThread.joinable())
-        m_spoolThread.join();
-    if (m_delivery && !m_delivery->Finish(Clock::now() + kLastDelivery))
+    if (!m_spoolWorker.Stop())
+        return;
+    if (m_delivery && !m_delivery->Finish(Clock::now() + LastDelivery))
         m_delivery.reset(); // left to its thread, which no longer tells this journal anything
     {
         const std::lock_guard lock(RunningMutex);
@@ -135,23 +134,21 @@ void Journal::Stop()
             }
         }
     }
-    m_idle.notify_all();
 }
 
 void Journal::Record(JournalAttempt attempt, bool final, std::FILE *testFile)
 {
     quint64 items = 0;
     {
-        const std::lock_guard lock(m_mutex);
-        if (m_stopping) {
+        const JournalWorker::Lock lock = m_spoolWorker.Hold();
+        if (m_spoolWorker.Stopping(lock)) {
             if (testFile)
                 std::fclose(testFile);
             return;
         }
         m_queue.push_back({std::move(attempt), final, testFile});
-        items = ++m_itemsAsked;
+        items = m_spoolWorker.Ask(lock);
     }
-    m_wake.notify_all();
     if (final && m_delivery)
         m_delivery->Ask(items);
 }
@@ -160,10 +157,10 @@ void Journal::DeliverPending()
 {
     quint64 items = 0;
     {
-        const std::lock_guard lock(m_mutex);
-        if (m_stopping)
+        const JournalWorker::Lock lock = m_spoolWorker.Hold();
+        if (m_spoolWorker.Stopping(lock))
             return;
-        items = m_itemsAsked;
+        items = m_spoolWorker.Asked(lock);
     }
     if (m_delivery)
         m_delivery->Ask(items);
@@ -172,17 +169,15 @@ void Journal::DeliverPending()
 bool Journal::WaitUntilIdle(int timeoutMs)
 {
     const Clock::time_point until = Clock::now() + std::chrono::milliseconds(timeoutMs);
-    std::unique_lock lock(m_mutex);
-    const quint64 items = m_itemsAsked;
-    if (!m_started)
+    JournalWorker::Lock lock = m_spoolWorker.Hold();
+    const quint64 items = m_spoolWorker.Asked(lock);
+    if (!m_spoolWorker.Started(lock))
         return true;
-    const bool delivers = m_delivery && !m_stopping;
+    const bool delivers = m_delivery && !m_spoolWorker.Stopping(lock);
     lock.unlock();
     const quint64 round = delivers ? m_delivery->Ask(items) : 0;
-    lock.lock();
-    if (!m_idle.wait_until(lock, until, [&] { return m_spooledItems >= items || m_spoolDone; }))
+    if (!m_spoolWorker.WaitDone(items, until))
         return false;
-    lock.unlock();
     return !delivers || m_delivery->WaitForRound(round, until);
 }
 
@@ -206,22 +201,22 @@ void Journal::SpoolRun()
         std::deque<Item> items;
         bool stopping = false;
         {
-            std::unique_lock lock(m_mutex);
-            m_wake.wait(lock, [&] { return m_stopping || !m_queue.empty(); });
+            JournalWorker::Lock lock = m_spoolWorker.Hold();
+            m_spoolWorker.Wait(lock, [&] { return m_spoolWorker.Stopping(lock) || !m_queue.empty(); });
             items.swap(m_queue);
-            stopping = m_stopping;
+            stopping = m_spoolWorker.Stopping(lock);
         }
         WriteBatch(items);
         quint64 spooled = 0;
         {
-            const std::lock_guard lock(m_mutex);
-            spooled = m_spooledItems += items.size();
+            const JournalWorker::Lock lock = m_spoolWorker.Hold();
+            spooled = m_spoolWorker.Done(lock) + items.size();
+            m_spoolWorker.SetDone(lock, spooled);
         }
-        m_idle.notify_all();
         if (m_delivery)
             m_delivery->Spooled(spooled);
         if (stopping) {
-            const std::lock_guard lock(m_mutex);
+            const JournalWorker::Lock lock = m_spoolWorker.Hold();
             if (m_queue.empty())
                 break;
         }
@@ -229,11 +224,6 @@ void Journal::SpoolRun()
     EndLiveAttempts();
     m_spool.reset();
     m_runLock.reset();
-    {
-        const std::lock_guard lock(m_mutex);
-        m_spoolDone = true;
-    }
-    m_idle.notify_all();
 }
 
 void Journal::WriteBatch(std::deque<Item> &items)

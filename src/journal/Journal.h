@@ -3,20 +3,18 @@
 #include "JournalAttempt.h"
 #include "JournalPlaces.h"
 #include "JournalUri.h"
+#include "JournalWorker.h"
 
 #include <QObject>
 #include <QString>
 
 #include <chrono>
-#include <condition_variable>
 #include <cstdio>
 #include <deque>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <set>
-#include <thread>
 
 class JournalDelivery;
 class QLockFile;
@@ -77,11 +75,11 @@ public:
     bool WaitUntilIdle(int timeoutMs);
 
     // How long stopping waits for delivery.
-    static constexpr std::chrono::milliseconds kLastDelivery {3000};
+    static constexpr std::chrono::milliseconds LastDelivery {3000};
 
-    // Makes exit() stop the running journals before the libraries' own exit handlers run, should the program
-    // end without returning from main; again after a library set one up (libpq's TLS on a first connection).
-    static void RegisterForExit();
+    // A connection to a server opened for the first time in the process: a library may have set up an exit
+    // handler of its own there (libpq's TLS), which must run after the journals stopped.
+    static void ServerConnected();
 
 signals:
     // A Russian message for the user, sent once per run when the spool or the journal cannot be used as
@@ -97,6 +95,10 @@ private:
         std::FILE *testFile = nullptr;
     };
 
+    // Makes exit() stop the running journals before the libraries' own exit handlers run, should the program
+    // end without returning from main: once for the process, and once more at the first connection to a
+    // server, since the handler registered last runs first.
+    static void RegisterForExit();
     static void StopAllAtExit();
 
     // The spool thread.
@@ -115,15 +117,9 @@ private:
     Places m_places;
     const QString m_run; // this run's id, owner of its live attempts
 
-    std::mutex m_mutex;
-    std::condition_variable m_wake; // the spool thread
-    std::condition_variable m_idle;
+    // Under the spool worker's lock, which counts the items handed over as asked and those spooled as done;
+    // once it is stopping, no more items come.
     std::deque<Item> m_queue; // handed over, not yet spooled
-    bool m_started = false;
-    bool m_stopping = false; // no more items come; the spool thread ends
-    bool m_spoolDone = false;
-    quint64 m_itemsAsked = 0;
-    quint64 m_spooledItems = 0;
 
     // Owned by the spool thread.
     std::unique_ptr<SpoolFile> m_spool;
@@ -135,6 +131,6 @@ private:
     bool m_fallbackTried = false;
 
     std::shared_ptr<JournalDelivery> m_delivery; // PostgreSQL only; shared with its thread
-    std::thread m_spoolThread;
     Journal *m_nextRunning = nullptr;
+    JournalWorker m_spoolWorker {QStringLiteral("spool")};
 };

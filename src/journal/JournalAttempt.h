@@ -16,7 +16,8 @@ struct JournalAnswer {
     bool operator==(const JournalAnswer &) const = default;
 };
 
-// One row of the table attempts with its answers, as the PC writes it.
+// One row of the table attempts with its answers, as the PC writes it. Every form it is written in takes its
+// fields from AttemptFields: a new field is a member here and a row there (and its column in the SQL).
 struct JournalAttempt {
     QString id; // a UUID made by the PC
     QString startedAt; // UTC, ISO 8601

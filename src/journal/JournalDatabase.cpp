@@ -10,6 +10,18 @@
 
 namespace {
 
+// libpq's own default, named where a locked journal must not take PGPORT's.
+constexpr int DefaultPort = 5432;
+
+// What libpq reads from the environment besides the credentials (the password and its file, the user): the
+// server, how to reach it and what to ask of the session.
+constexpr const char *ConnectionVariables[] = {"PGHOST", "PGHOSTADDR", "PGPORT", "PGDATABASE", "PGSERVICE",
+    "PGSERVICEFILE", "PGSYSCONFDIR", "PGOPTIONS", "PGAPPNAME", "PGSSLMODE", "PGREQUIRESSL",
+    "PGSSLCOMPRESSION", "PGSSLCERT", "PGSSLKEY", "PGSSLROOTCERT", "PGSSLCRL", "PGSSLCRLDIR", "PGSSLSNI",
+    "PGREQUIREPEER", "PGSSLMINPROTOCOLVERSION", "PGSSLMAXPROTOCOLVERSION", "PGGSSENCMODE", "PGKRBSRVNAME",
+    "PGGSSLIB", "PGCHANNELBINDING", "PGCONNECT_TIMEOUT", "PGCLIENTENCODING", "PGTARGETSESSIONATTRS",
+    "PGLOADBALANCEHOSTS", "PGDATESTYLE", "PGTZ", "PGGEQO"};
+
 bool IsPostgresql(const QSqlDatabase &db)
 {
     return db.driverName() == QLatin1String("QPSQL");
@@ -102,9 +114,19 @@ QSqlDatabase OpenJournalDatabase(const JournalUri &uri, const QString &connectio
         // program) for long: a bounded connect, keepalives while waiting for a reply, and a bound on data
         // the server does not acknowledge. options='' keeps the user's PGOPTIONS (and a service file's
         // options) out of the session: the journal's session is the program's, not the user's.
-        db.setConnectOptions(
-            QStringLiteral("connect_timeout=5;keepalives_idle=10;keepalives_interval=5;"
-                           "keepalives_count=3;tcp_user_timeout=15000;application_name=testmark;options=''"));
+        QString options
+            = QStringLiteral("connect_timeout=5;keepalives_idle=10;keepalives_interval=5;"
+                             "keepalives_count=3;tcp_user_timeout=15000;application_name=testmark;"
+                             "options=''");
+        if (uri.pinned) {
+            // libpq takes whatever the connection string leaves out from the environment: a locked machine's
+            // journal names each setting that could send the attempt elsewhere or stop its delivery.
+            if (uri.port <= 0)
+                db.setPort(DefaultPort);
+            // libpq's own defaults for what the URI cannot say.
+            options += QStringLiteral(";hostaddr='';sslmode=prefer;target_session_attrs=any");
+        }
+        db.setConnectOptions(options);
     }
     if (!db.open()) {
         if (error)
@@ -124,6 +146,12 @@ QSqlDatabase OpenJournalDatabase(const JournalUri &uri, const QString &connectio
         }
     }
     return db;
+}
+
+void ClearConnectionEnvironment()
+{
+    for (const char *name : ConnectionVariables)
+        qunsetenv(name);
 }
 
 void CloseJournalDatabase(const QString &connectionName)

@@ -27,6 +27,10 @@ constexpr int kJournalSchemaVersion = 2;
 // connection stays registered but closed, and *error holds a Russian reason without the password.
 // A connection is used only on the thread that opened it; QSqlDatabase::removeDatabase ends it.
 QSqlDatabase OpenJournalDatabase(const JournalUri &uri, const QString &connectionName, QString *error);
+// Removes from this process's environment what libpq would take from it for a connection, but the
+// credentials (PGUSER, PGPASSWORD, PGPASSFILE): a pinned journal's connections then depend on its URI
+// alone. Call it before any thread opens a connection (the environment is the process's, shared).
+void ClearConnectionEnvironment();
 // Closes the connection and removes its name; nothing when there is none. No handle of it may be alive then.
 void CloseJournalDatabase(const QString &connectionName);
 

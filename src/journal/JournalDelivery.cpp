@@ -18,11 +18,11 @@ std::atomic<bool> JournalDelivery::s_processEnding {false};
 
 std::chrono::milliseconds JournalDelivery::RetryDelay(int failures)
 {
-    static constexpr int kSeconds[] = {1, 2, 3, 5, 8, 13, 21, 34, 55};
+    static constexpr int PauseSeconds[] = {1, 2, 3, 5, 8, 13, 21, 34, 55};
     if (failures <= 0)
         return std::chrono::milliseconds(0);
     const auto index = static_cast<std::size_t>(failures - 1);
-    return std::chrono::seconds(index < std::size(kSeconds) ? kSeconds[index] : 60);
+    return std::chrono::seconds(index < std::size(PauseSeconds) ? PauseSeconds[index] : 60);
 }
 
 JournalDelivery::JournalDelivery(JournalUri uri, QString run, QString dropFolder, Delivered delivered)
@@ -31,15 +31,14 @@ JournalDelivery::JournalDelivery(JournalUri uri, QString run, QString dropFolder
     , m_dropFolder(std::move(dropFolder))
     , m_connection(QStringLiteral("testmark-journal-") + m_run + QStringLiteral("-server"))
     , m_delivered(std::move(delivered))
-{ }
+{
+    // The first round delivers what an earlier run left.
+    m_worker.Ask(m_worker.Hold());
+}
 
 void JournalDelivery::Start(const std::shared_ptr<JournalDelivery> &delivery)
 {
-    const std::lock_guard lock(delivery->m_mutex);
-    if (delivery->m_state != State::NotStarted || delivery->m_stopping)
-        return;
-    delivery->m_state = State::Rounds;
-    delivery->m_thread = std::thread([delivery] { delivery->Run(); });
+    delivery->m_worker.Start([delivery] { delivery->Run(); });
 }
 
 void JournalDelivery::ProcessEnds()
@@ -49,77 +48,68 @@ void JournalDelivery::ProcessEnds()
 
 void JournalDelivery::AddSpool(const QString &path)
 {
-    const std::lock_guard lock(m_mutex);
+    const JournalWorker::Lock lock = m_worker.Hold();
     m_spools.insert(path);
 }
 
 void JournalDelivery::SetCurrentSpool(const QString &path)
 {
-    const std::lock_guard lock(m_mutex);
+    const JournalWorker::Lock lock = m_worker.Hold();
     m_currentSpool = path;
 }
 
 void JournalDelivery::Keep(const JournalAttempt &attempt)
 {
-    const std::lock_guard lock(m_mutex);
+    const JournalWorker::Lock lock = m_worker.Hold();
     m_memory[attempt.id] = attempt;
 }
 
 void JournalDelivery::Spooled(quint64 items)
 {
     {
-        const std::lock_guard lock(m_mutex);
+        const JournalWorker::Lock lock = m_worker.Hold();
         m_spooled = std::max(m_spooled, items);
     }
-    m_wake.notify_all();
+    m_worker.Wake();
 }
 
 quint64 JournalDelivery::Ask(quint64 items)
 {
     quint64 round = 0;
     {
-        const std::lock_guard lock(m_mutex);
+        const JournalWorker::Lock lock = m_worker.Hold();
         m_needSpooled = std::max(m_needSpooled, items);
-        round = ++m_asked;
+        round = m_worker.Ask(lock);
     }
-    m_wake.notify_all();
     return round;
 }
 
 bool JournalDelivery::WaitForRound(quint64 round, Clock::time_point until)
 {
-    std::unique_lock lock(m_mutex);
-    return m_changed.wait_until(lock, until,
-        [&] { return m_done >= round || m_state == State::Ended || m_state == State::LeftBehind; });
+    return m_worker.WaitDone(round, until);
 }
 
 bool JournalDelivery::Finish(Clock::time_point deadline)
 {
     {
-        const std::lock_guard lock(m_mutex);
-        m_stopping = true;
+        const JournalWorker::Lock lock = m_worker.Hold();
         m_deadline = deadline;
+        m_worker.RequestStop(lock);
     }
-    m_wake.notify_all();
     // The step under way ends by the deadline too.
     m_watchdog.Limit(deadline);
-    std::unique_lock lock(m_mutex);
-    if (m_state == State::NotStarted) {
-        m_state = State::Ended;
-        m_changed.notify_all();
+    JournalWorker::Lock lock = m_worker.Hold();
+    if (!m_worker.Started(lock))
         return true;
-    }
-    m_changed.wait_until(lock, deadline + kGrace, [&] { return m_state != State::Rounds; });
-    if (m_state != State::Rounds) {
+    const auto roundsOver = [&] { return m_handingOver || m_worker.Ended(lock); };
+    if (m_worker.Wait(lock, roundsOver, deadline + Grace)) {
         // Handing over is the spools and the folder on this PC: it ends.
-        m_changed.wait(lock, [&] { return m_state == State::Ended; });
         lock.unlock();
-        m_thread.join();
+        m_worker.Join();
         return true;
     }
-    m_state = State::LeftBehind;
+    m_worker.Leave(lock);
     lock.unlock();
-    m_thread.detach();
     {
         const std::lock_guard tell(m_tellMutex);
         m_delivered = nullptr;
@@ -127,27 +117,26 @@ bool JournalDelivery::Finish(Clock::time_point deadline)
     LogJournalProblem(SystemLogLevel::Warning,
         QStringLiteral("journal server %1 did not answer in time at the end; delivery left running")
             .arg(m_uri.Display()));
-    m_changed.notify_all();
     HandOver();
     return false;
 }
 
 bool JournalDelivery::LeftBehind()
 {
-    const std::lock_guard lock(m_mutex);
-    return m_state == State::LeftBehind;
+    const JournalWorker::Lock lock = m_worker.Hold();
+    return m_worker.Left(lock);
 }
 
 bool JournalDelivery::Late()
 {
-    const std::lock_guard lock(m_mutex);
+    const JournalWorker::Lock lock = m_worker.Hold();
     return m_deadline && Clock::now() >= *m_deadline;
 }
 
 JournalDelivery::Clock::time_point JournalDelivery::StepDeadline()
 {
-    const Clock::time_point step = Clock::now() + kNetworkStep;
-    const std::lock_guard lock(m_mutex);
+    const Clock::time_point step = Clock::now() + NetworkStep;
+    const JournalWorker::Lock lock = m_worker.Hold();
     return m_deadline ? std::min(step, *m_deadline) : step;
 }
 
@@ -166,7 +155,7 @@ void JournalDelivery::LogServerAway(const QString &reason)
     std::size_t inMemory = 0;
     QString spool;
     {
-        const std::lock_guard lock(m_mutex);
+        const JournalWorker::Lock lock = m_worker.Hold();
         inMemory = m_memory.size();
         spool = m_currentSpool;
     }
@@ -183,7 +172,7 @@ void JournalDelivery::LogHeld(const JournalAttempt &attempt, const QString &why)
 {
     QString spool;
     {
-        const std::lock_guard lock(m_mutex);
+        const JournalWorker::Lock lock = m_worker.Hold();
         spool = m_currentSpool;
     }
     LogJournalProblem(SystemLogLevel::Error,
@@ -197,51 +186,41 @@ void JournalDelivery::Run()
     for (;;) {
         quint64 round = 0;
         {
-            std::unique_lock lock(m_mutex);
-            const auto ready = [&] { return m_stopping || m_asked > m_done; };
-            if (m_failures > 0)
-                m_wake.wait_for(lock, RetryDelay(m_failures), ready);
-            else
-                m_wake.wait(lock, ready);
-            if (m_stopping)
+            JournalWorker::Lock lock = m_worker.Hold();
+            const auto ready
+                = [&] { return m_worker.Stopping(lock) || m_worker.Asked(lock) > m_worker.Done(lock); };
+            m_worker.Wait(lock, ready,
+                m_failures > 0 ? Clock::now() + RetryDelay(m_failures) : Clock::time_point::max());
+            if (m_worker.Stopping(lock))
                 break;
-            round = m_asked;
+            round = m_worker.Asked(lock);
             // What was handed over before the round was asked for is spooled first.
-            m_wake.wait(lock, [&] { return m_spooled >= m_needSpooled || m_stopping; });
+            m_worker.Wait(lock, [&] { return m_spooled >= m_needSpooled || m_worker.Stopping(lock); });
         }
         const Round result = DeliverRound();
         if (result == Round::LeftBehind)
             break;
         m_failures = result == Round::ServerAway ? m_failures + 1 : 0;
-        {
-            const std::lock_guard lock(m_mutex);
-            m_done = std::max(m_done, round);
-        }
-        m_changed.notify_all();
+        const JournalWorker::Lock lock = m_worker.Hold();
+        m_worker.SetDone(lock, round);
     }
     // The program ends: what the spool thread wrote last gets the time left, the rest goes to the drop
     // folder.
     if (!LeftBehind())
         DeliverRound();
     {
-        const std::lock_guard lock(m_mutex);
-        if (m_state == State::Rounds)
-            m_state = State::HandingOver;
+        const JournalWorker::Lock lock = m_worker.Hold();
+        m_handingOver = !m_worker.Left(lock);
     }
-    m_changed.notify_all();
+    m_worker.Wake();
     if (!LeftBehind())
         HandOver();
     // Left behind while the process ends, Qt's connection list may be gone already: the connection is
     // dropped with the process.
     if (!LeftBehind() || !s_processEnding)
         CloseServer();
-    {
-        const std::lock_guard lock(m_mutex);
-        if (m_state == State::HandingOver)
-            m_state = State::Ended;
-        m_done = m_asked;
-    }
-    m_changed.notify_all();
+    const JournalWorker::Lock lock = m_worker.Hold();
+    m_worker.SetDone(lock, m_worker.Asked(lock));
 }
 
 bool JournalDelivery::OpenServer(QString *reason)
@@ -259,7 +238,7 @@ bool JournalDelivery::OpenServer(QString *reason)
         m_watchdog.End();
     }
     if (m_serverOpen)
-        Journal::RegisterForExit();
+        Journal::ServerConnected();
     else if (!LeftBehind())
         CloseServer();
     return m_serverOpen;
@@ -311,7 +290,7 @@ JournalDelivery::Round JournalDelivery::DeliverRound()
     std::set<QString> spools;
     std::map<QString, JournalAttempt> memory;
     {
-        const std::lock_guard lock(m_mutex);
+        const JournalWorker::Lock lock = m_worker.Hold();
         spools = m_spools;
         memory = m_memory;
     }
@@ -332,7 +311,7 @@ JournalDelivery::Round JournalDelivery::DeliverRound()
         if (Late())
             return Round::ServerAway;
         const auto delivered = [&, id = entry.first] {
-            const std::lock_guard lock(m_mutex);
+            const JournalWorker::Lock lock = m_worker.Hold();
             m_memory.erase(id);
         };
         if (!Send(
@@ -372,7 +351,7 @@ void JournalDelivery::HandOver()
     std::set<QString> spools;
     std::map<QString, JournalAttempt> memory;
     {
-        const std::lock_guard lock(m_mutex);
+        const JournalWorker::Lock lock = m_worker.Hold();
         spools = m_spools;
         memory = m_memory;
     }
@@ -383,7 +362,7 @@ void JournalDelivery::HandOver()
     for (const auto &[id, attempt] : memory) {
         QString error;
         if (DropFolder::Put(m_dropFolder, attempt, &error)) {
-            const std::lock_guard lock(m_mutex);
+            const JournalWorker::Lock lock = m_worker.Hold();
             m_memory.erase(id);
         } else {
             cannotLeave(id, error);

@@ -2,20 +2,19 @@
 
 #include "JournalAttempt.h"
 #include "JournalUri.h"
+#include "JournalWorker.h"
 #include "NetworkWatchdog.h"
 
 #include <QString>
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <set>
-#include <thread>
 
 // The delivery of a PostgreSQL journal to its server, on a thread of its own: a round sends every attempt
 // that has ended from the spools this run knows (and those no spool took, kept in memory) and removes from a
@@ -36,9 +35,9 @@ public:
     // The pauses between rounds while the server is away: seconds, then growing to a minute.
     static std::chrono::milliseconds RetryDelay(int failures);
     // How long one network step may take.
-    static constexpr std::chrono::milliseconds kNetworkStep {10000};
+    static constexpr std::chrono::milliseconds NetworkStep {10000};
     // How long past its last round's deadline the end waits for the thread before it leaves it behind.
-    static constexpr std::chrono::milliseconds kGrace {1500};
+    static constexpr std::chrono::milliseconds Grace {1500};
 
     // run: the id of this run of the program, owner of the running attempts it spools. dropFolder: empty to
     // keep everything in the spools.
@@ -62,14 +61,13 @@ public:
     bool WaitForRound(quint64 round, Clock::time_point until);
 
     // The program ends, the spool is written: the last round until `deadline`, then the drop folder. Returns
-    // within kGrace after the deadline; false when it left the thread behind.
+    // within Grace after the deadline; false when it left the thread behind.
     bool Finish(Clock::time_point deadline);
 
     // The process is ending (exit() runs): a thread left behind that wakes now leaves Qt's globals alone.
     static void ProcessEnds();
 
 private:
-    enum class State { NotStarted, Rounds, HandingOver, Ended, LeftBehind };
     enum class Round { Done, ServerAway, LeftBehind };
 
     void Run();
@@ -91,14 +89,9 @@ private:
     const QString m_dropFolder;
     const QString m_connection;
 
-    std::mutex m_mutex;
-    std::condition_variable m_wake;
-    std::condition_variable m_changed; // a round ended, the state changed
-    State m_state = State::NotStarted;
-    bool m_stopping = false;
+    // Under the worker's lock, which counts the rounds asked for and done; stopping once the end has come.
+    bool m_handingOver = false; // the last round is over: only the drop folder is left
     std::optional<Clock::time_point> m_deadline;
-    quint64 m_asked = 1; // the first round delivers what an earlier run left
-    quint64 m_done = 0;
     quint64 m_needSpooled = 0;
     quint64 m_spooled = 0;
     std::set<QString> m_spools;
@@ -114,6 +107,6 @@ private:
     bool m_awayLogged = false;
     NetworkWatchdog m_watchdog;
 
-    std::thread m_thread;
+    JournalWorker m_worker {QStringLiteral("delivery")};
     static std::atomic<bool> s_processEnding;
 };

@@ -1,5 +1,7 @@
 #include "JournalRows.h"
 
+#include "AttemptFields.h"
+
 #include <QDateTime>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -21,24 +23,6 @@ bool Failed(const QSqlQuery &query, QString *error)
     return false;
 }
 
-QVariant Nullable(const std::optional<int> &value)
-{
-    return value ? QVariant(*value) : QVariant(QMetaType::fromType<int>());
-}
-
-// Qt binds a null QString as SQL NULL; the journal's texts are never NULL, an empty one is "".
-QVariant Text(const QString &text)
-{
-    return text.isNull() ? QVariant(QStringLiteral("")) : QVariant(text);
-}
-
-std::optional<int> FromNullable(const QVariant &value)
-{
-    if (value.isNull())
-        return std::nullopt;
-    return value.toInt();
-}
-
 } // namespace
 
 namespace {
@@ -51,26 +35,9 @@ bool InsertRows(QSqlDatabase &db, const JournalAttempt &attempt, bool *added, QS
     // ON CONFLICT DO NOTHING without naming the key: PostgreSQL then needs no right but INSERT (naming a
     // conflict column would need SELECT on it, which the class PCs do not have). The key is the only
     // unique constraint, so the conflict can only be a repeated id.
-    query.prepare(QStringLiteral(
-        "INSERT INTO attempts (id, started_at, finished_at, student, \"class\", question_count, "
-        "correct_count, percent, mark, finished, test_sha256, host, os_user, program_version, "
-        "test_questions) "
-        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT DO NOTHING"));
-    query.addBindValue(Text(attempt.id));
-    query.addBindValue(Text(attempt.startedAt));
-    query.addBindValue(Text(attempt.finishedAt));
-    query.addBindValue(Text(attempt.student));
-    query.addBindValue(Text(attempt.className));
-    query.addBindValue(attempt.questionCount);
-    query.addBindValue(attempt.correctCount);
-    query.addBindValue(Nullable(attempt.percent));
-    query.addBindValue(Nullable(attempt.mark));
-    query.addBindValue(attempt.finished ? 1 : 0);
-    query.addBindValue(Text(attempt.testSha256));
-    query.addBindValue(Text(attempt.host));
-    query.addBindValue(Text(attempt.osUser));
-    query.addBindValue(Text(attempt.programVersion));
-    query.addBindValue(Nullable(attempt.testQuestions));
+    query.prepare(AttemptFields::InsertAttempt(AttemptFields::Columns::Current)
+        + QStringLiteral(" ON CONFLICT DO NOTHING"));
+    AttemptFields::Bind(query, attempt, AttemptFields::Columns::Current);
     if (!query.exec())
         return Failed(query, error);
     // An attempt that is already there came with its answers; a repeat adds nothing to it.
@@ -78,15 +45,11 @@ bool InsertRows(QSqlDatabase &db, const JournalAttempt &attempt, bool *added, QS
     if (!*added || attempt.answers.isEmpty())
         return true;
     QSqlQuery answer(db);
-    if (!answer.prepare(QStringLiteral("INSERT INTO answers (attempt_id, number, chosen, correct, \"right\") "
-                                       "VALUES (?, ?, ?, ?, ?) ON CONFLICT DO NOTHING")))
+    if (!answer.prepare(AttemptFields::InsertAnswer() + QStringLiteral(" ON CONFLICT DO NOTHING")))
         return Failed(answer, error);
     for (const JournalAnswer &a : attempt.answers) {
         answer.bindValue(0, attempt.id);
-        answer.bindValue(1, a.number);
-        answer.bindValue(2, a.chosen);
-        answer.bindValue(3, a.correct);
-        answer.bindValue(4, a.right ? 1 : 0);
+        AttemptFields::Bind(answer, a, 1);
         if (!answer.exec())
             return Failed(answer, error);
     }
@@ -229,10 +192,8 @@ std::optional<JournalAttempt> Read(QSqlDatabase &db, const QString &id, QString 
 {
     QSqlQuery query(db);
     query.setForwardOnly(true);
-    query.prepare(
-        QStringLiteral("SELECT started_at, finished_at, student, \"class\", question_count, correct_count, "
-                       "percent, mark, finished, test_sha256, host, os_user, program_version, test_questions "
-                       "FROM attempts WHERE id = ?"));
+    query.prepare(QStringLiteral("SELECT %1 FROM attempts WHERE id = ?")
+                      .arg(AttemptFields::AttemptColumns(AttemptFields::Columns::Current)));
     query.addBindValue(id);
     if (!query.exec()) {
         Failed(query, error);
@@ -243,36 +204,19 @@ std::optional<JournalAttempt> Read(QSqlDatabase &db, const QString &id, QString 
             error->clear();
         return std::nullopt;
     }
-    JournalAttempt attempt;
-    attempt.id = id;
-    attempt.startedAt = query.value(0).toString();
-    attempt.finishedAt = query.value(1).toString();
-    attempt.student = query.value(2).toString();
-    attempt.className = query.value(3).toString();
-    attempt.questionCount = query.value(4).toInt();
-    attempt.correctCount = query.value(5).toInt();
-    attempt.percent = FromNullable(query.value(6));
-    attempt.mark = FromNullable(query.value(7));
-    attempt.finished = query.value(8).toInt() != 0;
-    attempt.testSha256 = query.value(9).toString();
-    attempt.host = query.value(10).toString();
-    attempt.osUser = query.value(11).toString();
-    attempt.programVersion = query.value(12).toString();
-    attempt.testQuestions = FromNullable(query.value(13));
+    JournalAttempt attempt = AttemptFields::AttemptFromRow(query);
 
     QSqlQuery answers(db);
     answers.setForwardOnly(true);
-    answers.prepare(
-        QStringLiteral("SELECT number, chosen, correct, \"right\" FROM answers WHERE attempt_id = ? "
-                       "ORDER BY number"));
+    answers.prepare(QStringLiteral("SELECT %1 FROM answers WHERE attempt_id = ? ORDER BY number")
+                        .arg(AttemptFields::AnswerColumns()));
     answers.addBindValue(id);
     if (!answers.exec()) {
         Failed(answers, error);
         return std::nullopt;
     }
     while (answers.next())
-        attempt.answers.append({answers.value(0).toInt(), answers.value(1).toInt(), answers.value(2).toInt(),
-            answers.value(3).toInt() != 0});
+        attempt.answers.append(AttemptFields::AnswerFromRow(answers));
     return attempt;
 }
 

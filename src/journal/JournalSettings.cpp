@@ -1,4 +1,5 @@
 #include "JournalSettings.h"
+#include "JournalDatabase.h"
 
 #include <QFileInfo>
 
@@ -42,8 +43,12 @@ std::optional<JournalSetting> MachineJournalSetting(const JournalPlaces &places)
 std::optional<JournalSetting> FindJournalSetting(
     const std::optional<QString> &commandLineUri, const JournalPlaces &places)
 {
-    if (Locked(places.machine))
-        return From(places.machine);
+    if (Locked(places.machine)) {
+        std::optional<JournalSetting> setting = From(places.machine);
+        if (setting)
+            setting->locked = true;
+        return setting;
+    }
     // A bare "--journal" has no URI; it is a bad setting, not "no journal".
     if (commandLineUri)
         return JournalSetting {*commandLineUri, QStringLiteral("параметр --journal"), true};
@@ -72,6 +77,10 @@ JournalChoice ResolveJournal(const std::optional<QString> &commandLineUri, const
                                 "компьютера. Запишите пароль в файл %1 или задайте адрес журнала "
                                 "в настройке (%2)")
                      .arg(names.passwordFile, names.setting);
+    }
+    if (uri && setting->locked && uri->kind == JournalUri::Kind::Postgresql) {
+        uri->pinned = true;
+        ClearConnectionEnvironment();
     }
     if (!uri)
         return {std::nullopt,

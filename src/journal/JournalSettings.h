@@ -16,11 +16,14 @@
 // An empty value counts as not set there. But when the machine's own settings
 // (/etc/xdg/testmark/testmark.conf whatever the environment says; HKEY_LOCAL_MACHINE on Windows) hold
 // locked=true, their url= is the setting and nothing else counts: the user's settings can neither switch the
-// journal off nor send it elsewhere.
+// journal off nor send it elsewhere. Nor can the user's environment: a locked server journal is pinned
+// (JournalUri::pinned), and ResolveJournal clears the variables libpq would read
+// (ClearConnectionEnvironment).
 struct JournalSetting {
     QString text; // the URI as written
     QString source; // where it was found, in Russian, for messages
     bool commandLine = false; // from the command line, which every user of the PC can read
+    bool locked = false; // the machine's own under its lock
 };
 
 // What start-up makes of the setting: no journal, a journal, or a bad setting with a Russian message

@@ -23,6 +23,9 @@ struct JournalUri {
     int port = -1; // Postgresql: -1 means the default
     QString database;
     QString socketDir; // Postgresql: the folder of the Unix socket, wins over host
+    // Postgresql: every connection setting comes from this URI alone, none from the environment or a
+    // service file (a locked machine's journal: the user of the PC must not redirect it).
+    bool pinned = false;
 
     // The URI or, on failure, nothing and a Russian reason in *error (never the password). dataFolder: the
     // user's folder of the journal (JournalPlaces::data), for a bare "sqlite:".

@@ -7,39 +7,30 @@
 NetworkWatchdog::NetworkWatchdog(std::function<void()> stuck, std::chrono::milliseconds grace)
     : m_stuck(std::move(stuck))
     , m_grace(grace)
-    , m_thread([this] { Run(); })
-{ }
-
-NetworkWatchdog::~NetworkWatchdog()
 {
-    {
-        const std::lock_guard lock(m_mutex);
-        m_stop = true;
-    }
-    m_wake.notify_all();
-    m_thread.join();
+    m_worker.Start([this] { Run(); });
 }
 
 void NetworkWatchdog::Watch(std::intptr_t socket)
 {
-    const std::lock_guard lock(m_mutex);
+    const JournalWorker::Lock lock = m_worker.Hold();
     m_socket = socket;
 }
 
 void NetworkWatchdog::Begin(Clock::time_point deadline)
 {
     {
-        const std::lock_guard lock(m_mutex);
+        const JournalWorker::Lock lock = m_worker.Hold();
         m_inStep = true;
         m_reported = false;
         m_stepDeadline = deadline;
     }
-    m_wake.notify_all();
+    m_worker.Wake();
 }
 
 void NetworkWatchdog::End()
 {
-    const std::lock_guard lock(m_mutex);
+    const JournalWorker::Lock lock = m_worker.Hold();
     m_inStep = false;
     m_stepDeadline.reset();
 }
@@ -47,18 +38,18 @@ void NetworkWatchdog::End()
 void NetworkWatchdog::Limit(Clock::time_point deadline)
 {
     {
-        const std::lock_guard lock(m_mutex);
+        const JournalWorker::Lock lock = m_worker.Hold();
         m_limit = m_limit ? std::min(*m_limit, deadline) : deadline;
     }
-    m_wake.notify_all();
+    m_worker.Wake();
 }
 
 void NetworkWatchdog::Run()
 {
-    std::unique_lock lock(m_mutex);
-    while (!m_stop) {
+    JournalWorker::Lock lock = m_worker.Hold();
+    while (!m_worker.Stopping(lock)) {
         if (!m_inStep) {
-            m_wake.wait(lock);
+            m_worker.Wait(lock);
             continue;
         }
         Clock::time_point deadline = m_stepDeadline.value_or(Clock::time_point::max());
@@ -66,7 +57,7 @@ void NetworkWatchdog::Run()
             deadline = std::min(deadline, *m_limit);
         const Clock::time_point now = Clock::now();
         if (now < deadline) {
-            m_wake.wait_until(lock, deadline);
+            m_worker.Wait(lock, deadline);
             continue;
         }
         // Under the lock: Watch(-1) cannot come in between, so the descriptor is still the connection's.
@@ -80,6 +71,6 @@ void NetworkWatchdog::Run()
             }
             continue;
         }
-        m_wake.wait_for(lock, kRepeat);
+        m_worker.Wait(lock, Clock::now() + Repeat);
     }
 }

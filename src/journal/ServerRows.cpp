@@ -1,5 +1,7 @@
 #include "ServerRows.h"
 
+#include "AttemptFields.h"
+
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -40,32 +42,6 @@ Submitted Fail(const QSqlError &failure, QString *error)
     return IsRefusal(failure) ? Submitted::Refused : Submitted::Failed;
 }
 
-QVariant Nullable(const std::optional<int> &value)
-{
-    return value ? QVariant(*value) : QVariant(QMetaType::fromType<int>());
-}
-
-// Qt binds a null QString as SQL NULL; the journal's texts are never NULL, an empty one is "".
-QVariant Text(const QString &text)
-{
-    return text.isNull() ? QVariant(QStringLiteral("")) : QVariant(text);
-}
-
-// The answers as the function takes them: an integer array of rows (number, chosen, correct, right),
-// written as PostgreSQL's array text and bound like any other value.
-QString AnswerRows(const QList<JournalAnswer> &answers)
-{
-    QStringList rows;
-    rows.reserve(answers.size());
-    for (const JournalAnswer &a : answers)
-        rows << QStringLiteral("{%1,%2,%3,%4}")
-                    .arg(a.number)
-                    .arg(a.chosen)
-                    .arg(a.correct)
-                    .arg(a.right ? 1 : 0);
-    return QLatin1Char('{') + rows.join(QLatin1Char(',')) + QLatin1Char('}');
-}
-
 // A server whose journal is still at version 1: the plain inserts that version takes, each id once.
 Submitted SubmitToVersion1(QSqlDatabase &server, const JournalAttempt &attempt, QString *error)
 {
@@ -77,37 +53,16 @@ Submitted SubmitToVersion1(QSqlDatabase &server, const JournalAttempt &attempt, 
     if (!server.transaction())
         return Fail(server.lastError(), error);
     QSqlQuery query(server);
-    query.prepare(QStringLiteral(
-        "INSERT INTO attempts (id, started_at, finished_at, student, \"class\", question_count, "
-        "correct_count, percent, mark, finished, test_sha256, host, os_user, program_version) "
-        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
-    query.addBindValue(Text(attempt.id));
-    query.addBindValue(Text(attempt.startedAt));
-    query.addBindValue(Text(attempt.finishedAt));
-    query.addBindValue(Text(attempt.student));
-    query.addBindValue(Text(attempt.className));
-    query.addBindValue(attempt.questionCount);
-    query.addBindValue(attempt.correctCount);
-    query.addBindValue(Nullable(attempt.percent));
-    query.addBindValue(Nullable(attempt.mark));
-    query.addBindValue(attempt.finished ? 1 : 0);
-    query.addBindValue(Text(attempt.testSha256));
-    query.addBindValue(Text(attempt.host));
-    query.addBindValue(Text(attempt.osUser));
-    query.addBindValue(Text(attempt.programVersion));
+    query.prepare(AttemptFields::InsertAttempt(AttemptFields::Columns::Version1));
+    AttemptFields::Bind(query, attempt, AttemptFields::Columns::Version1);
     bool ok = query.exec();
     QSqlError failure = query.lastError();
     if (ok && !attempt.answers.isEmpty()) {
         QSqlQuery answer(server);
-        ok = answer.prepare(QStringLiteral(
-            "INSERT INTO answers (attempt_id, number, chosen, correct, \"right\") VALUES (?, ?, ?, ?, ?)"));
+        ok = answer.prepare(AttemptFields::InsertAnswer());
         for (qsizetype i = 0; ok && i < attempt.answers.size(); ++i) {
-            const JournalAnswer &a = attempt.answers.at(i);
             answer.bindValue(0, attempt.id);
-            answer.bindValue(1, a.number);
-            answer.bindValue(2, a.chosen);
-            answer.bindValue(3, a.correct);
-            answer.bindValue(4, a.right ? 1 : 0);
+            AttemptFields::Bind(answer, attempt.answers.at(i), 1);
             ok = answer.exec();
         }
         if (!ok)
@@ -142,9 +97,7 @@ Submitted Submit(QSqlDatabase &server, const JournalAttempt &attempt, QString *e
         return Submitted::Failed;
     }
     // PostgreSQL's text cannot hold a zero character; the driver would cut the statement there.
-    for (const QString *text :
-        {&attempt.id, &attempt.startedAt, &attempt.finishedAt, &attempt.student, &attempt.className,
-            &attempt.testSha256, &attempt.host, &attempt.osUser, &attempt.programVersion}) {
+    for (const QString *text : AttemptFields::Texts(attempt)) {
         if (text->contains(QChar(0))) {
             if (error)
                 *error = QStringLiteral("попытка не отправлена: в тексте есть нулевой символ");
@@ -158,25 +111,10 @@ Submitted Submit(QSqlDatabase &server, const JournalAttempt &attempt, QString *e
         return Fail(server.lastError(), error);
     QSqlQuery query(server);
     query.setForwardOnly(true);
-    bool ok = query.prepare(
-        QStringLiteral("SELECT submit_attempt(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    bool ok = query.prepare(AttemptFields::CallSubmit());
     if (ok) {
-        query.addBindValue(Text(attempt.id));
-        query.addBindValue(Text(attempt.startedAt));
-        query.addBindValue(Text(attempt.finishedAt));
-        query.addBindValue(Text(attempt.student));
-        query.addBindValue(Text(attempt.className));
-        query.addBindValue(attempt.questionCount);
-        query.addBindValue(attempt.correctCount);
-        query.addBindValue(Nullable(attempt.percent));
-        query.addBindValue(Nullable(attempt.mark));
-        query.addBindValue(attempt.finished ? 1 : 0);
-        query.addBindValue(Text(attempt.testSha256));
-        query.addBindValue(Text(attempt.host));
-        query.addBindValue(Text(attempt.osUser));
-        query.addBindValue(Text(attempt.programVersion));
-        query.addBindValue(Nullable(attempt.testQuestions));
-        query.addBindValue(AnswerRows(attempt.answers));
+        AttemptFields::Bind(query, attempt, AttemptFields::Columns::Current);
+        query.addBindValue(AttemptFields::AnswerArray(attempt.answers));
         ok = query.exec() && query.next();
     }
     if (!ok) {
@@ -232,7 +170,7 @@ bool StoreTestKey(QSqlDatabase &server, const TestKey &key, QString *error)
     query.prepare(QStringLiteral("INSERT INTO tests (sha256, title, question_count, correct_options) "
                                  "VALUES (?, ?, ?, ?) ON CONFLICT DO NOTHING"));
     query.addBindValue(key.sha256);
-    query.addBindValue(Text(key.title));
+    query.addBindValue(AttemptFields::SqlText(key.title));
     query.addBindValue(key.questionCount);
     query.addBindValue(options.join(QLatin1Char(',')));
     if (!query.exec()) {

@@ -14,10 +14,10 @@
 
 namespace {
 
-constexpr QFileDevice::Permissions kPrivateFile = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
-constexpr QFileDevice::Permissions kPrivateFolder
+constexpr QFileDevice::Permissions PrivateFile = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+constexpr QFileDevice::Permissions PrivateFolder
     = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
-constexpr const char *kCompanions[] = {"", "-wal", "-shm"};
+constexpr const char *Companions[] = {"", "-wal", "-shm"};
 
 // A spool is the user's own: its folder 0700, the file and SQLite's companions 0600, made so before SQLite
 // creates anything (SQLite gives the companions the file's mode).
@@ -29,7 +29,7 @@ bool MakePrivate(const QString &path, QString *reason)
         *reason = QStringLiteral("не удаётся создать папку %1").arg(folder);
         return false;
     }
-    QFile::setPermissions(folder, kPrivateFolder);
+    QFile::setPermissions(folder, PrivateFolder);
     if (!info.exists()) {
         QFile file(path);
         if (!file.open(QIODevice::WriteOnly)) {
@@ -37,10 +37,10 @@ bool MakePrivate(const QString &path, QString *reason)
             return false;
         }
     }
-    for (const char *suffix : kCompanions) {
+    for (const char *suffix : Companions) {
         const QString name = path + QLatin1String(suffix);
         if (QFileInfo::exists(name))
-            QFile::setPermissions(name, kPrivateFile);
+            QFile::setPermissions(name, PrivateFile);
     }
     return true;
 }
@@ -139,7 +139,7 @@ QString SpoolFile::MoveAside(const QString &path)
 {
     const QString aside = path + QStringLiteral(".damaged-")
         + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMddThhmmss"));
-    for (const char *suffix : kCompanions) {
+    for (const char *suffix : Companions) {
         const QString name = path + QLatin1String(suffix);
         if (QFileInfo::exists(name) && !QFile::rename(name, aside + QLatin1String(suffix)))
             return {};

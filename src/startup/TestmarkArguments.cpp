@@ -3,6 +3,8 @@
 #include "base/CommandLine.h"
 #include "journal/JournalPlaces.h"
 
+#include <QUrl>
+
 namespace {
 
 CommandLine Table()
@@ -30,6 +32,12 @@ TestmarkArguments TestmarkArguments::Parse(const QStringList &arguments)
     parsed.version = line.IsSet(QStringLiteral("version"));
     parsed.journal = line.First(QStringLiteral("journal"));
     return parsed;
+}
+
+bool TestmarkArguments::JournalShowsPassword() const
+{
+    // Read leniently: a URI refused for another fault still shows its password.
+    return journal && !QUrl(*journal).password().isEmpty();
 }
 
 QString TestmarkArguments::HelpText()

@@ -13,6 +13,9 @@ struct TestmarkArguments {
 
     // `arguments` without the program's name.
     static TestmarkArguments Parse(const QStringList &arguments);
+    // Whether the journal's URI on the command line holds a password, which every user of the PC can read
+    // in a process's arguments (the program refuses it, and must not keep showing it meanwhile).
+    bool JournalShowsPassword() const;
     static QString HelpText();
     static QString VersionText();
 };

@@ -78,6 +78,11 @@ grep -q '^\./usr/lib/systemd/system/testmark-deliver\.service$' "$work/packed.tx
 dpkg-deb -e "$deb" "$work/control"
 grep -q 'chmod 3733 /var/spool/testmark' "$work/control/postinst" \
     || fail "the package's postinst does not make the drop folder /var/spool/testmark with mode 3733"
+# Every user may add to the drop folder: the service's account must not have its home there.
+grep -q -- '--home /nonexistent testmark' "$work/control/postinst" \
+    || fail "the package's postinst does not make the service's account without a home"
+! grep -q -- '--home /var/spool' "$work/control/postinst" \
+    || fail "the package's postinst makes the drop folder the service's home, where any user may add files"
 for program in testmark testmark-deliver; do
     # grep reads to the end, so that strings does not fail on a closed pipe (pipefail).
     strings -el "$work/root/usr/bin/$program" | grep -x /var/spool/testmark >/dev/null \

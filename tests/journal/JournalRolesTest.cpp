@@ -1,3 +1,4 @@
+#include "HonestAttempt.h"
 #include "JournalBackend.h"
 #include "JournalReader.h"
 #include "journal/AttemptRecorder.h"
@@ -53,28 +54,6 @@ private:
 // would. The key of the test "keyed" says the correct options are 1, 0 and 2.
 const QString kKeyedTest = QString(64, QLatin1Char('c'));
 const QString kUnkeyedTest = QString(64, QLatin1Char('d'));
-
-JournalAttempt Honest(const QString &test)
-{
-    JournalAttempt a;
-    a.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    a.startedAt = QStringLiteral("2026-12-15T08:00:00.000Z");
-    a.finishedAt = QStringLiteral("2026-12-15T08:05:00.000Z");
-    a.student = QStringLiteral("Орлова Мария");
-    a.className = QStringLiteral("11А");
-    a.questionCount = 3;
-    a.correctCount = 2;
-    a.percent = 66;
-    a.mark = 3;
-    a.finished = true;
-    a.testSha256 = test;
-    a.host = QStringLiteral("pc-3");
-    a.osUser = QStringLiteral("student");
-    a.programVersion = QStringLiteral("1.0");
-    a.testQuestions = 3;
-    a.answers = {{1, 1, 1, true}, {2, 0, 0, true}, {3, 1, 2, false}};
-    return a;
-}
 
 // The attempt's row and answers, read as the teacher would: question_count|correct_count|percent|mark|
 // test_questions|judged_by|claims_differ|each answer as chosen:correct:right. Empty when it is not there.
@@ -232,15 +211,22 @@ const Forbidden kForbidden[] = {
     {"StatementsShownAgain", "SET track_activities = on"},
     {"CancelASession", "SELECT pg_cancel_backend(pg_backend_pid())"},
     {"EndASession", "SELECT pg_terminate_backend(pg_backend_pid())"},
+    {"OtherPcsAddresses", "SELECT client_addr FROM pg_stat_activity"},
+    {"ActivityThroughItsFunction", "SELECT client_addr FROM pg_stat_get_activity(NULL)"},
+    {"AnAddressThroughItsFunction", "SELECT pg_stat_get_backend_client_addr(1)"},
+    {"TableSizes", "SELECT relname, n_live_tup FROM pg_stat_user_tables"},
+    {"DatabaseStatistics", "SELECT xact_commit FROM pg_stat_database"},
+    {"Locks", "SELECT pid FROM pg_locks"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Statements, PcRoleForbiddenTest, testing::ValuesIn(kForbidden),
     [](const testing::TestParamInfo<Forbidden> &info) { return std::string(info.param.name); });
 
 // Qt's driver sends a prepared statement's values inside the text of its EXECUTE, and pg_stat_activity
-// shows that text to every session of the same role. The PC role's sessions report no statement, so another
-// PC reads no name or answer there; the teachers' role, which reports its statements, shows that the values
-// would otherwise be in plain sight.
+// shows that text to every session of the same role. In the journal's database only superusers read the
+// activity at all (the forbidden statements above), and the PC role's sessions report no statement even
+// there, so no PC reads another's name or answer; the teachers' role, which reports its statements, shows
+// that the values would otherwise be in plain sight.
 TEST_F(JournalRolesTest, AnotherPcReadsNoValuesInTheServersActivity)
 {
     const QString secret = QStringLiteral("Тайнова-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
@@ -250,23 +236,26 @@ TEST_F(JournalRolesTest, AnotherPcReadsNoValuesInTheServersActivity)
         ASSERT_TRUE(query.exec()) << query.lastError().text().toStdString();
         Q_UNUSED(session);
     };
-    const QString activity
-        = QStringLiteral("SELECT coalesce(string_agg(query, ' | '), '') FROM pg_stat_activity "
-                         "WHERE usename = current_user AND pid <> pg_backend_pid()");
+    const auto activityOf = [](const QString &role) {
+        QString seen;
+        EXPECT_TRUE(server().psql(QStringLiteral("SELECT coalesce(string_agg(query, ' | '), '') "
+                                                 "FROM pg_stat_activity WHERE usename = '%1'")
+                                      .arg(role),
+            nullptr, &seen, s_database));
+        return seen;
+    };
 
     RoleSession teacher(s_database, kTeacherRole);
     QSqlQuery teacherQuery(teacher.db());
     sendAndKeep(teacher, teacherQuery, QStringLiteral("SELECT count(*) FROM attempts WHERE student = ?"));
-    QString seen;
-    ASSERT_TRUE(runAs(kTeacherRole, activity, &seen)) << seen.toStdString();
+    QString seen = activityOf(kTeacherRole);
     EXPECT_TRUE(seen.contains(secret))
         << "a role that reports its statements shows the values: " << seen.toStdString();
 
     RoleSession pc(s_database);
     QSqlQuery pcQuery(pc.db());
     sendAndKeep(pc, pcQuery, QStringLiteral("SELECT journal_schema_version() WHERE ?::text IS NOT NULL"));
-    seen.clear();
-    ASSERT_TRUE(runAs(kPcRole, activity, &seen)) << seen.toStdString();
+    seen = activityOf(kPcRole);
     EXPECT_FALSE(seen.contains(secret)) << seen.toStdString();
     EXPECT_FALSE(seen.contains(QStringLiteral("journal_schema_version"))) << seen.toStdString();
 }
@@ -553,8 +542,8 @@ TEST_F(JournalRolesTest, TheSetupFileMakesTheProgramsSchema)
     ASSERT_TRUE(server().psql(columns, nullptr, &fromProgram, own));
     EXPECT_EQ(fromFile, fromProgram);
     EXPECT_TRUE(fromFile.contains(QStringLiteral("attempts|class|text|NO|5")));
-    EXPECT_TRUE(
-        fromFile.contains(QStringLiteral("submit_attempt|t|{\"search_path=pg_catalog, public, pg_temp\"}")))
+    EXPECT_TRUE(fromFile.contains(
+        QStringLiteral("submit_attempt|t|{\"search_path=pg_catalog, public, pg_temp\",lock_timeout=5s}")))
         << fromFile.toStdString();
     QString version;
     ASSERT_TRUE(server().psql(

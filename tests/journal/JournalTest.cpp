@@ -2,6 +2,7 @@
 #include "JournalBackend.h"
 #include "JournalReader.h"
 #include "base/Win1251.h"
+#include "engine/Scoring.h"
 #include "journal/AttemptRecorder.h"
 
 #include <QCryptographicHash>
@@ -21,11 +22,8 @@ AttemptRecorder::Outcome Outcome(const QString &student, const QString &cls, int
 {
     AttemptRecorder::Outcome outcome {student, cls, questions, correct, std::nullopt, std::nullopt};
     if (questions != 0) {
-        outcome.percent = correct * 100 / questions;
-        outcome.mark = *outcome.percent <= 51 ? 2
-            : *outcome.percent <= 74          ? 3
-            : *outcome.percent <= 91          ? 4
-                                              : 5;
+        outcome.percent = ComputePercent(correct, questions);
+        outcome.mark = GradeForPercent(*outcome.percent);
     }
     return outcome;
 }

@@ -49,6 +49,20 @@ const ReadCase readCases[] = {
 INSTANTIATE_TEST_SUITE_P(Lines, TestmarkArgumentsRead, testing::ValuesIn(readCases),
     [](const auto &info) { return std::string(info.param.name); });
 
+// Which command lines must not stay readable to the PC's other users: a password in the URI, even in one
+// the program refuses for another fault.
+TEST(TestmarkArguments, APasswordInTheJournalsUriIsNoticed)
+{
+    const auto shows = [](const QStringList &arguments) {
+        return TestmarkArguments::Parse(arguments).JournalShowsPassword();
+    };
+    EXPECT_TRUE(shows({"--journal", "postgresql://pc:s3cret@school/testmark"}));
+    EXPECT_TRUE(shows({"--journal=postgresql://pc:s3cret@school"})) << "no database, refused all the same";
+    EXPECT_FALSE(shows({"--journal", "postgresql://pc@school/testmark"}));
+    EXPECT_FALSE(shows({"--journal", "sqlite:/a.sqlite"}));
+    EXPECT_FALSE(shows({}));
+}
+
 struct ProcessCase {
     const char *name;
     QStringList arguments;
