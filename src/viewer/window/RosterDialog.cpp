@@ -91,6 +91,18 @@ RosterDialog::RosterDialog(const QSqlDatabase &db, const JournalFilter &filter, 
     matching->addWidget(m_listed, 1);
     matching->addWidget(m_match);
     layout->addLayout(matching);
+    auto *undoing = new QHBoxLayout;
+    m_matched = new QComboBox(this);
+    m_matched->setAccessibleName(QStringLiteral("Сопоставлено вручную"));
+    m_undo = new QPushButton(QStringLiteral("&Отменить сопоставление"), this);
+    undoing->addWidget(new QLabel(QStringLiteral("Сопоставлено вручную:"), this));
+    undoing->addWidget(m_matched, 1);
+    undoing->addWidget(m_undo);
+    layout->addLayout(undoing);
+    connect(m_undo, &QPushButton::clicked, this, [this] {
+        if (QString error; !UndoChosen(&error))
+            Say(false, error);
+    });
     connect(m_match, &QPushButton::clicked, this, [this] {
         if (QString error; !MatchChosen(&error))
             Say(false, error);
@@ -117,6 +129,9 @@ void RosterDialog::Reload()
     m_figuresNow.reset();
     m_unmatched->clear();
     m_listed->clear();
+    m_matched->clear();
+    m_matches.clear();
+    m_undo->setEnabled(false);
     QString error;
     const auto roster = ClassRoster::Load(m_db, m_class->text(), m_year, &error);
     if (!roster) {
@@ -147,6 +162,11 @@ void RosterDialog::Reload()
         m_unmatched->addItem(QStringLiteral("«%1», класс «%2»").arg(spelling.first, spelling.second));
     m_listed->addItems(roster->students);
     m_match->setEnabled(!m_figuresNow->unmatched.empty());
+    m_matches = roster->matches;
+    for (const ClassRoster::HandMatch &match : m_matches)
+        m_matched->addItem(
+            QStringLiteral("«%1», класс «%2» — %3").arg(match.typedStudent, match.typedClass, match.listed));
+    m_undo->setEnabled(!m_matches.empty());
 }
 
 bool RosterDialog::Import(const QString &path, QString *error)
@@ -179,6 +199,22 @@ bool RosterDialog::Save(QString *error)
         return false;
     Reload();
     Say(true, QStringLiteral("Список сохранён в журнале, учеников: %1.").arg(roster.students.size()));
+    return true;
+}
+
+bool RosterDialog::UndoChosen(QString *error)
+{
+    const int chosen = m_matched->currentIndex();
+    if (chosen < 0 || chosen >= static_cast<int>(m_matches.size())) {
+        *error = QStringLiteral("Выберите сопоставление, которое нужно отменить.");
+        return false;
+    }
+    const ClassRoster::HandMatch match = m_matches[static_cast<std::size_t>(chosen)];
+    if (!ClassRoster::SaveMatch(
+            m_db, m_class->text(), m_year, {match.typedStudent, match.typedClass, {}}, error))
+        return false;
+    Reload();
+    Say(true, QStringLiteral("Сопоставление «%1» с «%2» отменено.").arg(match.typedStudent, match.listed));
     return true;
 }
 

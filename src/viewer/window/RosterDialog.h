@@ -1,5 +1,6 @@
 #pragma once
 
+#include "viewer/core/ClassRoster.h"
 #include "viewer/core/JournalFilter.h"
 #include "viewer/core/RosterFigures.h"
 
@@ -26,12 +27,15 @@ public:
     bool Save(QString *error);
     // Matches the typed name chosen in the unmatched box to the name chosen in the list's box.
     bool MatchChosen(QString *error);
+    // Undoes the match by hand chosen in the matched box.
+    bool UndoChosen(QString *error);
 
     QLineEdit *ClassBox() const { return m_class; }
     QPlainTextEdit *NamesBox() const { return m_names; }
     QLabel *Figures() const { return m_figures; }
     QComboBox *UnmatchedBox() const { return m_unmatched; }
     QComboBox *ListedBox() const { return m_listed; }
+    QComboBox *MatchedBox() const { return m_matched; }
     QLabel *Status() const { return m_status; }
 
 private:
@@ -50,5 +54,8 @@ private:
     QComboBox *m_unmatched;
     QComboBox *m_listed;
     QPushButton *m_match;
+    std::vector<ClassRoster::HandMatch> m_matches; // the matches by hand, as the matched box lists them
+    QComboBox *m_matched;
+    QPushButton *m_undo;
     QLabel *m_status;
 };

@@ -83,6 +83,14 @@ TEST_F(RosterDialogTest, StoresAPastedListAndAMatchByHand)
     other.className = QStringLiteral("7Б");
     page.Show(m_journal.Database(), other, nullptr);
     EXPECT_TRUE(page.Roster()->isHidden());
+
+    // A match by hand is undone as it was made, and kept undone.
+    ASSERT_EQ(again.MatchedBox()->count(), 1);
+    ASSERT_TRUE(again.UndoChosen(&error)) << error.toStdString();
+    EXPECT_EQ(again.MatchedBox()->count(), 0);
+    EXPECT_EQ(again.UnmatchedBox()->currentText(), QStringLiteral("«Ваня», класс «7а»"));
+    RosterDialog third(m_journal.Database(), m_filter);
+    EXPECT_TRUE(third.Figures()->text().contains(QStringLiteral("Писали: 2.")));
 }
 
 TEST_F(RosterDialogTest, ImportsAFileToLookAtBeforeItIsStored)
