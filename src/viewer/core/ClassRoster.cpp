@@ -8,6 +8,7 @@
 #include "base/Win1251.h"
 #include "journal/JournalDatabase.h"
 
+#include <QFile>
 #include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -196,6 +197,23 @@ QStringList ClassRoster::ReadNames(const QString &text)
         result << name;
     }
     return result;
+}
+
+std::optional<QStringList> ClassRoster::ReadFile(const QString &path, QString *error)
+{
+    // No class's list is this long; a file that is must be something else.
+    constexpr qint64 longestFile = 4 * 1024 * 1024;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        Fail(error, QStringLiteral("Не удалось открыть файл «%1»: %2").arg(path, file.errorString()));
+        return std::nullopt;
+    }
+    const QByteArray bytes = file.read(longestFile + 1);
+    if (bytes.size() > longestFile) {
+        Fail(error, QStringLiteral("Файл «%1» слишком велик для списка класса.").arg(path));
+        return std::nullopt;
+    }
+    return ReadNames(DecodeFile(bytes));
 }
 
 bool ClassRoster::Save(QSqlDatabase &db, const ClassRoster &roster, QString *error)

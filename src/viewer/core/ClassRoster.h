@@ -41,6 +41,9 @@ struct ClassRoster {
     // cells, quotes as CSV has them), whose column of names is the one with the most cells holding letters.
     // Empty lines, a heading row ("ФИО", "Фамилия, имя", "Ученик"…) and names met again are left out.
     static QStringList ReadNames(const QString &text);
+    // The names of a file, read as above; none with a Russian reason when it cannot be read or is far too
+    // long for a class's list.
+    static std::optional<QStringList> ReadFile(const QString &path, QString *error);
 
     // Stores the list as the class's newest for its year. False with a Russian reason when the class or the
     // list is empty or too long, the journal has no lists (an older one on the server), or the database

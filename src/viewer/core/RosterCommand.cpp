@@ -4,7 +4,6 @@
 #include "viewer/core/JournalAccess.h"
 #include "viewer/core/JournalCommand.h"
 
-#include <QFile>
 #include <QSqlDatabase>
 
 namespace RosterCommand {
@@ -12,9 +11,6 @@ namespace RosterCommand {
 namespace {
 
 const QString Connection = QStringLiteral("testmark-journal-roster");
-
-// No class's list is this long; a file that is must be something else.
-constexpr qint64 LongestFile = 4 * 1024 * 1024;
 
 int Say(ConsoleStream &err, const QString &reason)
 {
@@ -27,18 +23,14 @@ int Say(ConsoleStream &err, const QString &reason)
 
 int Run(const JournalArguments &arguments, ConsoleStream &out, ConsoleStream &err)
 {
-    QFile file(arguments.rosterFile);
-    if (!file.open(QIODevice::ReadOnly))
-        return Say(err,
-            QStringLiteral("не удалось открыть файл «%1»: %2").arg(arguments.rosterFile, file.errorString()));
-    const QByteArray bytes = file.read(LongestFile + 1);
-    if (bytes.size() > LongestFile)
-        return Say(
-            err, QStringLiteral("файл «%1» слишком велик для списка класса").arg(arguments.rosterFile));
+    QString reason;
+    const std::optional<QStringList> names = ClassRoster::ReadFile(arguments.rosterFile, &reason);
+    if (!names)
+        return Say(err, reason);
     ClassRoster roster;
     roster.className = arguments.rosterClass.value_or(QString());
     roster.schoolYear = ClassRoster::SchoolYearOf(QDate::currentDate());
-    roster.students = ClassRoster::ReadNames(ClassRoster::DecodeFile(bytes));
+    roster.students = *names;
 
     int result = JournalCommand::Failed;
     {

@@ -5,7 +5,6 @@
 
 #include <QComboBox>
 #include <QDialogButtonBox>
-#include <QFile>
 #include <QFileDialog>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -16,9 +15,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-// No class's list is this long; a file that is must be something else.
-constexpr qint64 LongestFile = 4 * 1024 * 1024;
 
 QLabel *PlainLabel(QWidget *parent)
 {
@@ -171,21 +167,13 @@ void RosterDialog::Reload()
 
 bool RosterDialog::Import(const QString &path, QString *error)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        *error = QStringLiteral("Не удалось открыть файл «%1»: %2").arg(path, file.errorString());
+    const std::optional<QStringList> names = ClassRoster::ReadFile(path, error);
+    if (!names)
         return false;
-    }
-    const QByteArray bytes = file.read(LongestFile + 1);
-    if (bytes.size() > LongestFile) {
-        *error = QStringLiteral("Файл «%1» слишком велик для списка класса.").arg(path);
-        return false;
-    }
-    const QStringList names = ClassRoster::ReadNames(ClassRoster::DecodeFile(bytes));
-    m_names->setPlainText(names.join(QLatin1Char('\n')));
+    m_names->setPlainText(names->join(QLatin1Char('\n')));
     Say(true,
         QStringLiteral("Из файла прочитано имён: %1. Проверьте их и нажмите «Сохранить список».")
-            .arg(names.size()));
+            .arg(names->size()));
     return true;
 }
 

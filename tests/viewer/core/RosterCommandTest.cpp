@@ -70,7 +70,7 @@ TEST_P(RosterCommand, SaysWhyNothingIsStored)
         Run({"--roster", "7А", m_folder.filePath(QStringLiteral("нет.csv")), "--journal", journal.UriText()},
             &output, &errors),
         2);
-    EXPECT_TRUE(errors.startsWith(QStringLiteral("testmark-journal: не удалось открыть файл")))
+    EXPECT_TRUE(errors.startsWith(QStringLiteral("testmark-journal: Не удалось открыть файл")))
         << errors.toStdString();
     EXPECT_EQ(Run({"--roster", "7А", File("1\n2\n"), "--journal", journal.UriText()}, &output, &errors), 2);
     EXPECT_TRUE(errors.contains(QStringLiteral("testmark-journal: В списке нет ни одного имени.\n")))
