@@ -3,6 +3,7 @@
 #include "viewer/core/AttemptsQuery.h"
 #include "viewer/core/FilteredQuery.h"
 #include "viewer/core/NameKey.h"
+#include "viewer/core/ShownText.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -213,7 +214,7 @@ QStringList RosterFigures::Lines() const
     if (!unmatched.empty()) {
         QStringList typed;
         for (const Spelling &spelling : unmatched)
-            typed << QStringLiteral("«%1»").arg(spelling.first);
+            typed << QStringLiteral("«%1»").arg(ShownText::OneLine(spelling.first));
         lines << QStringLiteral("Нет в списке: %1 — сопоставьте вручную.")
                      .arg(typed.join(QStringLiteral(", ")));
     }

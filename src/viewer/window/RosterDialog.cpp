@@ -2,6 +2,7 @@
 
 #include "viewer/core/ClassRoster.h"
 #include "viewer/core/NameKey.h"
+#include "viewer/core/ShownText.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -155,13 +156,16 @@ void RosterDialog::Reload()
     }
     m_figures->setText(m_figuresNow->Lines().join(QLatin1Char('\n')));
     for (const RosterFigures::Spelling &spelling : m_figuresNow->unmatched)
-        m_unmatched->addItem(QStringLiteral("«%1», класс «%2»").arg(spelling.first, spelling.second));
+        m_unmatched->addItem(
+            QStringLiteral("«%1», класс «%2»")
+                .arg(ShownText::OneLine(spelling.first), ShownText::OneLine(spelling.second)));
     m_listed->addItems(roster->students);
     m_match->setEnabled(!m_figuresNow->unmatched.empty());
     m_matches = roster->matches;
     for (const ClassRoster::HandMatch &match : m_matches)
-        m_matched->addItem(
-            QStringLiteral("«%1», класс «%2» — %3").arg(match.typedStudent, match.typedClass, match.listed));
+        m_matched->addItem(QStringLiteral("«%1», класс «%2» — %3")
+                               .arg(ShownText::OneLine(match.typedStudent),
+                                   ShownText::OneLine(match.typedClass), match.listed));
     m_undo->setEnabled(!m_matches.empty());
 }
 
@@ -202,7 +206,9 @@ bool RosterDialog::UndoChosen(QString *error)
             m_db, m_class->text(), m_year, {match.typedStudent, match.typedClass, {}}, error))
         return false;
     Reload();
-    Say(true, QStringLiteral("Сопоставление «%1» с «%2» отменено.").arg(match.typedStudent, match.listed));
+    Say(true,
+        QStringLiteral("Сопоставление «%1» с «%2» отменено.")
+            .arg(ShownText::OneLine(match.typedStudent), match.listed));
     return true;
 }
 
@@ -220,6 +226,6 @@ bool RosterDialog::MatchChosen(QString *error)
             m_db, m_class->text(), m_year, {spelling.first, spelling.second, listed}, error))
         return false;
     Reload();
-    Say(true, QStringLiteral("«%1» сопоставлен с «%2».").arg(spelling.first, listed));
+    Say(true, QStringLiteral("«%1» сопоставлен с «%2».").arg(ShownText::OneLine(spelling.first), listed));
     return true;
 }
