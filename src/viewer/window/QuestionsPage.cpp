@@ -49,6 +49,8 @@ QuestionsPage::QuestionsPage(QWidget *parent)
     m_roster->setWordWrap(true);
     m_roster->setTextFormat(Qt::PlainText);
     m_roster->setAccessibleName(QStringLiteral("Кто писал по списку класса"));
+    // Its lines are read whole: the table and the charts give way instead.
+    m_roster->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
     contentLayout->addWidget(m_roster);
     connect(m_basis, &QComboBox::currentIndexChanged, this, [this] {
         if (m_db.isValid())
@@ -86,6 +88,7 @@ QuestionsPage::QuestionsPage(QWidget *parent)
     m_power->setWordWrap(true);
     m_power->setTextFormat(Qt::PlainText);
     m_power->setAccessibleName(QStringLiteral("Вопросы, которые не отличают сильных от слабых"));
+    m_power->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
     contentLayout->addWidget(m_power);
     layout->addWidget(m_content, 1);
 }
