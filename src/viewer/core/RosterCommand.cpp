@@ -3,6 +3,7 @@
 #include "viewer/core/ClassRoster.h"
 #include "viewer/core/JournalAccess.h"
 #include "viewer/core/JournalCommand.h"
+#include "viewer/core/ShownText.h"
 
 #include <QSqlDatabase>
 
@@ -46,7 +47,7 @@ int Run(const JournalArguments &arguments, ConsoleStream &out, ConsoleStream &er
                        .arg(roster.className.simplified(), ClassRoster::SchoolYearText(roster.schoolYear))
                        .arg(roster.students.size());
             for (const QString &student : roster.students)
-                out << student << QLatin1Char('\n');
+                out << ShownText::OneLine(student) << QLatin1Char('\n');
             out.Flush();
             result = JournalCommand::Found;
         }
