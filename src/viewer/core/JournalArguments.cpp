@@ -15,7 +15,8 @@ CommandLine Table()
                 .arg(JournalPlaceNames::ThisSystem().settingHelp)},
         {{QStringLiteral("tests")}, QStringLiteral("ПАПКА"),
             QStringLiteral("искать файлы «Тест.txt» в этой папке и её подпапках, чтобы показать вопросы\n"
-                           "текстом (можно указать несколько раз; «Тест.txt» текущей папки ищется всегда)")},
+                           "текстом и назвать тесты (можно указать несколько раз; «Тест.txt» текущей папки\n"
+                           "ищется всегда, с --list — вместе с --tests)")},
         {{QStringLiteral("list")}, {}, QStringLiteral("вывести попытки вместо окна")},
         {{QStringLiteral("class")}, QStringLiteral("КЛАСС"),
             QStringLiteral(
@@ -58,12 +59,9 @@ std::optional<JournalArguments> JournalArguments::Parse(const QStringList &argum
     if (parsed.help || parsed.version)
         return parsed;
 
-    // Each mode takes only its own options.
-    const QStringList foreign = parsed.list
-        ? QStringList {QStringLiteral("tests")}
-        : QStringList {QStringLiteral("class"), QStringLiteral("since"), QStringLiteral("csv")};
-    for (const QString &name : foreign) {
-        if (line.IsSet(name)) {
+    // The window takes none of the list's own options.
+    for (const QString &name : {QStringLiteral("class"), QStringLiteral("since"), QStringLiteral("csv")}) {
+        if (!parsed.list && line.IsSet(name)) {
             error = CommandLine::Unexpected(QStringLiteral("--") + name);
             return std::nullopt;
         }
@@ -86,7 +84,7 @@ QString JournalArguments::HelpText()
 {
     return QStringLiteral("Использование: testmark-journal [--journal URI] [--tests ПАПКА]...\n"
                           "               testmark-journal --list [--class КЛАСС] [--since ДАТА] [--csv "
-                          "ФАЙЛ] [--journal URI]\n"
+                          "ФАЙЛ] [--journal URI] [--tests ПАПКА]...\n"
                           "\n"
                           "Без --list открывает окно журнала результатов. С --list выводит попытки, новые "
                           "первыми, через "
