@@ -38,10 +38,11 @@ void QuestionRecorder::AddOption(const AnsiString &text, bool kept)
         m_block.options.back() = text;
 }
 
-QuestionRecorder::Ending QuestionRecorder::Read(
-    std::unique_ptr<TextModeFile> file, const std::function<void(const Block &)> &asked)
+QuestionRecorder::Ending QuestionRecorder::Read(std::unique_ptr<TextModeFile> file,
+    const std::function<void(const Block &)> &asked, const AnsiString &caption)
 {
     QuestionRecorder recorder;
+    recorder.m_block.caption = caption;
     struct Restore {
         QuestionDisplay *display;
         ~Restore()

@@ -47,9 +47,11 @@ public:
     const Block &Shown() const { return m_block; }
 
     // Reads the whole test from `file` with the program's reader on a recorder, telling `asked` of every
-    // block the program asks, in order, answered with nothing chosen. The reader's display is put back as
-    // it was and its test left as a finished test leaves it.
-    static Ending Read(std::unique_ptr<TextModeFile> file, const std::function<void(const Block &)> &asked);
+    // block the program asks, in order, answered with nothing chosen. `caption` is what the display shows
+    // before the first question line (the test window shows its layout's caption). The reader's display is
+    // put back as it was and its test left as a finished test leaves it.
+    static Ending Read(std::unique_ptr<TextModeFile> file, const std::function<void(const Block &)> &asked,
+        const AnsiString &caption = AnsiString());
 
 private:
     Block m_block;
