@@ -348,19 +348,19 @@ namespace {
 // A C library stream handed over reads the same way, and is closed with the file.
 TEST(TextModeFile, TakesOverAStream)
 {
-    std::FILE *stream = std::tmpfile();
+    OwnedStream stream(std::tmpfile());
     ASSERT_NE(stream, nullptr);
-    std::fputs("&Q\r\n#5 a", stream);
-    std::rewind(stream);
+    std::fputs("&Q\r\n#5 a", stream.get());
+    std::rewind(stream.get());
     TextModeFile file;
-    file.Attach(stream);
+    file.Attach(std::move(stream));
     ASSERT_TRUE(file.IsOpen());
     char buffer[200];
     EXPECT_EQ(file.Gets(buffer, sizeof buffer), 3);
     EXPECT_STREQ(buffer, "&Q\n");
     EXPECT_EQ(file.Gets(buffer, sizeof buffer), 4);
     EXPECT_TRUE(file.Eof());
-    file.Attach(static_cast<std::FILE *>(nullptr));
+    file.Attach(OwnedStream());
     EXPECT_FALSE(file.IsOpen());
 }
 
