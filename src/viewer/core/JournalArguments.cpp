@@ -84,7 +84,8 @@ QString JournalArguments::HelpText()
 {
     return QStringLiteral("Использование: testmark-journal [--journal URI] [--tests ПАПКА]...\n"
                           "               testmark-journal --list [--class КЛАСС] [--since ДАТА] [--csv "
-                          "ФАЙЛ] [--journal URI] [--tests ПАПКА]...\n"
+                          "ФАЙЛ] [--journal URI]\n"
+                          "                                [--tests ПАПКА]...\n"
                           "\n"
                           "Без --list открывает окно журнала результатов. С --list выводит попытки, новые "
                           "первыми, через "
