@@ -12,6 +12,9 @@ import tempfile
 import unittest
 import zipfile
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "packaging", "windows"))
+import file_versions  # noqa: E402  (the reader of the build step, beside the package's sources)
+
 STAGE = MSI = ZIP = None
 
 
@@ -55,6 +58,7 @@ class Package(unittest.TestCase):
         self.assertIn("platforms/qwindows.dll", files)
         self.assertIn("styles/qwindowsvistastyle.dll", files)
         self.assertIn("platforms/qminimal.dll", files)  # testmark-check's
+        self.assertIn("translations/qtbase_ru.qm", files)  # Qt's own words in Russian
         self.assertFalse([name for name in files if "offscreen" in name or "direct2d" in name or
                           name.startswith("imageformats/") or "Qt6Test" in name], "a Qt part no program loads")
 
@@ -74,6 +78,32 @@ class Package(unittest.TestCase):
         properties = dict(row[:2] for row in table("Property"))
         self.assertEqual(properties["ALLUSERS"], "1")  # per machine
         self.assertIn("JOURNAL", properties["SecureCustomProperties"].split(";"))
+
+    def test_an_upgrade_replaces_every_file(self):
+        # Windows Installer keeps a versioned file on disk over an unversioned one in the package: every program
+        # and DLL that carries a version resource has that version in the File table, and no hash.
+        versions = {}
+        for root, _, names in os.walk(STAGE):
+            for name in names:
+                with open(os.path.join(root, name), "rb") as f:
+                    versions[name] = file_versions.version(f.read())
+        self.assertTrue(versions["testmark.exe"] and versions["Qt6Core.dll"], "the programs carry no version")
+        rows = {row[2]: (row[0], row[4]) for row in table("File")}
+        self.assertEqual(len(rows), len(versions), "two files of one name: the check below cannot tell them apart")
+        self.assertEqual({name: version or "" for name, (_, version) in rows.items()},
+                         {name: version or "" for name, version in versions.items()})
+        hashed = {row[0] for row in table("MsiFileHash")}
+        self.assertEqual(hashed, {key for name, (key, version) in rows.items() if not version})
+        # The older package is removed before any file goes in, not after the new one is installed.
+        sequence = {row[0]: int(row[2]) for row in table("InstallExecuteSequence")}
+        self.assertLess(sequence["InstallValidate"], sequence["RemoveExistingProducts"])
+        self.assertLess(sequence["RemoveExistingProducts"], sequence["InstallInitialize"])
+        # Any older version and this one itself are replaced (513: up to and including this version); a newer
+        # one is refused.
+        properties = dict(row[:2] for row in table("Property"))
+        upgrade = {row[6]: row[1:5] for row in table("Upgrade")}
+        self.assertEqual(upgrade["WIX_UPGRADE_DETECTED"], ["", properties["ProductVersion"], "", "513"])
+        self.assertEqual(upgrade["WIX_DOWNGRADE_DETECTED"][0], properties["ProductVersion"])
 
 
 if __name__ == "__main__":

@@ -7,6 +7,8 @@
 # The installation has a Wine prefix of its own (beside the build's), whose programs find no DLL but the
 # package's own.
 # Last, the portable ZIP's checker runs from the unpacked folder and leaves it as it was.
+# Before all that the MSI replaces the previous version (made from it with a lower version number), and
+# after it a package of the same version without the journal's properties replaces it.
 # Usage: lesson.sh WINE_RUN PACKAGE.msi PORTABLE.zip [SCREENSHOT_FOLDER]
 #   SCREENSHOT_FOLDER: the windows are photographed to windows-*.png there (the README's pictures).
 set -uo pipefail
@@ -15,7 +17,7 @@ wine_run="$1"
 msi="$2"
 zip="$3"
 shots="${4:-}"
-for tool in Xvfb setxkbmap xdotool import python3 unzip msibuild; do
+for tool in Xvfb setxkbmap xdotool import python3 unzip msibuild msiinfo; do
     if ! command -v "$tool" >/dev/null; then
         echo "lesson: $tool is missing; ./test installs it (tools/deps.sh)" >&2
         exit 1
@@ -63,18 +65,51 @@ unset WAYLAND_DISPLAY
 # typed later must be on a key of it.
 setxkbmap -layout ru || fail "setxkbmap could not set the Russian layout"
 
-step "installing $(basename "$msi")"
+property() # MSI NAME: a value of the package's Property table
+{
+    msiinfo export "$1" Property | tr -d '\r' | awk -F '\t' -v name="$2" '$1 == name { print $2 }'
+}
+
+step "installing $(basename "$msi") over the previous version"
 "$wine_run" --server
 # The windows platform, as on a PC: the build's prefixes give every program the offscreen one.
 "$wine_run" reg delete 'HKCU\Environment' /v QT_QPA_PLATFORM /f >/dev/null 2>&1
 drive_c="$WINEPREFIX/drive_c"
 installed="$drive_c/Program Files/testmark"
-# A package left by a broken run is replaced by this one, of the same version, and removed with it.
+# A package left by a broken run goes first: the previous version would not go over a newer one.
+for code in "$(property "$msi" ProductCode)" '{0F6E2B1C-5D3A-4C8E-9B7F-2A1D4E6C8B90}'; do
+    "$wine_run" msiexec /x "$code" /qn >/dev/null 2>&1
+done
 mkdir -p "$drive_c/lesson"
 journal="$drive_c/lesson/journal.sqlite"
 rm -f "$journal"
+uninstall='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall'
+# The previous version, made from this package with a lower version number for the product, its programs and
+# its upgrade rules (key columns: written anew), under a product code of its own: what a PC that had it holds when this one comes.
+previous="$work/previous.msi"
+previous_code='{7C41D2E9-0B5A-4F63-8E17-93A2C6D4B580}'
+upgrade_code="$(property "$msi" UpgradeCode)"
+cp "$msi" "$previous"
+for query in "UPDATE \`Property\` SET \`Value\` = '$previous_code' WHERE \`Property\` = 'ProductCode'" \
+    "UPDATE \`Property\` SET \`Value\` = '0.9.0' WHERE \`Property\` = 'ProductVersion'" \
+    "DELETE FROM \`Upgrade\`" \
+    "INSERT INTO \`Upgrade\` (\`UpgradeCode\`, \`VersionMax\`, \`Attributes\`, \`ActionProperty\`) VALUES ('$upgrade_code', '0.9.0', 513, 'WIX_UPGRADE_DETECTED')" \
+    "INSERT INTO \`Upgrade\` (\`UpgradeCode\`, \`VersionMin\`, \`Attributes\`, \`ActionProperty\`) VALUES ('$upgrade_code', '0.9.0', 2, 'WIX_DOWNGRADE_DETECTED')" \
+    "UPDATE \`File\` SET \`Version\` = '0.9.0.0' WHERE \`FileName\` = 'testmark.exe' OR \`FileName\` = 'testmark-check.exe' OR \`FileName\` = 'testmark-journal.exe'"; do
+    msibuild "$previous" -q "$query" || fail "msibuild could not make the previous version: $query"
+done
+"$wine_run" msiexec /i "Z:$previous" /qn || fail "msiexec /i of the previous version failed"
+"$wine_run" reg query "$uninstall\\$previous_code" >/dev/null 2>&1 || fail "the previous version is not installed"
+# This version replaces it: the older product is gone, this one is there with every program.
 "$wine_run" msiexec /i "Z:$msi" /qn 'JOURNAL=sqlite:C:\lesson\journal.sqlite' JOURNAL_LOCKED=1 \
     || fail "msiexec /i failed"
+"$wine_run" reg query "$uninstall\\$previous_code" >/dev/null 2>&1 && fail "the upgrade left the previous version installed"
+version=$("$wine_run" reg query "$uninstall\\$(property "$msi" ProductCode)" /v DisplayVersion 2>/dev/null | tr -d '\r')
+grep -qF "$(property "$msi" ProductVersion)" <<<"$version" || fail "this version is not installed: $version"
+for program in testmark.exe testmark-check.exe testmark-journal.exe; do
+    cmp -s "$installed/$program" "$(dirname "$msi")/package/testmark/$program" \
+        || fail "after the upgrade Program Files does not hold this version's $program"
+done
 [ -x "$installed/testmark.exe" ] || [ -f "$installed/testmark.exe" ] || fail "no testmark.exe in Program Files"
 setting=$("$wine_run" reg query 'HKLM\SOFTWARE\testmark\journal' /v url 2>/dev/null | tr -d '\r')
 grep -qF 'sqlite:C:\lesson\journal.sqlite' <<<"$setting" || fail "the journal setting is not in the registry: $setting"
