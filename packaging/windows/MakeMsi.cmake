@@ -50,6 +50,9 @@ foreach(shortcut IN LISTS shortcuts)
     list(GET fields 3 description)
     msi_query("UPDATE `Shortcut` SET `Name` = '${short}|${long}', `Description` = '${description}' WHERE `Shortcut` = '${id}'")
 endforeach()
+# The default test folder, in Russian: the folder the package makes and the shortcuts' working folder.
+msi_query("UPDATE `Directory` SET `DefaultDir` = 'tests|Тесты' WHERE `Directory` = 'DEFAULTTESTS'")
+msi_query("UPDATE `Property` SET `Value` = '%ProgramData%\\testmark\\Тесты' WHERE `Property` = 'TESTFOLDER'")
 msi_query("UPDATE `LaunchCondition` SET `Description` = 'Уже установлена более новая версия testmark.' WHERE `Condition` = 'NOT WIX_DOWNGRADE_DETECTED'")
 
 # A package of the same version replaces the installed one too (a rebuilt package, a repaired PC) rather

@@ -75,9 +75,14 @@ class Package(unittest.TestCase):
         self.assertEqual(conditions["JournalLocked"], "JOURNAL_LOCKED")
         parents = {row[0]: (row[1], row[2]) for row in table("Directory")}
         self.assertEqual(parents["INSTALLDIR"], ("ProgramFiles64Folder", "testmark"))
+        # The PC's test folder, which the package makes and the shortcuts start in.
+        self.assertEqual(parents["DEFAULTTESTS"], ("DATADIR", "tests|Тесты"))
+        self.assertEqual(parents["DATADIR"], ("CommonAppDataFolder", "testmark"))
+        self.assertIn(["DEFAULTTESTS", "DefaultTestFolder"], [row[:2] for row in table("CreateFolder")])
         properties = dict(row[:2] for row in table("Property"))
         self.assertEqual(properties["ALLUSERS"], "1")  # per machine
         self.assertIn("JOURNAL", properties["SecureCustomProperties"].split(";"))
+        self.assertEqual(properties["TESTFOLDER"], "%ProgramData%\\testmark\\Тесты")
 
     def test_an_upgrade_replaces_every_file(self):
         # Windows Installer keeps a versioned file on disk over an unversioned one in the package: every program

@@ -121,9 +121,15 @@ menu="$drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs"
 for entry in "Тестирование" "Проверка файла теста"; do
     [ -f "$menu/$entry.lnk" ] || fail "no Start-menu entry $entry: $(ls "$menu")"
 done
-# "Тестирование" starts in each user's own Documents, the variable kept for Windows to expand.
-strings -e l "$menu/Тестирование.lnk" | grep -qF '%USERPROFILE%\Documents' \
-    || fail "the Start-menu entry does not start in the user's Documents: $(strings -e l "$menu/Тестирование.lnk")"
+# "Тестирование" starts in the PC's test folder, which the package made, the variable kept for Windows to expand.
+python3 - "$menu/Тестирование.lnk" <<'PY' || fail "the Start-menu entry does not start in the PC's test folder"
+import sys
+link = open(sys.argv[1], "rb").read()
+folder = "%ProgramData%\\testmark\\Тесты"
+if folder.encode("utf-16-le") not in link and folder.encode("cp1251") not in link:
+    sys.exit(f"no {folder} in {link!r}")
+PY
+[ -d "$drive_c/ProgramData/testmark/Тесты" ] || fail "the package did not make the test folder: $(ls "$drive_c/ProgramData")"
 [ -f "$installed/testmark-journal.exe" ] || fail "no testmark-journal.exe in Program Files"
 [ -f "$menu/Журнал результатов.lnk" ] || fail "no Start-menu entry Журнал результатов"
 # The programs' source in the event log, with testmark.exe as its message file.
@@ -245,6 +251,7 @@ step "removing the package"
 "$wine_run" reg query 'HKLM\SOFTWARE\testmark\journal' >/dev/null 2>&1 && fail "the journal setting outlived the package"
 "$wine_run" reg query "$events" >/dev/null 2>&1 && fail "the event log source outlived the package"
 [ -e "$menu/Тестирование.lnk" ] && fail "the Start-menu entry outlived the package"
+[ -e "$drive_c/ProgramData/testmark" ] && fail "the empty test folder outlived the package: $(find "$drive_c/ProgramData/testmark")"
 step "the portable ZIP"
 unzip -q "$zip" -d "$work/stick"
 before=$(cd "$work/stick" && find . -printf '%p %s %T@\n' | sort)
