@@ -43,8 +43,10 @@ std::optional<JournalSetting> MachineJournalSetting(const JournalPlaces &places)
 std::optional<JournalSetting> FindJournalSetting(
     const std::optional<QString> &commandLineUri, const JournalPlaces &places)
 {
-    if (Locked(places.machine)) {
-        std::optional<JournalSetting> setting = From(places.machine);
+    if (Locked(places.policy) || Locked(places.machine)) {
+        std::optional<JournalSetting> setting = From(places.policy);
+        if (!setting)
+            setting = From(places.machine);
         if (setting)
             setting->locked = true;
         return setting;
@@ -55,6 +57,8 @@ std::optional<JournalSetting> FindJournalSetting(
     const QString variable = qEnvironmentVariable(kVariable);
     if (!variable.isEmpty())
         return JournalSetting {variable, QStringLiteral("переменная окружения TESTMARK_JOURNAL"), false};
+    if (auto setting = From(places.policy))
+        return setting;
     for (const JournalPlaces::Settings &place : places.settings) {
         if (auto setting = From(place))
             return setting;

@@ -50,6 +50,7 @@ TEST(JournalPlacesOfThisSystem, TheUsersFolderFirstAndTheMachinesFileWhateverThe
     EXPECT_EQ(places.settings.at(2).path, QStringLiteral("/nonexistent/two/testmark/testmark.conf"));
     EXPECT_EQ(places.machine.path, QStringLiteral("/etc/xdg/testmark/testmark.conf"));
     EXPECT_EQ(places.dropFolder, QStringLiteral("/var/spool/testmark"));
+    EXPECT_TRUE(places.policy.path.isEmpty()) << "no policy on Linux: " << places.policy.path.toStdString();
 }
 
 TEST(JournalPlacesOfThisSystem, WithoutAHomeThereIsNoFolderOfTheUsers)
