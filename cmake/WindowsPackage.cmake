@@ -94,6 +94,9 @@ if(NOT EXISTS ${TESTMARK_QTBASE_RU})
 endif()
 set(testmark_translations ${TESTMARK_QTBASE_RU})
 
+# The administrative template for Group Policy, with its Russian and English texts.
+file(GLOB_RECURSE testmark_policy_files CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/packaging/windows/policies/*)
+
 set(TESTMARK_PACKAGE_DIR ${PROJECT_BINARY_DIR}/package)
 set(TESTMARK_STAGE ${TESTMARK_PACKAGE_DIR}/testmark)
 set(testmark_stage_stamp ${TESTMARK_PACKAGE_DIR}/stage.stamp)
@@ -110,10 +113,11 @@ add_custom_command(OUTPUT ${testmark_stage_stamp}
         -DQT_PLUGINS=${testmark_qt_plugins} -DPLUGINS=${testmark_plugins_joined}
         -DDLL_DIRS=${TESTMARK_WINDOWS_DLL_DIRS_joined} -DOBJDUMP=${CMAKE_OBJDUMP} -DSTRIP=${CMAKE_STRIP}
         -DQT_CONF=${PROJECT_SOURCE_DIR}/packaging/windows/qt.conf -DTRANSLATIONS=${testmark_translations_joined}
+        -DPOLICIES=${PROJECT_SOURCE_DIR}/packaging/windows/policies
         -P ${PROJECT_SOURCE_DIR}/packaging/windows/Stage.cmake
     COMMAND ${CMAKE_COMMAND} -E touch ${testmark_stage_stamp}
     DEPENDS ${TESTMARK_WINDOWS_PROGRAMS} ${PROJECT_SOURCE_DIR}/packaging/windows/Stage.cmake
-        ${PROJECT_SOURCE_DIR}/packaging/windows/qt.conf
+        ${PROJECT_SOURCE_DIR}/packaging/windows/qt.conf ${testmark_policy_files}
     COMMENT "Putting together the folder the Windows package installs"
     VERBATIM)
 

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # A lesson with the Windows package under Wine, end to end: installs the MSI silently with a sqlite: journal
-# for the whole PC, lets a student take a test in the installed testmark.exe on a private X display (Wine's
-# X11 driver and Qt's windows platform, keyboard only), reads the attempt back from the journal file here on
-# Linux, has the installed testmark-journal.exe list it and testmark-check.exe explain a faulty file through
-# a pipe, and removes the package silently, after which Program Files holds nothing of ours.
+# for the whole PC, sets Group Policy's journal and test folder, lets a student take a test in the installed
+# testmark.exe on a private X display (Wine's X11 driver and Qt's windows platform, keyboard only), reads
+# the attempt back from the policy's journal file here on Linux, has the installed testmark-journal.exe list it
+# and testmark-check.exe explain a faulty file through a pipe, and removes the package silently, after which
+# Program Files holds nothing of ours.
 # The installation has a Wine prefix of its own (beside the build's), whose programs find no DLL but the
 # package's own.
 # Last, the portable ZIP's checker runs from the unpacked folder and leaves it as it was.
@@ -82,7 +83,10 @@ for code in "$(property "$msi" ProductCode)" '{0F6E2B1C-5D3A-4C8E-9B7F-2A1D4E6C8
 done
 mkdir -p "$drive_c/lesson"
 journal="$drive_c/lesson/journal.sqlite"
-rm -f "$journal"
+policy_journal="$drive_c/lesson/policy.sqlite"
+rm -f "$journal" "$policy_journal"
+policy='HKLM\SOFTWARE\Policies\testmark'
+"$wine_run" reg delete "$policy" /f >/dev/null 2>&1
 uninstall='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall'
 # The previous version, made from this package with a lower version number for the product, its programs and
 # its upgrade rules (key columns: written anew), under a product code of its own: what a PC that had it holds when this one comes.
@@ -143,6 +147,15 @@ mkdir -p "$lesson"
 printf '%s\r\n' "Проверочный тест" "" "1. &Сколько будет 2 + 2?" "#1 3" "#5 4" "#1 5" "\$" "" \
     "2. &Столица Франции?" "а) #1 Лион" "б) #5 Париж" "в) #1 Марсель" "\$" "" \
     "3. &Сколько дней в неделе?" "#1 5" "#5 7" "\$" | iconv -f UTF-8 -t CP1251 >"$lesson/Тест.txt"
+# Group Policy's values, as the administrative template writes them: a journal other than the package's, which
+# they come before though the package locked its own, and the test folder, which the program enters though it
+# is started in a folder without a test.
+"$wine_run" reg add "$policy\journal" /v url /d 'sqlite:C:\lesson\policy.sqlite' /f >/dev/null \
+    || fail "reg add of the policy's journal failed"
+"$wine_run" reg add "$policy" /v testfolder /d "Z:${lesson//\//\\}" /f >/dev/null \
+    || fail "reg add of the policy's test folder failed"
+elsewhere="$work/elsewhere"
+mkdir -p "$elsewhere"
 
 window() # TITLE: the id of the visible window with that title, waiting for it
 {
@@ -170,7 +183,7 @@ keys() # WINDOW KEY...: keys to the window, which has the focus
 }
 
 step "the student takes the test"
-(cd "$lesson" && exec "$wine_run" 'C:\Program Files\testmark\testmark.exe') &
+(cd "$elsewhere" && exec "$wine_run" 'C:\Program Files\testmark\testmark.exe') &
 program_pid=$!
 form1=$(window "Даные об учащемся") || exit 1
 sleep 1
@@ -196,11 +209,12 @@ done
 kill -0 "$program_pid" 2>/dev/null && fail "testmark.exe did not end with its results window"
 program_pid=""
 
-# The attempt in the journal the MSI set, read here and by the installed viewer.
+# The attempt in the policy's journal, read here and by the installed viewer, which reads the policy first too.
 {
     step "the journal"
-    [ -f "$journal" ] || fail "no journal file $journal"
-    python3 - "$journal" <<'PY' || fail "the journal does not hold the attempt"
+    [ -f "$policy_journal" ] || fail "no journal file $policy_journal"
+    [ -e "$journal" ] && fail "the attempt went to the package's journal, not to the policy's"
+    python3 - "$policy_journal" <<'PY' || fail "the journal does not hold the attempt"
 import sqlite3, sys
 rows = sqlite3.connect(sys.argv[1]).execute(
     'SELECT student, "class", question_count, correct_count, percent, mark, finished FROM attempts').fetchall()
@@ -226,6 +240,8 @@ PY
         program_pid=""
     fi
 }
+
+"$wine_run" reg delete "$policy" /f >/dev/null 2>&1 || fail "reg delete of the policy failed"
 
 step "the checker through a pipe"
 printf '%s\r\n' "1. &Вопрос без верного ответа" "#1 да" "#1 нет" "\$" | iconv -f UTF-8 -t CP1251 >"$lesson/Тест.txt"
