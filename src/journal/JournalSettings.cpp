@@ -1,6 +1,9 @@
 #include "JournalSettings.h"
 #include "JournalDatabase.h"
 
+#include "base/NetworkPath.h"
+
+#include <QDir>
 #include <QFileInfo>
 
 namespace {
@@ -81,6 +84,16 @@ JournalChoice ResolveJournal(const std::optional<QString> &commandLineUri, const
                                 "компьютера. Запишите пароль в файл %1 или задайте адрес журнала "
                                 "в настройке (%2)")
                      .arg(names.passwordFile, names.setting);
+    }
+    if (uri && uri->kind == JournalUri::Kind::Sqlite && IsNetworkPath(uri->path)) {
+        // SQLite's locks and its write-ahead log, which needs memory shared by every writer, do not hold on a
+        // share: the PCs of a class would damage the file or lose one another's attempts.
+        reason
+            = QStringLiteral("файл журнала %1 лежит в сетевой папке, а журнал SQLite ведётся только на диске "
+                             "этого компьютера. Общий журнал для компьютеров класса — сервер PostgreSQL "
+                             "(адрес вида postgresql://testmark_pc@сервер/testmark)")
+                  .arg(QDir::toNativeSeparators(uri->path));
+        uri.reset();
     }
     if (uri && setting->locked && uri->kind == JournalUri::Kind::Postgresql) {
         uri->pinned = true;
