@@ -65,7 +65,7 @@ TEST(JournalPlacesOfThisSystem, WithoutAHomeThereIsNoFolderOfTheUsers)
 
 class JournalSpoolModeTest : public JournalFaultFixture { };
 
-// Windows keeps the spool private by the ACL of the user's profile, which the program does not change.
+// On Windows an access list does the same (JournalSpoolAccessTest_windows.cpp).
 TEST_F(JournalSpoolModeTest, TheSpoolIsTheUsersAlone)
 {
     ASSERT_TRUE(server().stop());
