@@ -1,9 +1,12 @@
-// What only POSIX systems have of the journal's places: the XDG folders of the environment, and file modes.
+// What only POSIX systems have of the journal's places: the XDG folders of the environment. (The spool's
+// modes: JournalSpoolAccessTest.cpp.)
 
-#include "JournalFaultFixture.h"
 #include "journal/JournalPlaces.h"
 
-#include <QFileInfo>
+#include <QByteArray>
+#include <gtest/gtest.h>
+
+#include <map>
 
 namespace {
 
@@ -61,27 +64,6 @@ TEST(JournalPlacesOfThisSystem, WithoutAHomeThereIsNoFolderOfTheUsers)
     EXPECT_TRUE(JournalPlaces::ThisSystem().data.isEmpty()) << "not /.local/share";
     environment.Set("XDG_DATA_HOME", "/nonexistent/data-home");
     EXPECT_EQ(JournalPlaces::ThisSystem().data, QStringLiteral("/nonexistent/data-home/testmark"));
-}
-
-class JournalSpoolModeTest : public JournalFaultFixture { };
-
-// On Windows an access list does the same (JournalSpoolAccessTest_windows.cpp).
-TEST_F(JournalSpoolModeTest, TheSpoolIsTheUsersAlone)
-{
-    ASSERT_TRUE(server().stop());
-    auto j = journal(places());
-    AttemptRecorder recorder(*j, kPc);
-    takeTest(recorder, QStringLiteral("Тайна"));
-    ASSERT_TRUE(j->WaitUntilIdle(30000));
-    const QString spool = places().spool;
-    EXPECT_EQ(QFileInfo(QFileInfo(spool).absolutePath()).permissions() & 0x0FFF,
-        QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser);
-    for (const char *suffix : {"", "-wal", "-shm"}) {
-        const QString file = spool + QLatin1String(suffix);
-        ASSERT_TRUE(QFileInfo::exists(file)) << suffix;
-        EXPECT_EQ(QFileInfo(file).permissions() & 0x0FFF, QFileDevice::ReadUser | QFileDevice::WriteUser)
-            << suffix;
-    }
 }
 
 } // namespace

@@ -1,10 +1,6 @@
-// On Windows the spool (with a sqlite: journal, the journal itself) is the user's alone by its access list,
-// as its modes keep it on Linux: the folder D:\Журнал of a class journal would otherwise let every student
-// read, change or delete it.
+#include "UsersAlone.h"
 
-#include "JournalFaultFixture.h"
-
-#include <QFileInfo>
+#include <gtest/gtest.h>
 
 #include <set>
 #include <string>
@@ -70,31 +66,23 @@ std::wstring CurrentUser()
     return sid;
 }
 
-class JournalSpoolAccessTest : public JournalFaultFixture { };
+} // namespace
 
-TEST_F(JournalSpoolAccessTest, TheSpoolIsTheUsersAlone)
+void ExpectTheUsersAlone(const QString &path, SpoolPart part)
 {
-    ASSERT_TRUE(server().stop());
-    auto j = journal(places());
-    AttemptRecorder recorder(*j, kPc);
-    takeTest(recorder, QStringLiteral("Тайна"));
-    ASSERT_TRUE(j->WaitUntilIdle(30000));
-    const QString spool = places().spool;
+    // Wine keeps no access list of its own: it shows the file's mode as one, without the administrators, and
+    // hands nothing on to SQLite's companions, which only a real Windows shows taking the folder's list.
+    if (part == SpoolPart::Companion)
+        return;
     // The user, the system (S-1-5-18) and the administrators (S-1-5-32-544); not Users, Everyone or
-    // Authenticated Users from the folder above. (Wine keeps no access list of its own: it shows the file's
-    // mode as one, without the administrators, and hands nothing on to SQLite's companions, which only a
-    // real Windows shows taking the folder's list.)
+    // Authenticated Users from the folder above.
     const std::wstring user = CurrentUser();
     const std::set<std::wstring> owners {user, L"S-1-5-18", L"S-1-5-32-544"};
-    for (const QString &path : {QFileInfo(spool).absolutePath(), spool}) {
-        const Access access = Read(path);
-        ASSERT_TRUE(access.found) << path.toStdString();
-        EXPECT_TRUE(access.allowed.count(user)) << path.toStdString();
-        for (const std::wstring &sid : access.allowed)
-            EXPECT_TRUE(owners.count(sid))
-                << path.toStdString() << " lets " << QString::fromStdWString(sid).toStdString();
-        EXPECT_FALSE(access.denies) << path.toStdString();
-    }
+    const Access access = Read(path);
+    ASSERT_TRUE(access.found) << path.toStdString();
+    EXPECT_TRUE(access.allowed.count(user)) << path.toStdString();
+    for (const std::wstring &sid : access.allowed)
+        EXPECT_TRUE(owners.count(sid))
+            << path.toStdString() << " lets " << QString::fromStdWString(sid).toStdString();
+    EXPECT_FALSE(access.denies) << path.toStdString();
 }
-
-} // namespace
