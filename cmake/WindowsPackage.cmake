@@ -79,6 +79,7 @@ find_program(TESTMARK_WIXL wixl REQUIRED)
 find_program(TESTMARK_WIXL_HEAT wixl-heat REQUIRED)
 find_program(TESTMARK_MSIBUILD msibuild REQUIRED)
 find_program(TESTMARK_ZIP zip REQUIRED)
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
 get_filename_component(testmark_qt_plugins "${QT6_INSTALL_PREFIX}/${QT6_INSTALL_PLUGINS}" ABSOLUTE)
 set(testmark_plugins platforms/qwindows.dll platforms/qminimal.dll styles/qwindowsvistastyle.dll
     sqldrivers/qsqlite.dll sqldrivers/qsqlpsql.dll)
@@ -86,10 +87,15 @@ set(testmark_plugins platforms/qwindows.dll platforms/qminimal.dll styles/qwindo
 # beside itself.
 set(TESTMARK_QTBASE_RU ${QT_HOST_PATH}/share/qt6/translations/qtbase_ru.qm CACHE FILEPATH
     "Qt's Russian texts that the Windows package carries (package qt6-translations-l10n)")
-set(testmark_translations)
-if(EXISTS ${TESTMARK_QTBASE_RU})
-    set(testmark_translations ${TESTMARK_QTBASE_RU})
+# This Qt for MinGW has none of its own; without it the Windows programs would show Qt's English words.
+if(NOT EXISTS ${TESTMARK_QTBASE_RU})
+    message(FATAL_ERROR "No ${TESTMARK_QTBASE_RU}: the Windows package needs Qt's Russian texts "
+        "(apt-get install qt6-translations-l10n, or -DTESTMARK_QTBASE_RU=…/qtbase_ru.qm)")
 endif()
+set(testmark_translations ${TESTMARK_QTBASE_RU})
+
+# The administrative template for Group Policy, with its Russian and English texts.
+file(GLOB_RECURSE testmark_policy_files CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/packaging/windows/policies/*)
 
 set(TESTMARK_PACKAGE_DIR ${PROJECT_BINARY_DIR}/package)
 set(TESTMARK_STAGE ${TESTMARK_PACKAGE_DIR}/testmark)
@@ -107,10 +113,11 @@ add_custom_command(OUTPUT ${testmark_stage_stamp}
         -DQT_PLUGINS=${testmark_qt_plugins} -DPLUGINS=${testmark_plugins_joined}
         -DDLL_DIRS=${TESTMARK_WINDOWS_DLL_DIRS_joined} -DOBJDUMP=${CMAKE_OBJDUMP} -DSTRIP=${CMAKE_STRIP}
         -DQT_CONF=${PROJECT_SOURCE_DIR}/packaging/windows/qt.conf -DTRANSLATIONS=${testmark_translations_joined}
+        -DPOLICIES=${PROJECT_SOURCE_DIR}/packaging/windows/policies
         -P ${PROJECT_SOURCE_DIR}/packaging/windows/Stage.cmake
     COMMAND ${CMAKE_COMMAND} -E touch ${testmark_stage_stamp}
     DEPENDS ${TESTMARK_WINDOWS_PROGRAMS} ${PROJECT_SOURCE_DIR}/packaging/windows/Stage.cmake
-        ${PROJECT_SOURCE_DIR}/packaging/windows/qt.conf
+        ${PROJECT_SOURCE_DIR}/packaging/windows/qt.conf ${testmark_policy_files}
     COMMENT "Putting together the folder the Windows package installs"
     VERBATIM)
 
@@ -130,9 +137,9 @@ add_custom_command(OUTPUT ${TESTMARK_MSI}
     COMMAND ${CMAKE_COMMAND} -E copy ${TESTMARK_ICO} ${TESTMARK_PACKAGE_DIR}/MAINICON.ico
     COMMAND ${CMAKE_COMMAND} -DWORK=${TESTMARK_PACKAGE_DIR} -DSTAGE=testmark -DWXS=${TESTMARK_PACKAGE_DIR}/testmark.wxs
         -DMSI=${TESTMARK_MSI} -DWIXL=${TESTMARK_WIXL} -DWIXL_HEAT=${TESTMARK_WIXL_HEAT} -DMSIBUILD=${TESTMARK_MSIBUILD}
-        -DVERSION=${TESTMARK_MSI_VERSION} -DUPGRADE_CODE=${TESTMARK_UPGRADE_CODE} -P ${PROJECT_SOURCE_DIR}/packaging/windows/MakeMsi.cmake
+        -DPYTHON=${Python3_EXECUTABLE} -DVERSION=${TESTMARK_MSI_VERSION} -DUPGRADE_CODE=${TESTMARK_UPGRADE_CODE} -P ${PROJECT_SOURCE_DIR}/packaging/windows/MakeMsi.cmake
     DEPENDS ${testmark_stage_stamp} ${TESTMARK_ICO} ${TESTMARK_PACKAGE_DIR}/testmark.wxs
-        ${PROJECT_SOURCE_DIR}/packaging/windows/MakeMsi.cmake
+        ${PROJECT_SOURCE_DIR}/packaging/windows/MakeMsi.cmake ${PROJECT_SOURCE_DIR}/packaging/windows/file_versions.py
     COMMENT "Making testmark-${PROJECT_VERSION}-x64.msi with wixl"
     VERBATIM)
 add_custom_target(msi ALL DEPENDS ${TESTMARK_MSI})

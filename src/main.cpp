@@ -3,6 +3,7 @@
 #include "base/ProgramArguments.h"
 #include "base/StandardDescriptors.h"
 #include "startup/JournalHook.h"
+#include "startup/PolicyTestFolder.h"
 #include "startup/TestmarkArguments.h"
 #include "toolkit/QtTranslation.h"
 #include "toolkit/TApplication.h"
@@ -33,6 +34,7 @@ int main(int argc, char *argv[])
     int exitCode = 0;
     {
         TApplication application;
+        EnterPolicyTestFolder();
         StartJournal(arguments.journal);
         exitCode = RunTestmark();
         StopJournal();

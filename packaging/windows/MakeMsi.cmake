@@ -1,10 +1,10 @@
 # Build step: testmark-<version>-x64.msi from the staged folder and testmark.wxs, with wixl.
 #     cmake -DWORK=folder -DSTAGE=name-in-WORK -DWXS=testmark.wxs -DMSI=out.msi -DWIXL=wixl -DWIXL_HEAT=wixl-heat
-#           -DMSIBUILD=msibuild -DVERSION=1.0.0 -DUPGRADE_CODE=GUID -P MakeMsi.cmake
+#           -DMSIBUILD=msibuild -DPYTHON=python3 -DVERSION=1.0.0 -DUPGRADE_CODE=GUID -P MakeMsi.cmake
 # wixl takes only paths relative to where it runs, so it runs in WORK. What wixl cannot express is set in the
 # finished database with msibuild afterwards: the tables' code page and the Russian texts (wixl leaves a
 # text outside ASCII empty), the components written only when a property is given (it has no Condition),
-# and when the custom actions run.
+# when the custom actions run, the files' versions and when an upgrade removes the older package.
 cmake_minimum_required(VERSION 3.25)
 
 # The files: a component for each, under INSTALLDIR; 64-bit components, as Program Files is the 64-bit one.
@@ -17,6 +17,8 @@ execute_process(COMMAND "${WIXL_HEAT}" -p "" --component-group ProgramFiles --va
     INPUT_FILE "${WORK}/files.txt" OUTPUT_VARIABLE fragment COMMAND_ERROR_IS_FATAL ANY)
 string(REPLACE "Guid=\"*\">" "Guid=\"*\" Win64=\"yes\">" fragment "${fragment}")
 file(WRITE "${WORK}/files.wxs" "${fragment}")
+# Each file's row, by its path in the folder.
+string(REGEX MATCHALL "Id=\"fil[0-9A-F]+\" KeyPath=\"yes\" Source=\"\\$\\(var.Stage\\)/[^\"]+\"" file_rows "${fragment}")
 
 file(REMOVE "${MSI}")
 get_filename_component(wxs_name "${WXS}" NAME)
@@ -48,6 +50,9 @@ foreach(shortcut IN LISTS shortcuts)
     list(GET fields 3 description)
     msi_query("UPDATE `Shortcut` SET `Name` = '${short}|${long}', `Description` = '${description}' WHERE `Shortcut` = '${id}'")
 endforeach()
+# The default test folder, in Russian: the folder the package makes and the shortcuts' working folder.
+msi_query("UPDATE `Directory` SET `DefaultDir` = 'tests|Тесты' WHERE `Directory` = 'DEFAULTTESTS'")
+msi_query("UPDATE `Property` SET `Value` = '%ProgramData%\\testmark\\Тесты' WHERE `Property` = 'TESTFOLDER'")
 msi_query("UPDATE `LaunchCondition` SET `Description` = 'Уже установлена более новая версия testmark.' WHERE `Condition` = 'NOT WIX_DOWNGRADE_DETECTED'")
 
 # A package of the same version replaces the installed one too (a rebuilt package, a repaired PC) rather
@@ -67,3 +72,36 @@ msi_query("UPDATE `InstallExecuteSequence` SET `Sequence` = 51 WHERE `Action` = 
 msi_query("UPDATE `InstallExecuteSequence` SET `Sequence` = 52 WHERE `Action` = 'KeepJournalLocked'")
 # The public properties pass from msiexec's command line to the installation running as the system.
 msi_query("UPDATE `Property` SET `Value` = 'WIX_DOWNGRADE_DETECTED;WIX_UPGRADE_DETECTED;JOURNAL;JOURNAL_LOCKED;TESTFOLDER' WHERE `Property` = 'SecureCustomProperties'")
+
+# The version of every program and DLL that carries one. Windows Installer keeps a versioned file on disk over
+# an unversioned one in the package, so without these an upgrade could leave the older programs in place.
+# A versioned file is compared by its version, never by a hash.
+execute_process(COMMAND "${PYTHON}" "${CMAKE_CURRENT_LIST_DIR}/file_versions.py" "${WORK}/${STAGE}"
+    OUTPUT_VARIABLE versions COMMAND_ERROR_IS_FATAL ANY)
+string(REPLACE "\n" ";" versions "${versions}")
+foreach(line IN LISTS versions)
+    if(line STREQUAL "")
+        continue()
+    endif()
+    string(REPLACE "\t" ";" fields "${line}")
+    list(GET fields 0 path)
+    list(GET fields 1 version)
+    set(id "")
+    foreach(row IN LISTS file_rows)
+        if(row MATCHES "^Id=\"(fil[0-9A-F]+)\" KeyPath=\"yes\" Source=\"\\$\\(var.Stage\\)/(.+)\"$"
+                AND CMAKE_MATCH_2 STREQUAL path)
+            set(id ${CMAKE_MATCH_1})
+        endif()
+    endforeach()
+    if(id STREQUAL "")
+        file(REMOVE "${MSI}")
+        message(FATAL_ERROR "no row of the File table for ${path}")
+    endif()
+    msi_query("UPDATE `File` SET `Version` = '${version}' WHERE `File` = '${id}'")
+    msi_query("DELETE FROM `MsiFileHash` WHERE `File_` = '${id}'")
+endforeach()
+
+# The older package goes before any of the new files are put in (as right after InstallValidate, 1400), not
+# after the new one is installed: its removal then takes nothing that this package brings, and a file of the
+# same version is installed afresh.
+msi_query("UPDATE `InstallExecuteSequence` SET `Sequence` = 1401 WHERE `Action` = 'RemoveExistingProducts'")

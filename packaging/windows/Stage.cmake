@@ -1,9 +1,10 @@
 # Build step: the folder that the MSI and the portable ZIP both hold, as it lies in Program Files: the
 # programs, the DLLs they import (found by reading their imports, so that nothing they never load comes
-# along), the Qt plugins they load, qt.conf and Qt's Russian texts.
+# along), the Qt plugins they load, qt.conf, Qt's Russian texts and the administrative template for Group
+# Policy (policies\, for the administrator to copy into the central store).
 #     cmake -DSTAGE=folder -DPROGRAMS=a.exe|b.exe -DQT_PLUGINS=folder -DPLUGINS=platforms/qwindows.dll|…
 #           -DDLL_DIRS=…|… -DOBJDUMP=x86_64-w64-mingw32-objdump -DSTRIP=x86_64-w64-mingw32-strip
-#           -DQT_CONF=qt.conf -DTRANSLATIONS=…|…
+#           -DQT_CONF=qt.conf -DTRANSLATIONS=…|… -DPOLICIES=folder
 #           -P Stage.cmake
 # The lists are joined with "|".
 cmake_minimum_required(VERSION 3.25)
@@ -69,3 +70,4 @@ file(COPY "${QT_CONF}" DESTINATION "${STAGE}")
 if(TRANSLATIONS)
     file(COPY ${TRANSLATIONS} DESTINATION "${STAGE}/translations")
 endif()
+file(COPY "${POLICIES}/" DESTINATION "${STAGE}/policies")

@@ -1,8 +1,9 @@
 #pragma once
 
+#include "base/OwnedStream.h"
 #include <cstddef>
+
 #include <cstdint>
-#include <cstdio>
 #include <string>
 
 // A file open for reading through the system's own handle, opened the way the program opens a test file:
@@ -44,9 +45,9 @@ public:
     // 0 or the error code (then `copy` is closed).
     int OpenAgain(RegularFile &copy) const;
 
-    // Hands the file over as a C library stream (closed with fclose), leaving this one closed; null when
-    // nothing was open or the stream could not be made, and nothing is left open then.
-    std::FILE *ReleaseStream();
+    // Hands the file over as a C library stream, leaving this one closed; null when nothing was open or the
+    // stream could not be made, and nothing is left open then.
+    OwnedStream ReleaseStream();
 
     // Hands the file over as a C library descriptor (for fdopen or QFile::open) in `descriptor`, leaving
     // this one closed: 0, or the error code with nothing left open and `descriptor` -1.

@@ -126,12 +126,12 @@ int RegularFile::OpenAgain(RegularFile &copy) const
     return 0;
 }
 
-std::FILE *RegularFile::ReleaseStream()
+OwnedStream RegularFile::ReleaseStream()
 {
     int descriptor = -1;
     if (ReleaseDescriptor(descriptor) != 0)
         return nullptr;
-    std::FILE *stream = ::fdopen(descriptor, "r");
+    OwnedStream stream(::fdopen(descriptor, "r"));
     if (!stream)
         ::close(descriptor);
     return stream;

@@ -156,12 +156,12 @@ int RegularFile::OpenAgain(RegularFile &copy) const
     return Duplicate(copy);
 }
 
-std::FILE *RegularFile::ReleaseStream()
+OwnedStream RegularFile::ReleaseStream()
 {
     int descriptor = -1;
     if (ReleaseDescriptor(descriptor) != 0)
         return nullptr;
-    std::FILE *stream = ::_fdopen(descriptor, "rb");
+    OwnedStream stream(::_fdopen(descriptor, "rb"));
     if (!stream)
         ::_close(descriptor);
     return stream;

@@ -27,17 +27,14 @@ private:
 // A C library stream; its read errors are told as the library's errno values.
 class StreamSource : public TextModeFile::Source {
 public:
-    explicit StreamSource(std::FILE *stream)
-        : m_stream(stream)
+    explicit StreamSource(OwnedStream stream)
+        : m_stream(std::move(stream))
     { }
-    ~StreamSource() override { std::fclose(m_stream); }
-    StreamSource(const StreamSource &) = delete;
-    StreamSource &operator=(const StreamSource &) = delete;
     std::ptrdiff_t Read(char *buffer, std::size_t size, int &error) override
     {
         errno = 0;
-        const std::size_t got = std::fread(buffer, 1, size, m_stream);
-        if (got == 0 && std::ferror(m_stream)) {
+        const std::size_t got = std::fread(buffer, 1, size, m_stream.get());
+        if (got == 0 && std::ferror(m_stream.get())) {
             error = errno != 0 ? errno : EIO;
             return -1;
         }
@@ -45,7 +42,7 @@ public:
     }
 
 private:
-    std::FILE *m_stream;
+    OwnedStream m_stream;
 };
 
 } // namespace
@@ -86,7 +83,7 @@ void TextModeFile::Attach(RegularFile file)
     m_file = opened;
 }
 
-std::FILE *TextModeFile::OpenAgain() const
+OwnedStream TextModeFile::OpenAgain() const
 {
     if (!m_file)
         return nullptr; // not open, or read from a source that is no file
@@ -96,10 +93,10 @@ std::FILE *TextModeFile::OpenAgain() const
     return again.ReleaseStream();
 }
 
-void TextModeFile::Attach(std::FILE *stream)
+void TextModeFile::Attach(OwnedStream stream)
 {
     if (stream)
-        Attach(std::make_unique<StreamSource>(stream));
+        Attach(std::make_unique<StreamSource>(std::move(stream)));
     else
         Close();
 }

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "base/OwnedStream.h"
 #include "base/PieceScan.h"
 #include "base/RegularFile.h"
 
 #include <cstddef>
-#include <cstdio>
 #include <functional>
 #include <memory>
 #include <string>
@@ -51,15 +51,15 @@ public:
     void Attach(RegularFile file);
     void Attach(std::unique_ptr<Source> source);
     // The same for a C library stream, which it closes in the end.
-    void Attach(std::FILE *stream);
+    void Attach(OwnedStream stream);
 
     bool IsOpen() const { return m_source != nullptr; }
 
     // The open file once more, as a stream of its own from its first byte: the same file whatever its name
     // is by now, with a position and a life apart from this one's, so that another thread may read it while
     // this stream goes on or closes (the results journal hashes the test file and counts its questions).
-    // Null when nothing is open or the file cannot be opened again. The caller closes it with fclose.
-    std::FILE *OpenAgain() const;
+    // Null when nothing is open or the file cannot be opened again.
+    OwnedStream OpenAgain() const;
 
     // fgets over the translated bytes: reads at most size - 1 bytes, stops after an LF (which is
     // stored), then stores a zero byte. Returns the number of bytes stored, or -1 when none was (then

@@ -2,11 +2,9 @@
 
 #include "app/Unit2.h"
 #include "base/ConsoleOutput.h"
+#include "base/CurrentTestFile.h"
 #include "base/ProgramArguments.h"
-#include "base/RegularFile.h"
 #include "base/StandardDescriptors.h"
-#include "base/SystemError.h"
-#include "base/TestFileNames.h"
 #include "checker/core/CheckArguments.h"
 #include "checker/window/Checker.h"
 #include "checker/window/MeasuringPlatform.h"
@@ -25,19 +23,6 @@ void QuietQtNotes(QtMsgType type, const QMessageLogContext &, const QString &mes
 {
     if (type == QtCriticalMsg || type == QtFatalMsg)
         WriteConsoleText(message + QLatin1Char('\n'), stderr);
-}
-
-// The file the program itself would open in the current folder: the first of its names that is there, or
-// the first name when none is.
-std::string CurrentFolderTestFile()
-{
-    for (const char *name : TestFileNames) {
-        RegularFile file;
-        const FileFailure failure = FailureKind(file.Open(name));
-        if (failure != FileFailure::NotFound && failure != FileFailure::PathNotFound)
-            return name;
-    }
-    return TestFileNames[0];
 }
 
 } // namespace
@@ -59,7 +44,7 @@ int main(int argc, char *argv[])
         return Checker::Clean;
     }
 
-    // The reader fills the real test window, which is never shown: no display is needed.
+    // The texts are measured on the real test window, which is never shown: no display is needed.
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", MeasuringPlatform());
     qInstallMessageHandler(QuietQtNotes);
@@ -72,8 +57,13 @@ int main(int argc, char *argv[])
 
     // The file named as it came, whatever the locale makes of it; without one, the file the program itself
     // would open in the current folder.
-    const std::string path
-        = arguments->fileAt ? ProgramArgumentPath(argc, argv, *arguments->fileAt) : CurrentFolderTestFile();
+    std::string path;
+    if (arguments->fileAt) {
+        path = ProgramArgumentPath(argc, argv, *arguments->fileAt);
+    } else {
+        RegularFile probe;
+        path = OpenCurrentTestFile(probe).name;
+    }
     const CheckReport report = Checker::Check(path);
     WriteConsoleText(report.lines.join(QLatin1Char('\n')) + QLatin1Char('\n'),
         report.exitCode == Checker::Unreadable ? stderr : stdout);

@@ -16,7 +16,7 @@ AttemptRecorder::AttemptRecorder(Journal &journal, Identity identity)
     , m_identity(std::move(identity))
 { }
 
-void AttemptRecorder::Started(const QString &student, const QString &className, std::FILE *testFile)
+void AttemptRecorder::Started(const QString &student, const QString &className, OwnedStream testFile)
 {
     if (m_running)
         Finish(std::nullopt, false);
@@ -30,7 +30,7 @@ void AttemptRecorder::Started(const QString &student, const QString &className, 
     m_attempt.osUser = m_identity.osUser;
     m_attempt.programVersion = m_identity.programVersion;
     m_running = true;
-    m_journal.Record(m_attempt, false, testFile);
+    m_journal.Record(m_attempt, false, std::move(testFile));
     // A server that was down at the last attempt may be back.
     m_journal.DeliverPending();
 }

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "JournalAttempt.h"
+#include "base/OwnedStream.h"
 
 #include <QString>
 
-#include <cstdio>
 #include <optional>
 
 class Journal;
@@ -38,7 +38,7 @@ public:
     // A test started; student and className as the data window shows them now. testFile: a stream of its
     // own over the test file (TextModeFile::OpenAgain), taken over; may be null. An attempt still running
     // is broken off first, as its last answer left it.
-    void Started(const QString &student, const QString &className, std::FILE *testFile);
+    void Started(const QString &student, const QString &className, OwnedStream testFile);
     // One judged answer of the running attempt and the counts after it; nothing when none runs.
     void Answered(int chosen, int correct, bool right, int questionCount, int correctCount);
     // The reader reported the end: the running attempt is written as finished. Nothing when none runs.

@@ -136,17 +136,14 @@ void Journal::Stop()
     }
 }
 
-void Journal::Record(JournalAttempt attempt, bool final, std::FILE *testFile)
+void Journal::Record(JournalAttempt attempt, bool final, OwnedStream testFile)
 {
     quint64 items = 0;
     {
         const JournalWorker::Lock lock = m_spoolWorker.Hold();
-        if (m_spoolWorker.Stopping(lock)) {
-            if (testFile)
-                std::fclose(testFile);
+        if (m_spoolWorker.Stopping(lock))
             return;
-        }
-        m_queue.push_back({std::move(attempt), final, testFile});
+        m_queue.push_back({std::move(attempt), final, std::move(testFile)});
         items = m_spoolWorker.Ask(lock);
     }
     if (final && m_delivery)
@@ -243,8 +240,6 @@ void Journal::WriteBatch(std::deque<Item> &items)
     for (std::size_t i = 0; i < items.size(); ++i) {
         if (newest[items[i].attempt.id] == i)
             WriteItem(items[i]);
-        else if (items[i].testFile)
-            std::fclose(items[i].testFile);
     }
 }
 
@@ -336,7 +331,7 @@ void Journal::WriteItem(Item &item)
     JournalAttempt &attempt = item.attempt;
     const QString id = attempt.id;
     if (item.testFile) {
-        const TestFileIdentity identity = IdentifyTestFile(item.testFile);
+        const TestFileIdentity identity = IdentifyTestFile(std::move(item.testFile));
         m_identities[id] = {identity.sha256, identity.questions};
     }
     if (const auto known = m_identities.find(id); known != m_identities.end()) {

@@ -4,12 +4,12 @@
 #include "JournalPlaces.h"
 #include "JournalUri.h"
 #include "JournalWorker.h"
+#include "base/OwnedStream.h"
 
 #include <QObject>
 #include <QString>
 
 #include <chrono>
-#include <cstdio>
 #include <deque>
 #include <map>
 #include <memory>
@@ -66,7 +66,7 @@ public:
     // The attempt as it stands; final once it has ended or was broken off. testFile: for the first
     // record of an attempt, a stream of its own over the test file (identified on the spool thread and
     // closed there); may be null.
-    void Record(JournalAttempt attempt, bool final, std::FILE *testFile = nullptr);
+    void Record(JournalAttempt attempt, bool final, OwnedStream testFile = nullptr);
     // Asks for a delivery round now (at the start of an attempt).
     void DeliverPending();
 
@@ -92,7 +92,7 @@ private:
     struct Item {
         JournalAttempt attempt;
         bool final = false;
-        std::FILE *testFile = nullptr;
+        OwnedStream testFile;
     };
 
     // Makes exit() stop the running journals before the libraries' own exit handlers run, should the program

@@ -17,7 +17,11 @@ struct JournalPlaces {
         QString shown; // for messages, in Russian: "файл настроек …", "раздел реестра …"
     };
 
-    // The settings in the order they count: the user's, then the machine's.
+    // The administrator's policy (Group Policy's key on Windows), read before any other place: its url= is
+    // the setting unless the command line or TESTMARK_JOURNAL gives another, and its locked= locks as the
+    // machine's does. None (empty path) on Linux. The program's start-up reads the test folder there too.
+    Settings policy;
+    // The settings in the order they count after the policy: the user's, then the machine's.
     QList<Settings> settings;
     // The machine's own, which only an administrator can change: its locked= makes its url= the setting and
     // nothing else counts. None (empty path) for a program that only reads the journal.
@@ -34,7 +38,8 @@ struct JournalPlaces {
     static JournalPlaces ThisSystem();
     // A place of settings of this system's kind at `path`: a settings file, a registry key.
     static Settings SettingsAt(const QString &path);
-    // The same places without the machine's lock, for the teacher's viewer: it only reads the journal.
+    // The same places without the machine's and the policy's lock, for the teacher's viewer: it only reads
+    // the journal, the policy's url= still first.
     JournalPlaces WithoutLock() const;
 };
 

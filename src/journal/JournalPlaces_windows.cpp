@@ -12,6 +12,9 @@ JournalPlaces::Settings JournalPlaces::SettingsAt(const QString &path)
 JournalPlaces JournalPlaces::ThisSystem()
 {
     JournalPlaces places;
+    // Where Group Policy's administrative template writes, which no user may change.
+    places.policy = SettingsAt(QStringLiteral("HKEY_LOCAL_MACHINE\\SOFTWARE\\Policies\\testmark"));
+    places.policy.shown = QStringLiteral("групповая политика, %1").arg(places.policy.shown);
     // The user's key, then the machine's, which only administrators may change.
     places.settings << SettingsAt(QStringLiteral("HKEY_CURRENT_USER\\SOFTWARE\\testmark"))
                     << SettingsAt(QStringLiteral("HKEY_LOCAL_MACHINE\\SOFTWARE\\testmark"));

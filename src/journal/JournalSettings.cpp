@@ -1,6 +1,9 @@
 #include "JournalSettings.h"
 #include "JournalDatabase.h"
 
+#include "base/NetworkPath.h"
+
+#include <QDir>
 #include <QFileInfo>
 
 namespace {
@@ -43,8 +46,10 @@ std::optional<JournalSetting> MachineJournalSetting(const JournalPlaces &places)
 std::optional<JournalSetting> FindJournalSetting(
     const std::optional<QString> &commandLineUri, const JournalPlaces &places)
 {
-    if (Locked(places.machine)) {
-        std::optional<JournalSetting> setting = From(places.machine);
+    if (Locked(places.policy) || Locked(places.machine)) {
+        std::optional<JournalSetting> setting = From(places.policy);
+        if (!setting)
+            setting = From(places.machine);
         if (setting)
             setting->locked = true;
         return setting;
@@ -55,6 +60,8 @@ std::optional<JournalSetting> FindJournalSetting(
     const QString variable = qEnvironmentVariable(kVariable);
     if (!variable.isEmpty())
         return JournalSetting {variable, QStringLiteral("переменная окружения TESTMARK_JOURNAL"), false};
+    if (auto setting = From(places.policy))
+        return setting;
     for (const JournalPlaces::Settings &place : places.settings) {
         if (auto setting = From(place))
             return setting;
@@ -77,6 +84,16 @@ JournalChoice ResolveJournal(const std::optional<QString> &commandLineUri, const
                                 "компьютера. Запишите пароль в файл %1 или задайте адрес журнала "
                                 "в настройке (%2)")
                      .arg(names.passwordFile, names.setting);
+    }
+    if (uri && uri->kind == JournalUri::Kind::Sqlite && IsNetworkPath(uri->path)) {
+        // SQLite's locks and its write-ahead log, which needs memory shared by every writer, do not hold on a
+        // share: the PCs of a class would damage the file or lose one another's attempts.
+        reason
+            = QStringLiteral("файл журнала %1 лежит в сетевой папке, а журнал SQLite ведётся только на диске "
+                             "этого компьютера. Общий журнал для компьютеров класса — сервер PostgreSQL "
+                             "(адрес вида postgresql://testmark_pc@сервер/testmark)")
+                  .arg(QDir::toNativeSeparators(uri->path));
+        uri.reset();
     }
     if (uri && setting->locked && uri->kind == JournalUri::Kind::Postgresql) {
         uri->pinned = true;

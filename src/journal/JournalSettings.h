@@ -10,15 +10,17 @@
 // The journal setting of this run, first found wins:
 //   1. the value of the command line's "--journal URI", which the program's own parser hands over;
 //   2. the environment variable TESTMARK_JOURNAL;
-//   3. url= in the group journal of the user's settings, then of the machine's (JournalPlaces: on Linux
-//      testmark/testmark.conf in $XDG_CONFIG_HOME, then in $XDG_CONFIG_DIRS or /etc/xdg; on Windows the keys
-//      HKEY_CURRENT_USER\SOFTWARE\testmark, then HKEY_LOCAL_MACHINE\SOFTWARE\testmark).
+//   3. url= in the group journal of the administrator's policy (Windows: Group Policy's key
+//      HKEY_LOCAL_MACHINE\SOFTWARE\Policies\testmark), then of the user's settings, then of the machine's
+//      (JournalPlaces: on Linux testmark/testmark.conf in $XDG_CONFIG_HOME, then in $XDG_CONFIG_DIRS or
+//      /etc/xdg; on Windows the keys HKEY_CURRENT_USER\SOFTWARE\testmark, then
+//      HKEY_LOCAL_MACHINE\SOFTWARE\testmark).
 // An empty value counts as not set there. But when the machine's own settings
 // (/etc/xdg/testmark/testmark.conf whatever the environment says; HKEY_LOCAL_MACHINE on Windows) hold
 // locked=true, their url= is the setting and nothing else counts: the user's settings can neither switch the
-// journal off nor send it elsewhere. Nor can the user's environment: a locked server journal is pinned
-// (JournalUri::pinned), and ResolveJournal clears the variables libpq would read
-// (ClearConnectionEnvironment).
+// journal off nor send it elsewhere. The policy's locked=true does the same, with the policy's url= before
+// the machine's. Nor can the user's environment: a locked server journal is pinned (JournalUri::pinned), and
+// ResolveJournal clears the variables libpq would read (ClearConnectionEnvironment).
 struct JournalSetting {
     QString text; // the URI as written
     QString source; // where it was found, in Russian, for messages

@@ -2,6 +2,7 @@
 
 #include "JournalDatabase.h"
 #include "JournalRows.h"
+#include "base/OwnerOnly.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -14,13 +15,11 @@
 
 namespace {
 
-constexpr QFileDevice::Permissions PrivateFile = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
-constexpr QFileDevice::Permissions PrivateFolder
-    = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
 constexpr const char *Companions[] = {"", "-wal", "-shm"};
 
-// A spool is the user's own: its folder 0700, the file and SQLite's companions 0600, made so before SQLite
-// creates anything (SQLite gives the companions the file's mode).
+// A spool is the user's own: its folder 0700, the file and SQLite's companions 0600 (on Windows an access
+// list of the user's alone), made so before SQLite creates anything (SQLite gives the companions the file's
+// mode; on Windows they take the folder's list).
 bool MakePrivate(const QString &path, QString *reason)
 {
     const QFileInfo info(path);
@@ -29,7 +28,7 @@ bool MakePrivate(const QString &path, QString *reason)
         *reason = QStringLiteral("не удаётся создать папку %1").arg(folder);
         return false;
     }
-    QFile::setPermissions(folder, PrivateFolder);
+    MakeOwnerOnly(folder);
     if (!info.exists()) {
         QFile file(path);
         if (!file.open(QIODevice::WriteOnly)) {
@@ -40,7 +39,7 @@ bool MakePrivate(const QString &path, QString *reason)
     for (const char *suffix : Companions) {
         const QString name = path + QLatin1String(suffix);
         if (QFileInfo::exists(name))
-            QFile::setPermissions(name, PrivateFile);
+            MakeOwnerOnly(name);
     }
     return true;
 }

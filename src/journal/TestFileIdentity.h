@@ -1,8 +1,9 @@
 #pragma once
 
+#include "base/OwnedStream.h"
+
 #include <QString>
 
-#include <cstdio>
 #include <optional>
 
 // What the journal writes of the test file an attempt ran on: its SHA-256 (TestFileSha256) and the number
@@ -15,4 +16,4 @@ struct TestFileIdentity {
 
 // Reads `stream` from its start (a stream of its own over the test file, TextModeFile::OpenAgain), then
 // closes it. Null gives an empty identity.
-TestFileIdentity IdentifyTestFile(std::FILE *stream);
+TestFileIdentity IdentifyTestFile(OwnedStream stream);

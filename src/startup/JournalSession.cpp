@@ -30,8 +30,6 @@ JournalSession::JournalSession(const JournalUri &uri, const JournalPlaces &place
 JournalSession::~JournalSession()
 {
     Close();
-    if (m_testFile)
-        std::fclose(m_testFile);
 }
 
 void JournalSession::Close()
@@ -101,15 +99,13 @@ void JournalSession::BreakOffNow()
 
 void JournalSession::TestFileOpened(const TextModeFile &file)
 {
-    if (m_testFile)
-        std::fclose(m_testFile);
     m_testFile = file.OpenAgain();
 }
 
 void JournalSession::TestStarted(bool question, const TestStanding &standing)
 {
     m_recorder.Started(Win1251::ToDisplay(standing.student), Win1251::ToDisplay(standing.className),
-        std::exchange(m_testFile, nullptr));
+        std::move(m_testFile));
     if (!question)
         TestEnded(standing);
 }

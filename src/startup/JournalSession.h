@@ -2,12 +2,12 @@
 
 #include "ResultsJournalLine.h"
 #include "app/Unit2.h"
+#include "base/OwnedStream.h"
 #include "journal/AttemptRecorder.h"
 #include "journal/Journal.h"
 
 #include <QObject>
 
-#include <cstdio>
 #include <memory>
 
 class TerminationRequests;
@@ -54,5 +54,5 @@ private:
     ResultsJournalLine m_line;
     TerminationRequests *m_requests = nullptr;
     bool m_listening = true; // until StopRecording
-    std::FILE *m_testFile = nullptr; // the test file opened again, until its attempt takes it
+    OwnedStream m_testFile; // the test file opened again, until its attempt takes it
 };

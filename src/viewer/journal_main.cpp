@@ -1,18 +1,16 @@
 // testmark-journal: the teacher's window on the results journal, or with --list the same rows for scripts, or
 // with --roster a class's list imported.
 
-#include "app/Unit2.h"
 #include "base/ConsoleOutput.h"
 #include "base/ConsoleStream.h"
 #include "base/ProgramArguments.h"
 #include "base/StandardDescriptors.h"
 #include "toolkit/QtTranslation.h"
-#include "toolkit/TApplication.h"
 #include "viewer/core/JournalArguments.h"
 #include "viewer/core/JournalCommand.h"
 #include "viewer/core/RosterCommand.h"
+#include "viewer/core/TestCatalog.h"
 #include "viewer/window/JournalWindow.h"
-#include "viewer/window/TestCatalog.h"
 
 #include <QApplication>
 #include <clocale>
@@ -47,9 +45,20 @@ int main(int argc, char *argv[])
     // Qt sees only the program's name.
     static int qtArgc = 1;
     static char *qtArgv[] = {argv[0], nullptr};
+    // The test files are read with the program's own reader, without a window. The list names its tests by
+    // them only when asked to, so that it stays the same wherever it is run.
+    const auto readTests = [&](TestCatalog &catalog) {
+        catalog.AddCurrentFolder();
+        for (const QString &folder : arguments->testFolders)
+            catalog.AddFolder(folder);
+    };
+    TestCatalog catalog;
     if (arguments->list) {
         QCoreApplication qt(qtArgc, qtArgv); // no display needed
-        return JournalCommand::Run(*arguments, out, err);
+        if (!arguments->testFolders.isEmpty())
+            readTests(catalog);
+        return JournalCommand::Run(
+            *arguments, out, err, arguments->testFolders.isEmpty() ? nullptr : &catalog);
     }
     if (arguments->rosterClass) {
         QCoreApplication qt(qtArgc, qtArgv);
@@ -58,20 +67,7 @@ int main(int argc, char *argv[])
 
     QApplication qt(qtArgc, qtArgv);
     LoadQtTranslation();
-    // The test files are read with the program's own reader, which fills the test window; it is never shown.
-    TApplication application;
-    Application->CreateForm(Form2);
-    // The application object keeps the program running while its hidden test window exists; the viewer ends
-    // with its own window, whichever way it is closed.
-    QApplication::setQuitOnLastWindowClosed(true);
-    TestCatalog catalog;
-    for (const char *name : TestFileNames) { // the current folder's test, as the program would find it
-        if (auto info = TestCatalog::Read(name))
-            catalog.Add(std::move(*info));
-    }
-    for (const QString &folder : arguments->testFolders)
-        catalog.AddFolder(folder);
-
+    readTests(catalog);
     JournalWindow window(arguments->journal, &catalog);
     window.show();
     window.OpenJournal();

@@ -2,6 +2,8 @@
 
 #include "ReaderModel.h"
 #include "AppFixture.h"
+#include "MemoryTestFile.h"
+#include "reader/QuestionRecorder.h"
 
 #include <cstdlib>
 #include <random>
@@ -94,6 +96,14 @@ std::vector<std::string> Bytes(TStrings *items)
     return texts;
 }
 
+ReaderModel::Display Stated(const QuestionRecorder::Block &block)
+{
+    ReaderModel::Display stated {block.caption.Bytes(), {}, block.correct};
+    for (const AnsiString &option : block.options)
+        stated.options.push_back(option.Bytes());
+    return stated;
+}
+
 // Files per profile; TESTMARK_REFERENCE_FILES asks for more in a longer run.
 int FilesPerProfile()
 {
@@ -115,7 +125,8 @@ TEST_P(ReaderAgainstModel, SameQuestionsOptionsAndCounts)
     for (int run = 0; run < files; ++run) {
         const std::string file = Generate(profile, random);
         SCOPED_TRACE("file " + std::to_string(run) + ": \"" + Escaped(file) + "\"");
-        const ReaderModel::Outcome expected = ReaderModel::Read(file, display->Caption().Bytes());
+        const AnsiString caption = display->Caption();
+        const ReaderModel::Outcome expected = ReaderModel::Read(file, caption.Bytes());
         WriteTestFile(QByteArray(file.data(), static_cast<qsizetype>(file.size())));
 
         std::vector<int> selection;
@@ -137,6 +148,27 @@ TEST_P(ReaderAgainstModel, SameQuestionsOptionsAndCounts)
         ASSERT_EQ(CorrectCount, expected.CorrectFor(selection));
         ASSERT_EQ(display->Caption().Bytes(), expected.atEnd.caption);
         ASSERT_EQ(Bytes(display->Items), expected.atEnd.options);
+
+        // The tools' recorder, without the window, the same.
+        std::size_t recorded = 0;
+        const QuestionRecorder::Ending ending = QuestionRecorder::Read(
+            MemoryTestFile(file),
+            [&](const QuestionRecorder::Block &block) {
+                ASSERT_LT(recorded, expected.asked.size())
+                    << "the recorder holds more questions than the model";
+                const ReaderModel::Display &shown = expected.asked[recorded];
+                const ReaderModel::Display kept = Stated(block);
+                EXPECT_EQ(kept.caption, shown.caption) << "recorded question " << recorded;
+                EXPECT_EQ(kept.options, shown.options) << "recorded question " << recorded;
+                EXPECT_EQ(kept.correct, shown.correct) << "recorded question " << recorded;
+                ++recorded;
+            },
+            caption);
+        ASSERT_EQ(recorded, expected.asked.size());
+        ASSERT_EQ(ending.questionLines, expected.questionCount);
+        const ReaderModel::Display end = Stated(ending.cutOff ? *ending.cutOff : ending.afterEnd);
+        ASSERT_EQ(end.caption, expected.atEnd.caption);
+        ASSERT_EQ(end.options, expected.atEnd.options);
     }
     RecordProperty("files", files);
 }

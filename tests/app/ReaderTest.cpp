@@ -1,6 +1,8 @@
 #include "AppFixture.h"
+#include "MemoryTestFile.h"
 #include "OpenHandles.h"
 #include "UnopenableTestFile.h"
+#include "reader/QuestionRecorder.h"
 
 #include <QRadioButton>
 #include <filesystem>
@@ -123,6 +125,46 @@ TEST_P(ReaderRules, ShowEachBlockAsTheFileSays)
     EXPECT_EQ(end.caption, c.atEnd.caption);
     EXPECT_EQ(end.options, c.atEnd.options);
     EXPECT_EQ(TestFile, nullptr) << "the stream is closed at the end of the test";
+}
+
+Question Recorded(const QuestionRecorder::Block &block)
+{
+    Question shown {Shown(block.caption).toStdString(), {}, block.correct};
+    for (const AnsiString &option : block.options)
+        shown.options.push_back(Shown(option).toStdString());
+    return shown;
+}
+
+// The tools read a file on a recorder instead of the window: it must hold what the window shows, block by
+// block, and what it shows once the test is over; the window itself stays as it was.
+TEST_P(ReaderRules, RecordWhatTheWindowShows)
+{
+    const ReaderCase &c = GetParam();
+    const QByteArray bytes = Bytes(c.file);
+    const AnsiString caption = Form2->RadioGroup1->Caption();
+    QuestionDisplay *const display = ReaderDisplay;
+    std::vector<Question> asked;
+    const QuestionRecorder::Ending ending = QuestionRecorder::Read(
+        MemoryTestFile(bytes.toStdString()),
+        [&](const QuestionRecorder::Block &block) {
+            ASSERT_LT(asked.size(), 10u);
+            asked.push_back(Recorded(block));
+        },
+        caption);
+    ASSERT_EQ(asked.size(), c.asked.size());
+    for (std::size_t i = 0; i < asked.size(); ++i) {
+        EXPECT_EQ(asked[i].caption, c.asked[i].caption) << "question " << i;
+        EXPECT_EQ(asked[i].options, c.asked[i].options) << "question " << i;
+        EXPECT_EQ(asked[i].correct, c.asked[i].correct) << "question " << i;
+    }
+    EXPECT_EQ(ending.questionLines, c.questionCount);
+    const Question end = Recorded(ending.cutOff ? *ending.cutOff : ending.afterEnd);
+    EXPECT_EQ(end.caption, c.atEnd.caption);
+    EXPECT_EQ(end.options, c.atEnd.options);
+    EXPECT_EQ(Recorded(ending.afterEnd).caption, c.atEnd.caption);
+    EXPECT_TRUE(ending.afterEnd.options.empty());
+    EXPECT_EQ(Form2->RadioGroup1->Caption(), caption);
+    EXPECT_EQ(ReaderDisplay, display);
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, ReaderRules, testing::ValuesIn(readerCases),

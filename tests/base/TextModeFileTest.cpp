@@ -1,4 +1,5 @@
 #include "base/TextModeFile.h"
+#include "MemoryTestFile.h"
 #include "OpenCase.h"
 #include "TempFolder.h"
 #include "TextBytes.h"
@@ -244,29 +245,6 @@ TEST(TextModeFile, NeverOpenedReadsLikeAnEmptyFile)
     EXPECT_EQ(file.Gets(nullptr, 200), -1);
 }
 
-// A source that gives `data` and then fails, as a disk error would.
-class FailingSource : public TextModeFile::Source {
-public:
-    explicit FailingSource(std::string data)
-        : m_data(std::move(data))
-    { }
-    std::ptrdiff_t Read(char *out, std::size_t size, int &error) override
-    {
-        if (m_at == m_data.size()) {
-            error = EIO;
-            return -1;
-        }
-        const std::size_t n = std::min(size, m_data.size() - m_at);
-        std::memcpy(out, m_data.data() + m_at, n);
-        m_at += n;
-        return static_cast<std::ptrdiff_t>(n);
-    }
-
-private:
-    std::string m_data;
-    std::size_t m_at = 0;
-};
-
 struct ErrorCase {
     const char *name;
     std::string data;
@@ -283,7 +261,7 @@ class TextModeFileReadError : public testing::TestWithParam<ErrorCase> { };
 TEST_P(TextModeFileReadError, DeliversNothingOfTheCutLineAndEnds)
 {
     TextModeFile file;
-    file.Attach(std::make_unique<FailingSource>(GetParam().data));
+    file.Attach(std::make_unique<MemorySource>(GetParam().data, MemorySource::Fails));
     ASSERT_TRUE(file.IsOpen());
     char buffer[200];
     for (const Read &read : GetParam().reads) {
@@ -317,7 +295,7 @@ TEST(TextModeFile, TellsTheObserverTheRawBytesAndTheReadError)
     for (int i = 0; data.size() < 600'000; ++i)
         data += "#" + std::to_string(i) + " a\r\n";
     TextModeFile file;
-    file.Attach(std::make_unique<FailingSource>(data));
+    file.Attach(std::make_unique<MemorySource>(data, MemorySource::Fails));
     std::string seen;
     int error = 0;
     file.ObserveReads([&](std::string_view bytes, int code) {
@@ -331,8 +309,9 @@ TEST(TextModeFile, TellsTheObserverTheRawBytesAndTheReadError)
     EXPECT_EQ(error, EIO);
 
     TextModeFile stopped;
-    stopped.Attach(std::make_unique<FailingSource>("a\r\n\x1A"
-                                                   "after"));
+    stopped.Attach(std::make_unique<MemorySource>("a\r\n\x1A"
+                                                  "after",
+        MemorySource::Fails));
     seen.clear();
     stopped.ObserveReads([&](std::string_view bytes, int) { seen.append(bytes); });
     while (stopped.Next(piece)) { }
@@ -348,19 +327,19 @@ namespace {
 // A C library stream handed over reads the same way, and is closed with the file.
 TEST(TextModeFile, TakesOverAStream)
 {
-    std::FILE *stream = std::tmpfile();
+    OwnedStream stream(std::tmpfile());
     ASSERT_NE(stream, nullptr);
-    std::fputs("&Q\r\n#5 a", stream);
-    std::rewind(stream);
+    std::fputs("&Q\r\n#5 a", stream.get());
+    std::rewind(stream.get());
     TextModeFile file;
-    file.Attach(stream);
+    file.Attach(std::move(stream));
     ASSERT_TRUE(file.IsOpen());
     char buffer[200];
     EXPECT_EQ(file.Gets(buffer, sizeof buffer), 3);
     EXPECT_STREQ(buffer, "&Q\n");
     EXPECT_EQ(file.Gets(buffer, sizeof buffer), 4);
     EXPECT_TRUE(file.Eof());
-    file.Attach(static_cast<std::FILE *>(nullptr));
+    file.Attach(OwnedStream());
     EXPECT_FALSE(file.IsOpen());
 }
 

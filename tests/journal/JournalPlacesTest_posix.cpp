@@ -1,9 +1,12 @@
-// What only POSIX systems have of the journal's places: the XDG folders of the environment, and file modes.
+// What only POSIX systems have of the journal's places: the XDG folders of the environment. (The spool's
+// modes: JournalSpoolAccessTest.cpp.)
 
-#include "JournalFaultFixture.h"
 #include "journal/JournalPlaces.h"
 
-#include <QFileInfo>
+#include <QByteArray>
+#include <gtest/gtest.h>
+
+#include <map>
 
 namespace {
 
@@ -50,6 +53,7 @@ TEST(JournalPlacesOfThisSystem, TheUsersFolderFirstAndTheMachinesFileWhateverThe
     EXPECT_EQ(places.settings.at(2).path, QStringLiteral("/nonexistent/two/testmark/testmark.conf"));
     EXPECT_EQ(places.machine.path, QStringLiteral("/etc/xdg/testmark/testmark.conf"));
     EXPECT_EQ(places.dropFolder, QStringLiteral("/var/spool/testmark"));
+    EXPECT_TRUE(places.policy.path.isEmpty()) << "no policy on Linux: " << places.policy.path.toStdString();
 }
 
 TEST(JournalPlacesOfThisSystem, WithoutAHomeThereIsNoFolderOfTheUsers)
@@ -60,27 +64,6 @@ TEST(JournalPlacesOfThisSystem, WithoutAHomeThereIsNoFolderOfTheUsers)
     EXPECT_TRUE(JournalPlaces::ThisSystem().data.isEmpty()) << "not /.local/share";
     environment.Set("XDG_DATA_HOME", "/nonexistent/data-home");
     EXPECT_EQ(JournalPlaces::ThisSystem().data, QStringLiteral("/nonexistent/data-home/testmark"));
-}
-
-class JournalSpoolModeTest : public JournalFaultFixture { };
-
-// Windows keeps the spool private by the ACL of the user's profile, which the program does not change.
-TEST_F(JournalSpoolModeTest, TheSpoolIsTheUsersAlone)
-{
-    ASSERT_TRUE(server().stop());
-    auto j = journal(places());
-    AttemptRecorder recorder(*j, kPc);
-    takeTest(recorder, QStringLiteral("Тайна"));
-    ASSERT_TRUE(j->WaitUntilIdle(30000));
-    const QString spool = places().spool;
-    EXPECT_EQ(QFileInfo(QFileInfo(spool).absolutePath()).permissions() & 0x0FFF,
-        QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser);
-    for (const char *suffix : {"", "-wal", "-shm"}) {
-        const QString file = spool + QLatin1String(suffix);
-        ASSERT_TRUE(QFileInfo::exists(file)) << suffix;
-        EXPECT_EQ(QFileInfo(file).permissions() & 0x0FFF, QFileDevice::ReadUser | QFileDevice::WriteUser)
-            << suffix;
-    }
 }
 
 } // namespace

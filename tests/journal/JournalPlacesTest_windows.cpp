@@ -17,6 +17,9 @@ TEST(JournalPlacesOfThisSystem, TheMachinesSettingIsReadWhereThePackageWritesIt)
     EXPECT_EQ(places.machine.path, QStringLiteral("HKEY_LOCAL_MACHINE\\SOFTWARE\\testmark"));
     EXPECT_EQ(places.settings.at(1).path, places.machine.path);
     EXPECT_EQ(places.machine.format, QSettings::Registry64Format) << "an x64 package writes the 64-bit view";
+    // Group Policy's key, which the administrative template writes.
+    EXPECT_EQ(places.policy.path, QStringLiteral("HKEY_LOCAL_MACHINE\\SOFTWARE\\Policies\\testmark"));
+    EXPECT_EQ(places.policy.format, QSettings::Registry64Format);
 
     QFile package(QStringLiteral(TESTMARK_PACKAGE_SOURCE));
     ASSERT_TRUE(package.open(QIODevice::ReadOnly)) << package.fileName().toStdString();

@@ -1,5 +1,5 @@
-// The journal's setting found in its places, in their order, with the machine's lock, on this system's kind
-// of settings (files on Linux, the registry on Windows), in places of the test's own.
+// The journal's setting found in its places, in their order, with the machine's and the policy's lock, on
+// this system's kind of settings (files on Linux, the registry on Windows), in places of the test's own.
 
 #include "journal/JournalSettings.h"
 #include "SettingsPlaces.h"
@@ -41,6 +41,8 @@ struct OrderCase {
     const char *locked; // the machine's locked=
     bool viewer; // the teacher's viewer, which ignores the lock
     const char *expected; // the URI that counts; nullptr: no journal
+    const char *policy; // the administrator's policy's url=
+    const char *policyLocked; // and its locked=
 };
 
 void PrintTo(const OrderCase &c, std::ostream *os)
@@ -50,7 +52,7 @@ void PrintTo(const OrderCase &c, std::ostream *os)
 
 class JournalSettingsOrder : public JournalSettingsFixture, public testing::TestWithParam<OrderCase> { };
 
-TEST_P(JournalSettingsOrder, FirstFoundWinsUnlessTheMachineLocks)
+TEST_P(JournalSettingsOrder, FirstFoundWinsUnlessTheMachineOrThePolicyLocks)
 {
     const OrderCase &c = GetParam();
     if (c.variable)
@@ -61,6 +63,10 @@ TEST_P(JournalSettingsOrder, FirstFoundWinsUnlessTheMachineLocks)
         m_places.WriteMachine(QStringLiteral("url"), QString::fromUtf8(c.machine));
     if (c.locked)
         m_places.WriteMachine(QStringLiteral("locked"), QString::fromUtf8(c.locked));
+    if (c.policy)
+        m_places.WritePolicy(QStringLiteral("url"), QString::fromUtf8(c.policy));
+    if (c.policyLocked)
+        m_places.WritePolicy(QStringLiteral("locked"), QString::fromUtf8(c.policyLocked));
     const std::optional<QString> option
         = c.option ? std::optional(QString::fromUtf8(c.option)) : std::optional<QString>();
     const JournalPlaces places = c.viewer ? m_places.Places().WithoutLock() : m_places.Places();
@@ -79,24 +85,41 @@ constexpr const char *kOption = "sqlite:/option.sqlite";
 constexpr const char *kVariable = "sqlite:/variable.sqlite";
 constexpr const char *kUser = "sqlite:/user.sqlite";
 constexpr const char *kMachine = "postgresql://testmark_pc@school/testmark";
+constexpr const char *kPolicy = "postgresql://testmark_pc@district/testmark";
 
 const OrderCase kOrder[] = {
-    {"NothingSet", nullptr, nullptr, nullptr, nullptr, nullptr, false, nullptr},
-    {"MachineAlone", nullptr, nullptr, nullptr, kMachine, nullptr, false, kMachine},
-    {"UserBeforeMachine", nullptr, nullptr, kUser, kMachine, nullptr, false, kUser},
-    {"VariableBeforeUser", nullptr, kVariable, kUser, kMachine, nullptr, false, kVariable},
-    {"OptionFirst", kOption, kVariable, kUser, kMachine, nullptr, false, kOption},
-    {"EmptyValuesCountAsNotSet", nullptr, "", "", kMachine, nullptr, false, kMachine},
-    {"LockedMachineWinsOverEverything", kOption, kVariable, kUser, kMachine, "true", false, kMachine},
-    {"LockedWithoutAJournalMeansNone", kOption, kVariable, kUser, nullptr, "yes", false, nullptr},
-    {"LockedAsOne", kOption, nullptr, nullptr, kMachine, "1", false, kMachine},
-    {"NoIsNoLock", kOption, nullptr, nullptr, kMachine, "no", false, kOption},
-    {"FalseIsNoLock", kOption, nullptr, nullptr, kMachine, "false", false, kOption},
-    {"ZeroIsNoLock", kOption, nullptr, nullptr, kMachine, "0", false, kOption},
-    {"EmptyIsNoLock", kOption, nullptr, nullptr, kMachine, "", false, kOption},
-    {"MisspeltIsNoLock", nullptr, nullptr, kUser, kMachine, "ture", false, kUser},
-    {"TheViewerIgnoresTheLock", nullptr, nullptr, kUser, kMachine, "true", true, kUser},
-    {"TheViewerStillReadsTheMachines", nullptr, nullptr, nullptr, kMachine, "true", true, kMachine},
+    {"NothingSet", nullptr, nullptr, nullptr, nullptr, nullptr, false, nullptr, nullptr, nullptr},
+    {"MachineAlone", nullptr, nullptr, nullptr, kMachine, nullptr, false, kMachine, nullptr, nullptr},
+    {"UserBeforeMachine", nullptr, nullptr, kUser, kMachine, nullptr, false, kUser, nullptr, nullptr},
+    {"VariableBeforeUser", nullptr, kVariable, kUser, kMachine, nullptr, false, kVariable, nullptr, nullptr},
+    {"OptionFirst", kOption, kVariable, kUser, kMachine, nullptr, false, kOption, nullptr, nullptr},
+    {"EmptyValuesCountAsNotSet", nullptr, "", "", kMachine, nullptr, false, kMachine, nullptr, nullptr},
+    {"LockedMachineWinsOverEverything", kOption, kVariable, kUser, kMachine, "true", false, kMachine, nullptr,
+        nullptr},
+    {"LockedWithoutAJournalMeansNone", kOption, kVariable, kUser, nullptr, "yes", false, nullptr, nullptr,
+        nullptr},
+    {"LockedAsOne", kOption, nullptr, nullptr, kMachine, "1", false, kMachine, nullptr, nullptr},
+    {"NoIsNoLock", kOption, nullptr, nullptr, kMachine, "no", false, kOption, nullptr, nullptr},
+    {"FalseIsNoLock", kOption, nullptr, nullptr, kMachine, "false", false, kOption, nullptr, nullptr},
+    {"ZeroIsNoLock", kOption, nullptr, nullptr, kMachine, "0", false, kOption, nullptr, nullptr},
+    {"EmptyIsNoLock", kOption, nullptr, nullptr, kMachine, "", false, kOption, nullptr, nullptr},
+    {"MisspeltIsNoLock", nullptr, nullptr, kUser, kMachine, "ture", false, kUser, nullptr, nullptr},
+    {"TheViewerIgnoresTheLock", nullptr, nullptr, kUser, kMachine, "true", true, kUser, nullptr, nullptr},
+    {"TheViewerStillReadsTheMachines", nullptr, nullptr, nullptr, kMachine, "true", true, kMachine, nullptr,
+        nullptr},
+    {"PolicyBeforeUser", nullptr, nullptr, kUser, kMachine, nullptr, false, kPolicy, kPolicy, nullptr},
+    {"OptionBeforeAnUnlockedPolicy", kOption, kVariable, kUser, nullptr, nullptr, false, kOption, kPolicy,
+        nullptr},
+    {"LockedPolicyWinsOverEverything", kOption, kVariable, kUser, kMachine, "true", false, kPolicy, kPolicy,
+        "1"},
+    {"LockedPolicyWithoutAJournalTakesTheMachines", kOption, kVariable, kUser, kMachine, nullptr, false,
+        kMachine, nullptr, "true"},
+    {"LockedMachineTakesThePolicysJournal", kOption, nullptr, kUser, kMachine, "true", false, kPolicy,
+        kPolicy, nullptr},
+    {"TheViewerIgnoresThePolicysLock", kOption, nullptr, kUser, kMachine, nullptr, true, kOption, kPolicy,
+        "true"},
+    {"TheViewerReadsThePolicyFirst", nullptr, nullptr, kUser, kMachine, nullptr, true, kPolicy, kPolicy,
+        "true"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Places, JournalSettingsOrder, testing::ValuesIn(kOrder),

@@ -107,14 +107,14 @@ protected:
     }
     QString spoolPath() const { return m_spoolDir.path() + QStringLiteral("/spool.sqlite"); }
     // The test file as the reader's OpenAgain gives it: a stream of its own.
-    std::FILE *testFile(const QByteArray &bytes = kTestBytes)
+    OwnedStream testFile(const QByteArray &bytes = kTestBytes)
     {
         const QString path = m_spoolDir.path() + QStringLiteral("/test-%1.txt").arg(++m_files);
         QFile file(path);
         EXPECT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(bytes);
         file.close();
-        return std::fopen(QFile::encodeName(path).constData(), "rb");
+        return OwnedStream(std::fopen(QFile::encodeName(path).constData(), "rb"));
     }
     QList<JournalAttempt> rows()
     {

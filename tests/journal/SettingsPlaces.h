@@ -15,23 +15,44 @@ public:
     SettingsPlaces(const SettingsPlaces &) = delete;
     SettingsPlaces &operator=(const SettingsPlaces &) = delete;
 
-    // The user's and the machine's places, in the order this system reads them; the machine's locks.
+    // The user's and the machine's places, in the order this system reads them; the machine's locks, and the
+    // administrator's policy comes first and locks too.
     JournalPlaces Places() const
     {
         JournalPlaces places;
+        places.policy = m_policy;
         places.settings << m_user << m_machine;
         places.machine = m_machine;
         return places;
     }
-    void WriteUser(const QString &name, const QString &value) { Write(m_user, name, value); }
-    void WriteMachine(const QString &name, const QString &value) { Write(m_machine, name, value); }
+    // A value of the group "journal" of the user's, the machine's or the policy's place.
+    void WriteUser(const QString &name, const QString &value)
+    {
+        Write(m_user, QStringLiteral("journal"), name, value);
+    }
+    void WriteMachine(const QString &name, const QString &value)
+    {
+        Write(m_machine, QStringLiteral("journal"), name, value);
+    }
+    void WritePolicy(const QString &name, const QString &value)
+    {
+        Write(m_policy, QStringLiteral("journal"), name, value);
+    }
+    // A value at the top of the policy's place, outside any group.
+    void WritePolicyTop(const QString &name, const QString &value)
+    {
+        Write(m_policy, QString(), name, value);
+    }
+    const JournalPlaces::Settings &Policy() const { return m_policy; }
     // How the messages name the machine's place.
     QString MachineShown() const { return m_machine.shown; }
 
 private:
-    void Write(const JournalPlaces::Settings &place, const QString &name, const QString &value);
+    void Write(const JournalPlaces::Settings &place, const QString &group, const QString &name,
+        const QString &value);
 
     QTemporaryDir m_dir;
     JournalPlaces::Settings m_user;
     JournalPlaces::Settings m_machine;
+    JournalPlaces::Settings m_policy;
 };

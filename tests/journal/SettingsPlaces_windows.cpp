@@ -9,7 +9,8 @@
 namespace {
 
 // Under a key of the test's own in HKEY_CURRENT_USER, which a user may write: the machine's place of the
-// test stands in for HKEY_LOCAL_MACHINE\SOFTWARE\testmark.
+// test stands in for HKEY_LOCAL_MACHINE\SOFTWARE\testmark, its policy's for
+// HKEY_LOCAL_MACHINE\SOFTWARE\Policies\testmark.
 const QString kTests = QStringLiteral("SOFTWARE\\testmark-tests\\");
 
 QString TestKey()
@@ -25,6 +26,8 @@ SettingsPlaces::SettingsPlaces()
         QStringLiteral("HKEY_CURRENT_USER\\") + TestKey() + QStringLiteral("\\user")))
     , m_machine(JournalPlaces::SettingsAt(
           QStringLiteral("HKEY_CURRENT_USER\\") + TestKey() + QStringLiteral("\\machine")))
+    , m_policy(JournalPlaces::SettingsAt(
+          QStringLiteral("HKEY_CURRENT_USER\\") + TestKey() + QStringLiteral("\\policy")))
 { }
 
 SettingsPlaces::~SettingsPlaces()
@@ -33,12 +36,15 @@ SettingsPlaces::~SettingsPlaces()
     ::RegDeleteTreeW(HKEY_CURRENT_USER, key.c_str());
 }
 
-void SettingsPlaces::Write(const JournalPlaces::Settings &place, const QString &name, const QString &value)
+void SettingsPlaces::Write(
+    const JournalPlaces::Settings &place, const QString &group, const QString &name, const QString &value)
 {
-    // As reg add, the package and Group Policy write it: a string value of the key ...\journal.
-    const std::wstring key
-        = (place.path.mid(QStringLiteral("HKEY_CURRENT_USER\\").size()) + QStringLiteral("\\journal"))
-              .toStdWString();
+    // As reg add, the package and Group Policy write it: a string value of the key ...\journal, or of the
+    // place's own key.
+    QString path = place.path.mid(QStringLiteral("HKEY_CURRENT_USER\\").size());
+    if (!group.isEmpty())
+        path += QLatin1Char('\\') + group;
+    const std::wstring key = path.toStdWString();
     HKEY handle = nullptr;
     ASSERT_EQ(::RegCreateKeyExW(HKEY_CURRENT_USER, key.c_str(), 0, nullptr, 0, KEY_WRITE | KEY_WOW64_64KEY,
                   nullptr, &handle, nullptr),

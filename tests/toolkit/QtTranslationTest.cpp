@@ -3,13 +3,15 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QLibraryInfo>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTranslator>
 #include <gtest/gtest.h>
 
 namespace {
 
-// Qt's file dialog speaks Russian once the catalogue is loaded, where the system has it: among Qt's
-// translations (on Linux) or beside the program (the Windows package's).
+// Qt's file dialog and message box speak Russian once the catalogue is loaded, where the system has it: among
+// Qt's translations (on Linux) or beside the program (the Windows package's).
 TEST(QtTranslation, QtsOwnWordsAreRussianWhereTheCatalogueIsInstalled)
 {
     const QString qts = QLibraryInfo::path(QLibraryInfo::TranslationsPath) + QStringLiteral("/qtbase_ru.qm");
@@ -22,6 +24,10 @@ TEST(QtTranslation, QtsOwnWordsAreRussianWhereTheCatalogueIsInstalled)
     ASSERT_TRUE(LoadQtTranslation());
     EXPECT_NE(QCoreApplication::translate("QFileDialog", "Look in:"), QStringLiteral("Look in:"));
     EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Отмена"));
+    // The error box's one button, in Cyrillic letters as on a Russian Windows, though the catalogue lacks it.
+    QMessageBox box(
+        QMessageBox::Critical, QStringLiteral("testmark"), QStringLiteral("Ошибка."), QMessageBox::Ok);
+    EXPECT_EQ(box.button(QMessageBox::Ok)->text(), QStringLiteral("ОК"));
     // The other tests of this binary keep Qt's own words.
     for (QTranslator *translator : QCoreApplication::instance()->findChildren<QTranslator *>()) {
         QCoreApplication::removeTranslator(translator);

@@ -6,11 +6,16 @@ Usage: check_package.py STAGE_FOLDER PACKAGE.msi PACKAGE.zip
 
 import hashlib
 import os
+import re
 import subprocess
 import sys
 import tempfile
 import unittest
+import xml.etree.ElementTree as ElementTree
 import zipfile
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "packaging", "windows"))
+import file_versions  # noqa: E402  (the reader of the build step, beside the package's sources)
 
 STAGE = MSI = ZIP = None
 
@@ -55,6 +60,7 @@ class Package(unittest.TestCase):
         self.assertIn("platforms/qwindows.dll", files)
         self.assertIn("styles/qwindowsvistastyle.dll", files)
         self.assertIn("platforms/qminimal.dll", files)  # testmark-check's
+        self.assertIn("translations/qtbase_ru.qm", files)  # Qt's own words in Russian
         self.assertFalse([name for name in files if "offscreen" in name or "direct2d" in name or
                           name.startswith("imageformats/") or "Qt6Test" in name], "a Qt part no program loads")
 
@@ -71,9 +77,70 @@ class Package(unittest.TestCase):
         self.assertEqual(conditions["JournalLocked"], "JOURNAL_LOCKED")
         parents = {row[0]: (row[1], row[2]) for row in table("Directory")}
         self.assertEqual(parents["INSTALLDIR"], ("ProgramFiles64Folder", "testmark"))
+        # The PC's test folder, which the package makes and the shortcuts start in.
+        self.assertEqual(parents["DEFAULTTESTS"], ("DATADIR", "tests|Тесты"))
+        self.assertEqual(parents["DATADIR"], ("CommonAppDataFolder", "testmark"))
+        self.assertIn(["DEFAULTTESTS", "DefaultTestFolder"], [row[:2] for row in table("CreateFolder")])
         properties = dict(row[:2] for row in table("Property"))
         self.assertEqual(properties["ALLUSERS"], "1")  # per machine
         self.assertIn("JOURNAL", properties["SecureCustomProperties"].split(";"))
+        self.assertEqual(properties["TESTFOLDER"], "%ProgramData%\\testmark\\Тесты")
+
+    def test_an_upgrade_replaces_every_file(self):
+        # Windows Installer keeps a versioned file on disk over an unversioned one in the package: every program
+        # and DLL that carries a version resource has that version in the File table, and no hash.
+        versions = []
+        for root, _, names in os.walk(STAGE):
+            for name in names:
+                with open(os.path.join(root, name), "rb") as f:
+                    versions.append((name, file_versions.version(f.read()) or ""))
+        self.assertTrue(all(version for name, version in versions if name.endswith((".exe", "Qt6Core.dll"))),
+                        f"the programs carry no version: {versions}")
+        rows = table("File")
+        self.assertEqual(sorted((row[2], row[4]) for row in rows), sorted(versions))
+        hashed = {row[0] for row in table("MsiFileHash")}
+        self.assertEqual(hashed, {row[0] for row in rows if not row[4]})
+        # The older package is removed before any file goes in, not after the new one is installed.
+        sequence = {row[0]: int(row[2]) for row in table("InstallExecuteSequence")}
+        self.assertLess(sequence["InstallValidate"], sequence["RemoveExistingProducts"])
+        self.assertLess(sequence["RemoveExistingProducts"], sequence["InstallInitialize"])
+        # Any older version and this one itself are replaced (513: up to and including this version); a newer
+        # one is refused.
+        properties = dict(row[:2] for row in table("Property"))
+        upgrade = {row[6]: row[1:5] for row in table("Upgrade")}
+        self.assertEqual(upgrade["WIX_UPGRADE_DETECTED"], ["", properties["ProductVersion"], "", "513"])
+        self.assertEqual(upgrade["WIX_DOWNGRADE_DETECTED"][0], properties["ProductVersion"])
+
+    def test_policy_template_writes_what_the_programs_read(self):
+        # Group Policy's values, where the journal and the start-up read them: HKEY_LOCAL_MACHINE (class
+        # Machine) below SOFTWARE\Policies\testmark.
+        ns = {"p": "http://schemas.microsoft.com/GroupPolicy/2006/07/PolicyDefinitions"}
+        admx = ElementTree.parse(os.path.join(STAGE, "policies", "testmark.admx")).getroot()
+        written = set()
+        for policy in admx.iterfind("p:policies/p:policy", ns):
+            self.assertEqual(policy.get("class"), "Machine", policy.get("name"))
+            names = [policy.get("valueName")] + [e.get("valueName") for e in policy.iterfind("p:elements/*", ns)]
+            written |= {(policy.get("key"), name) for name in names if name}
+        self.assertEqual(written, {("SOFTWARE\\Policies\\testmark\\journal", "url"),
+                                   ("SOFTWARE\\Policies\\testmark\\journal", "locked"),
+                                   ("SOFTWARE\\Policies\\testmark", "testfolder")})
+        locked = admx.find("p:policies/p:policy[@name='JournalLocked']", ns)
+        self.assertEqual(locked.find("p:enabledValue/p:string", ns).text, "true")  # what the lock takes for yes
+        # Every text the template names is in both languages, and every box of a presentation is an element.
+        source = ElementTree.tostring(admx, encoding="unicode")
+        strings = set(re.findall(r"\$\(string\.(\w+)\)", source))
+        presentations = set(re.findall(r"\$\(presentation\.(\w+)\)", source))
+        elements = {e.get("id") for e in admx.iterfind("p:policies/p:policy/p:elements/*", ns)}
+        for language in ("ru-RU", "en-US"):
+            adml = ElementTree.parse(os.path.join(STAGE, "policies", language, "testmark.adml")).getroot()
+            table_ = adml.find("p:resources/p:stringTable", ns)
+            self.assertEqual({s.get("id") for s in table_}, strings, language)
+            shown = adml.find("p:resources/p:presentationTable", ns)
+            self.assertEqual({p.get("id") for p in shown}, presentations, language)
+            self.assertEqual({box.get("refId") for box in shown.iter() if box.get("refId")}, elements, language)
+        russian = ElementTree.parse(os.path.join(STAGE, "policies", "ru-RU", "testmark.adml")).getroot()
+        self.assertEqual(russian.find("p:resources/p:stringTable/p:string[@id='Journal']", ns).text,
+                         "Журнал результатов")
 
 
 if __name__ == "__main__":

@@ -4,12 +4,11 @@
 // option. One student broke off, one retake was typed with a double space, and one attempt is void.
 // Usage: testmark-journal-screenshots SAMPLE_TEST OUTPUT_FOLDER
 
-#include "app/Unit2.h"
 #include "engine/Scoring.h"
 #include "journal/JournalDatabase.h"
 #include "journal/JournalRows.h"
-#include "toolkit/TApplication.h"
 #include "viewer/core/Rulings.h"
+#include "viewer/core/TestCatalog.h"
 #include "viewer/window/AttemptDialog.h"
 #include "viewer/window/AttemptsPage.h"
 #include "viewer/window/JournalWindow.h"
@@ -106,8 +105,6 @@ int main(int argc, char *argv[])
         return 2;
     }
     QApplication qt(argc, argv);
-    TApplication application;
-    Application->CreateForm(Form2);
     try {
         std::optional<TestFileInfo> test = TestCatalog::Read(argv[1]);
         if (!test)

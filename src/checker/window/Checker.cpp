@@ -8,6 +8,7 @@
 #include "checker/core/EncodingAdvice.h"
 #include "checker/core/RawScan.h"
 #include "checker/core/ReportText.h"
+#include "reader/QuestionRecorder.h"
 #include "toolkit/TRadioGroup.h"
 
 using ReportText::LineWord;
@@ -69,19 +70,17 @@ void Checker::Run(const std::function<void()> &betweenReads)
     m_rooms.Measure(Form2);
     ReaderObserver = [this](const ReaderPiece &piece) { Observe(piece); };
     struct Detach {
-        ~Detach()
-        {
-            ReaderObserver = nullptr;
-            // The stream reads into this checker; it must not outlive it (a finished test has closed it).
-            EndTest();
-        }
+        ~Detach() { ReaderObserver = nullptr; }
     } detach;
+    // Read on a recorder, the test window only measures: the reader's display is put back and its stream,
+    // which reads into this checker, closed when the walk ends.
     try {
-        for (bool more = StartTestWith(std::move(file)); more; more = LoadQuestion()) {
-            ListAsked();
+        const auto asked = [this](const QuestionRecorder::Block &block) {
+            ListAsked(block);
             m_block = {};
-            JudgeAnswer();
-        }
+        };
+        m_caption
+            = QuestionRecorder::Read(std::move(file), asked, Form2->RadioGroup1->Caption()).afterEnd.caption;
     } catch (const Exception &e) {
         return Fail(Win1251::ToDisplay(e.Message));
     }
@@ -229,15 +228,15 @@ void Checker::FinishPhysicalLine()
     m_lineSpills = false;
 }
 
-void Checker::ListAsked()
+void Checker::ListAsked(const QuestionRecorder::Block &shown)
 {
     const qint64 number = ++m_asked;
-    if (number <= ListedQuestions) // the caption is not even read for the others
-        m_report.ListAsked(number, m_block, Form2->RadioGroup1->Caption(), CorrectIndex);
-    CheckBlock(number);
+    if (number <= ListedQuestions)
+        m_report.ListAsked(number, m_block, shown.caption, shown.correct);
+    CheckBlock(number, shown.correct);
 }
 
-void Checker::CheckBlock(qint64 number)
+void Checker::CheckBlock(qint64 number, std::int32_t correct)
 {
     const CheckedBlock &block = m_block;
     const auto which = [&] {
@@ -260,7 +259,7 @@ void Checker::CheckBlock(qint64 number)
     }
     if (block.optionCount == 0)
         m_report.Warn(Warning::NoOptions, which);
-    else if (CorrectIndex < 0)
+    else if (correct < 0)
         m_report.Warn(Warning::NoCorrectOption, which);
     if (block.optionCount > OptionLimit)
         m_report.Warn(Warning::TooManyOptions, which);
@@ -290,8 +289,7 @@ void Checker::ListCutOff()
     const CheckedBlock &block = m_block;
     if (block.questions.count == 0 && block.optionCount == 0)
         return;
-    const QString caption
-        = QStringLiteral("«%1»").arg(ReportText::CaptionShown(Form2->RadioGroup1->Caption()));
+    const QString caption = QStringLiteral("«%1»").arg(ReportText::CaptionShown(m_caption));
     m_report.ListCutOff(block, caption);
     m_report.Warn(m_ctrlZLine ? Warning::CutOffByCtrlZ : Warning::CutOffByEnd, [&] {
         return QStringLiteral("%1: %2, в счёт идёт вопросов: %3")

@@ -6,6 +6,7 @@
 #include "checker/core/CheckedFile.h"
 #include "checker/core/ReportWriter.h"
 #include "checker/window/ScreenRooms.h"
+#include "reader/QuestionRecorder.h"
 
 #include <QString>
 #include <functional>
@@ -15,9 +16,10 @@
 
 class RawScan;
 
-// Explains a test file to the teacher who wrote it: it runs the program's own reader over the file on the
-// existing Form2 (never shown), listing every question as the student will see it, and then warns of every
-// place where the file will act otherwise than its author probably meant. Only file-level facts that the
+// Explains a test file to the teacher who wrote it: it runs the program's own reader over the file on a
+// recorder, listing every question as the student will see it, with the room each text has measured on the
+// existing Form2 (never shown), and then warns of every place where the file will act otherwise than its
+// author probably meant. Only file-level facts that the
 // reader never sees (CR bytes, a Ctrl-Z, the encoding) come from a raw scan of the same bytes on their way
 // to the reader. The checker itself is the walk over the reader's pieces; the raw scan, the rooms on the
 // screens, the words and the report's layout are its helpers.
@@ -32,7 +34,8 @@ public:
     static constexpr qsizetype ShownOptions = CheckReport::ShownOptions;
     static constexpr qint64 ListedQuestions = CheckReport::ListedQuestions;
 
-    // Needs a QApplication and the global Form2; leaves the test state as a finished test leaves it.
+    // Needs a QApplication and the global Form2, whose question display the widths are measured on; leaves
+    // the test state as a finished test leaves it.
     // `betweenReads`, for tests, runs after the reader's pass and before the rest of the raw reading: the
     // file is opened once, so whatever then replaces it at `path` changes nothing.
     static CheckReport Check(const std::string &path, const std::function<void()> &betweenReads = {});
@@ -49,8 +52,8 @@ private:
     void ObservePiece(const ReaderPiece &piece, qint64 line);
     void CheckWidth(const QString &shown, bool caption, qint64 line);
     void FinishPhysicalLine();
-    void ListAsked();
-    void CheckBlock(qint64 number);
+    void ListAsked(const QuestionRecorder::Block &shown);
+    void CheckBlock(qint64 number, std::int32_t correct);
     void ListCutOff();
     bool FinishRawScan();
 
@@ -61,6 +64,7 @@ private:
     ReportWriter m_report;
     ScreenRooms m_rooms;
     CheckedBlock m_block;
+    AnsiString m_caption; // what the test window's caption shows after the end
     qint64 m_line = 1;
     qint64 m_part = 0; // pieces of the current line read so far
     qint64 m_lineBytes = 0;

@@ -15,7 +15,8 @@ CommandLine Table()
                 .arg(JournalPlaceNames::ThisSystem().settingHelp)},
         {{QStringLiteral("tests")}, QStringLiteral("ПАПКА"),
             QStringLiteral("искать файлы «Тест.txt» в этой папке и её подпапках, чтобы показать вопросы\n"
-                           "текстом (можно указать несколько раз; «Тест.txt» текущей папки ищется всегда)")},
+                           "текстом и назвать тесты (можно указать несколько раз; «Тест.txt» текущей папки\n"
+                           "ищется всегда, с --list — вместе с --tests)")},
         {{QStringLiteral("list")}, {}, QStringLiteral("вывести попытки вместо окна")},
         {{QStringLiteral("class")}, QStringLiteral("КЛАСС"),
             QStringLiteral(
@@ -69,11 +70,14 @@ std::optional<JournalArguments> JournalArguments::Parse(const QStringList &argum
     if (parsed.help || parsed.version)
         return parsed;
 
-    // Each mode takes only its own options.
-    QStringList foreign = parsed.list
-        ? QStringList {QStringLiteral("tests"), QStringLiteral("roster")}
-        : QStringList {QStringLiteral("class"), QStringLiteral("since"), QStringLiteral("csv")};
-    if (parsed.rosterClass)
+    // The window takes none of the list's own options; the import of a class's list takes neither the
+    // list's nor the test folders, and is no list.
+    QStringList foreign;
+    if (!parsed.list)
+        foreign << QStringLiteral("class") << QStringLiteral("since") << QStringLiteral("csv");
+    if (parsed.list)
+        foreign << QStringLiteral("roster");
+    else if (parsed.rosterClass)
         foreign << QStringLiteral("tests");
     for (const QString &name : foreign) {
         if (line.IsSet(name)) {
@@ -100,6 +104,7 @@ QString JournalArguments::HelpText()
     return QStringLiteral("Использование: testmark-journal [--journal URI] [--tests ПАПКА]...\n"
                           "               testmark-journal --list [--class КЛАСС] [--since ДАТА] [--csv "
                           "ФАЙЛ] [--journal URI]\n"
+                          "                                [--tests ПАПКА]...\n"
                           "               testmark-journal --roster КЛАСС ФАЙЛ [--journal URI]\n"
                           "\n"
                           "Без --list открывает окно журнала результатов. С --list выводит попытки, новые "

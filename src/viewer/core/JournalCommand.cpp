@@ -5,6 +5,7 @@
 #include "viewer/core/CsvWriter.h"
 #include "viewer/core/JournalAccess.h"
 #include "viewer/core/ShownText.h"
+#include "viewer/core/TestCatalog.h"
 #include "viewer/core/TestNames.h"
 
 #include <QSqlDatabase>
@@ -25,7 +26,7 @@ void Say(ConsoleStream &out, ConsoleStream &err, const QString &reason)
 
 } // namespace
 
-int Run(const JournalArguments &options, ConsoleStream &out, ConsoleStream &err)
+int Run(const JournalArguments &options, ConsoleStream &out, ConsoleStream &err, TestCatalog *catalog)
 {
     QString error;
     int result = Failed;
@@ -44,7 +45,11 @@ int Run(const JournalArguments &options, ConsoleStream &out, ConsoleStream &err)
                     header << AttemptColumns::Header(column);
                 out << header.join(QLatin1Char('\t')) << QLatin1Char('\n');
             }
-            const TestNames names = TestNames::Load(db);
+            TestNames names = TestNames::Load(db);
+            if (catalog) {
+                catalog->SetJournalNames(names);
+                names = catalog->Names();
+            }
             const bool read = AttemptsPass::ForEach(
                 db, options.filter,
                 [&](const AttemptRow &row) {

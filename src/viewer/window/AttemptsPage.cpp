@@ -7,7 +7,7 @@
 #include "viewer/window/AttemptDialog.h"
 #include "viewer/window/RetakeDelegate.h"
 #include "viewer/window/RulingDialog.h"
-#include "viewer/window/TestCatalog.h"
+#include "viewer/core/TestCatalog.h"
 
 #include <QHeaderView>
 #include <QLabel>

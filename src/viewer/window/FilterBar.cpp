@@ -2,7 +2,7 @@
 
 #include "viewer/core/FilterChoices.h"
 #include "viewer/core/TestFileInfo.h"
-#include "viewer/window/TestCatalog.h"
+#include "viewer/core/TestCatalog.h"
 
 #include <QCalendarWidget>
 #include <QComboBox>

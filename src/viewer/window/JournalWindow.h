@@ -8,7 +8,7 @@
 #include "viewer/window/ListPrinter.h"
 #include "viewer/window/MessagePage.h"
 #include "viewer/window/QuestionsPage.h"
-#include "viewer/window/TestCatalog.h"
+#include "viewer/core/TestCatalog.h"
 
 #include <QMainWindow>
 #include <QStringList>

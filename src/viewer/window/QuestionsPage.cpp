@@ -7,7 +7,7 @@
 #include "viewer/window/MarksChart.h"
 #include "viewer/window/QuestionChart.h"
 #include "viewer/window/RetakeDelegate.h"
-#include "viewer/window/TestCatalog.h"
+#include "viewer/core/TestCatalog.h"
 
 #include <QComboBox>
 #include <QGridLayout>

@@ -38,7 +38,7 @@ TEST_P(JournalArgumentsRead, TakeEachModesOwnOptions)
 const ReadCase readCases[] = {
     {"WindowWithSeveralTestFolders", {"--tests", "/a", "--journal", "sqlite:/j", "--tests=/b"}, nullptr,
         {"/a", "/b"}},
-    {"TestFoldersAreForTheWindow", {"--list", "--tests", "/a"}, "лишний или неизвестный аргумент «--tests»"},
+    {"ListNamesTestsByTheFolders", {"--list", "--tests", "/a"}, nullptr, {"/a"}},
     {"ClassIsForTheList", {"--class", "7Б"}, "лишний или неизвестный аргумент «--class»"},
     {"HelpWhateverElse", {"--class", "7Б", "--help"}, nullptr},
     {"EveryDateIsChecked", {"--list", "--since", "вчера", "--since", "2026-03-10"},

@@ -1,5 +1,7 @@
 #include "JournalFixture.h"
+#include "TestFileOnDisk.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -169,6 +171,42 @@ TEST(JournalCommand, ListsHostileNamesAsPlainText)
     ASSERT_GE(fields.size(), 3);
     EXPECT_EQ(fields[1], QStringLiteral("Иванов[2J31m Пётр"));
     EXPECT_EQ(fields[2], QStringLiteral("7Б"));
+}
+
+// With --tests the list names a test by its file, as the window does; without, by the journal alone.
+TEST(JournalCommand, NamesTestsByTheFilesOfTheFoldersGiven)
+{
+    const TestFileOnDisk test("Контрольная: дроби\n&Сколько будет 1/2 + 1/2?\n#5 1\n#1 2\n$\n");
+    TestJournal journal;
+    journal.CreateSchema();
+    journal.Add({.startedAt = "2026-03-10T09:00:00Z",
+        .student = "Иванов Пётр",
+        .className = "7Б",
+        .test
+        = QString::fromLatin1(QCryptographicHash::hash(test.Bytes(), QCryptographicHash::Sha256).toHex())});
+    QTemporaryDir folder; // the current folder, without a test file
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("TESTMARK_JOURNAL"));
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), folder.path());
+    environment.insert(QStringLiteral("XDG_CONFIG_DIRS"), folder.path());
+    environment.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
+    const auto testColumn = [&](const QStringList &more) {
+        QProcess process;
+        process.setProcessEnvironment(environment);
+        process.setWorkingDirectory(folder.path());
+        process.start(QStringLiteral(TESTMARK_JOURNAL_PATH),
+            QStringList {"--list", "--journal", journal.UriText()} + more);
+        EXPECT_TRUE(process.waitForFinished(30000));
+        EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+        const QStringList lines = QString::fromUtf8(process.readAllStandardOutput())
+                                      .remove(QLatin1Char('\r'))
+                                      .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        return lines.size() == 2 ? lines[1].split(QLatin1Char('\t')).value(3) : QString();
+    };
+    EXPECT_EQ(testColumn({"--tests", test.Folder()}), QStringLiteral("Контрольная: дроби"));
+    const QString unnamed = testColumn({});
+    EXPECT_FALSE(unnamed.isEmpty());
+    EXPECT_NE(unnamed, QStringLiteral("Контрольная: дроби"));
 }
 
 } // namespace

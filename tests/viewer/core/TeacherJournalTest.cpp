@@ -147,7 +147,7 @@ TEST_P(TeacherJournal, ARecordedBreakOffSaysWhichQuestionOfTheTest)
         AttemptRecorder recorder(
             journal, {QStringLiteral("pc-07"), QStringLiteral("ученик"), QStringLiteral("1.0")});
         recorder.Started(QStringLiteral("Иванов Пётр"), QStringLiteral("7Б"),
-            std::fopen(QFile::encodeName(testPath).constData(), "rb"));
+            OwnedStream(std::fopen(QFile::encodeName(testPath).constData(), "rb")));
         // Four answered; the fifth question was on the screen when the window closed.
         for (int answer = 1; answer <= 4; ++answer)
             recorder.Answered(0, 0, true, answer, answer);

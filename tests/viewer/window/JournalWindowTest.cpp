@@ -113,7 +113,6 @@ protected:
     }
 
     IsolatedSettings m_settings;
-    ReaderWindow m_reader;
     TestFileOnDisk m_file;
     QString m_test;
     TestCatalog m_catalog;

@@ -63,7 +63,6 @@ protected:
         return nullptr;
     }
 
-    ReaderWindow m_reader;
     TestJournal m_journal;
 };
 

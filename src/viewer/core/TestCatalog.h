@@ -16,8 +16,8 @@
 // test's name comes from its file, else from the title the journal keeps with the test's key.
 class TestCatalog {
 public:
-    // Reads the file with the program's reader on the (hidden) test window Form2, which must exist; the
-    // test state is left as a finished test leaves it. None when the file cannot be read.
+    // Reads the file with the program's reader on a recorder of its blocks; the reader's test is left as a
+    // finished test leaves it. None when the file cannot be read.
     // The path is bytes, as the file system keeps them: a name in Windows-1251 from a Windows archive is
     // no valid UTF-8 and would not survive a QString.
     static std::optional<TestFileInfo> Read(const std::string &path);
@@ -25,6 +25,9 @@ public:
     static TestKey KeyOf(const TestFileInfo &info);
 
     void Add(TestFileInfo info);
+    // Adds the current folder's test file under each spelling of its name: an attempt may have been made
+    // from either, though the program takes the first that is there. Returns how many were added.
+    int AddCurrentFolder();
     // Adds every test file (under either spelling of its name) in the folder and the folders below it.
     // Returns how many were added.
     int AddFolder(const QString &folder);

@@ -1,14 +1,15 @@
-#include "viewer/window/TestCatalog.h"
+#include "viewer/core/TestCatalog.h"
 
-#include "app/Unit2.h"
-#include "base/Exception.h"
 #include "base/FilePath.h"
 #include "base/Mnemonic.h"
 #include "base/RegularFile.h"
 #include "base/TestFileNames.h"
+#include "base/TextModeFile.h"
 #include "base/Win1251.h"
 #include "journal/ServerRows.h"
 #include "journal/TestFileHash.h"
+#include "reader/QuestionRecorder.h"
+#include "reader/TestReader.h"
 #include "viewer/core/ShownText.h"
 
 #include <QFile>
@@ -58,20 +59,19 @@ std::optional<TestFileInfo> TestCatalog::Read(const std::string &path)
     const struct StopObserving {
         ~StopObserving() { ReaderObserver = nullptr; }
     } stop;
-    try {
-        for (bool more = StartTestFrom(path); more; more = LoadQuestion()) {
-            TestFileInfo::Question question;
-            question.text = Mnemonic::Parse(Win1251::ToDisplay(Form2->RadioGroup1->Caption())).shown;
-            const TStrings &items = *Form2->RadioGroup1->Items;
-            for (int i = 0; i < items.Count(); ++i)
-                question.options << Win1251::ToDisplay(items.Strings(i));
-            question.correct = CorrectIndex;
-            info.questions.push_back(std::move(question));
-        }
-        info.questionLines = QuestionCount;
-    } catch (const Exception &) {
+    auto test = std::make_unique<TextModeFile>();
+    if (test->Open(path) != 0)
         return std::nullopt;
-    }
+    const QuestionRecorder::Ending ending
+        = QuestionRecorder::Read(std::move(test), [&info](const QuestionRecorder::Block &block) {
+              TestFileInfo::Question question;
+              question.text = Mnemonic::Parse(Win1251::ToDisplay(block.caption)).shown;
+              for (const AnsiString &option : block.options)
+                  question.options << Win1251::ToDisplay(option);
+              question.correct = block.correct;
+              info.questions.push_back(std::move(question));
+          });
+    info.questionLines = ending.questionLines;
     return info;
 }
 
@@ -90,6 +90,18 @@ void TestCatalog::Add(TestFileInfo info)
 {
     const QString key = info.sha256;
     m_tests[key] = std::move(info);
+}
+
+int TestCatalog::AddCurrentFolder()
+{
+    int added = 0;
+    for (const char *name : TestFileNames) {
+        if (std::optional<TestFileInfo> info = Read(name)) {
+            Add(std::move(*info));
+            ++added;
+        }
+    }
+    return added;
 }
 
 int TestCatalog::AddFolder(const QString &folder)

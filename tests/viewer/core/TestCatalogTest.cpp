@@ -1,5 +1,8 @@
-#include "ViewerFixture.h"
+#include "viewer/core/TestCatalog.h"
+#include "JournalFixture.h"
+#include "TestFileOnDisk.h"
 #include "base/FilePath.h"
+#include "base/TestFileNames.h"
 
 #include <QSqlQuery>
 #include <cstdio>
@@ -12,7 +15,6 @@ const char *const Sample = "&Столица Франции?\r\n#1 Лондон\r
 
 TEST(TestCatalog, ReadsTheQuestionsAsTheStudentsSawThem)
 {
-    ReaderWindow reader;
     TestFileOnDisk file(Sample);
     const std::optional<TestFileInfo> info = TestCatalog::Read(FilePathFromText(file.Path()));
     ASSERT_TRUE(info);
@@ -37,7 +39,6 @@ TEST(TestCatalog, ReadsTheQuestionsAsTheStudentsSawThem)
 
 TEST(TestCatalog, FindsTestFilesInFoldersBelowUnderEachName)
 {
-    ReaderWindow reader;
     TestFileOnDisk first(Sample);
     // On Linux the Windows-1251 spelling of the name is no UTF-8: each file is made by its name as the base
     // takes paths.
@@ -60,7 +61,6 @@ TEST(TestCatalog, FindsTestFilesInFoldersBelowUnderEachName)
 
 TEST(TestCatalog, AFileThatCannotBeReadIsNoTest)
 {
-    ReaderWindow reader;
     QTemporaryDir folder;
     EXPECT_FALSE(TestCatalog::Read(FilePathFromText(folder.filePath(QStringLiteral("нет.txt")))));
     EXPECT_FALSE(TestCatalog::Read(FilePathFromText(folder.path()))); // a folder
@@ -70,7 +70,6 @@ TEST(TestCatalog, AFileThatCannotBeReadIsNoTest)
 // into it: the test's key goes only to the school's server (below).
 TEST(TestCatalog, NamesATestByItsTitleAndLeavesAJournalFileAsItWas)
 {
-    ReaderWindow reader;
     TestFileOnDisk file("Контрольная: дроби, 5 класс\n&Сколько будет 1/2 + 1/2?\n#5 1\n#1 2\n$\n"
                         "&Больше ли 1/3, чем 1/4?\n#5 да\n#1 нет\n$\n");
     const std::optional<TestFileInfo> info = TestCatalog::Read(FilePathFromText(file.Path()));
@@ -96,7 +95,6 @@ TEST(TestCatalog, NamesATestByItsTitleAndLeavesAJournalFileAsItWas)
 // then stores none and says nothing.
 TEST(TestCatalog, StoresKeysOnTheServerWithTheTeachersRoleOnly)
 {
-    ReaderWindow reader;
     TestFileOnDisk file("&Сколько будет 2 + 2?\n#1 3\n#5 4\n$\n");
     const std::optional<TestFileInfo> info = TestCatalog::Read(FilePathFromText(file.Path()));
     ASSERT_TRUE(info);

@@ -1,0 +1,6 @@
+#include "NetworkPath.h"
+
+bool IsNetworkPath(const QString &)
+{
+    return false;
+}
