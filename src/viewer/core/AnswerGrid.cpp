@@ -21,8 +21,8 @@ std::optional<AnswerGrid> AnswerGrid::Load(const QSqlDatabase &db, const Journal
     const std::optional<JournalNames> names = JournalNames::Load(db, error);
     if (!names)
         return std::nullopt;
-    const AttemptsQuery::Journal journal {JournalExtras::Of(db), &*names};
-    QSqlQuery query = AttemptsQuery::Run(db, journal, names->Resolve(filter), AttemptColumns::Time,
+    const AttemptsQuery::Context context {JournalExtras::Of(db), &*names};
+    QSqlQuery query = AttemptsQuery::Run(db, context, names->Resolve(filter), AttemptColumns::Time,
         Qt::DescendingOrder, AttemptsQuery::Numbering::ByPage);
     std::vector<AttemptRow> attempts;
     while (query.isActive() && query.next()) {

@@ -66,7 +66,7 @@ private:
     void Replace(std::vector<AttemptRow> rows);
     // The spellings for a journal of `attempts` attempts, brought up to date only when that number changed.
     bool LoadSpellings(std::optional<qint64> attempts);
-    AttemptsQuery::Journal QueryJournal() const;
+    AttemptsQuery::Context QueryContext() const;
     // How many attempts pass the resolved filter, of the journal's `attempts`.
     std::optional<qint64> CountThrough(const JournalFilter &resolved, std::optional<qint64> attempts) const;
 

@@ -36,7 +36,7 @@ bool ForEachWhile(const QSqlDatabase &db, const JournalFilter &filter,
             *error = reason;
         return false;
     }
-    const AttemptsQuery::Journal journal {JournalExtras::Of(db), &*spellings};
+    const AttemptsQuery::Context context {JournalExtras::Of(db), &*spellings};
     const JournalFilter resolved = spellings->Resolve(filter);
     // The rows come a page at a time along the time index, so that the first ones are at hand at once
     // however large the journal; every page is read in one snapshot, so that attempts arriving meanwhile
@@ -65,7 +65,7 @@ bool ForEachWhile(const QSqlDatabase &db, const JournalFilter &filter,
         // One row more tells whether more follow; the page is read whole before its retakes are numbered,
         // as the server would lose the rest of a statement left open to the next one.
         QSqlQuery query
-            = AttemptsSql::RunTimePage(db, journal, where, QStringLiteral(" DESC"), after, 0, size + 1);
+            = AttemptsSql::RunTimePage(db, context, where, QStringLiteral(" DESC"), after, 0, size + 1);
         std::vector<AttemptRow> rows;
         AttemptsSql::After last;
         while (query.isActive() && query.next()) {
@@ -80,7 +80,7 @@ bool ForEachWhile(const QSqlDatabase &db, const JournalFilter &filter,
         const bool more = static_cast<qint64>(rows.size()) > size;
         if (more)
             rows.pop_back();
-        if (!RetakeNumbers::Number(db, journal, rows, &reason, groups))
+        if (!RetakeNumbers::Number(db, context, rows, &reason, groups))
             return fail(reason);
         for (AttemptRow &row : rows) {
             if (names)

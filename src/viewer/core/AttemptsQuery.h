@@ -31,7 +31,7 @@ QString Bounded(const QString &text, int limit);
 enum class Numbering { InQuery, ByPage };
 
 // What the query needs of the journal besides the filter.
-struct Journal {
+struct Context {
     JournalExtras extras;
     const JournalNames *names = nullptr; // the spellings grouped; null: every spelling stands alone
 };
@@ -41,7 +41,7 @@ struct Journal {
 // name are compared as JournalNames::Resolve gave them. Check isActive() and lastError() on it. With a limit
 // of 0 or more, only that many rows from the offset on; a page newest or oldest first numbered ByPage is
 // read along the journal's time indexes, so its cost does not grow with the journal.
-QSqlQuery Run(const QSqlDatabase &db, const Journal &journal, const JournalFilter &filter,
+QSqlQuery Run(const QSqlDatabase &db, const Context &context, const JournalFilter &filter,
     int sortColumn = AttemptColumns::Time, Qt::SortOrder order = Qt::DescendingOrder,
     Numbering numbering = Numbering::InQuery, qint64 offset = 0, qint64 limit = -1);
 // The row the query stands on.
