@@ -37,7 +37,16 @@ std::optional<AnswerGrid> AnswerGrid::Load(const QSqlDatabase &db, const Journal
     }
 
     // The attempt the figures count for each student; else the newest of theirs (the list is newest first).
-    std::vector<AttemptRow> chosen = ClassFigures::Chosen(attempts, basis);
+    const auto counted = ClassFigures::LoadChosen(db, filter, basis, error);
+    if (!counted)
+        return std::nullopt;
+    const QStringList countedIds = ClassFigures::Ids(*counted);
+    const std::set<QString> countedSet(countedIds.begin(), countedIds.end());
+    std::vector<AttemptRow> chosen;
+    for (const AttemptRow &row : attempts) {
+        if (countedSet.count(row.id) > 0)
+            chosen.push_back(row);
+    }
     std::set<std::pair<QString, QString>> seen;
     const auto keyOf = [](const AttemptRow &row) {
         return std::make_pair(NameKey::OfName(row.student), NameKey::OfClass(row.className));

@@ -10,8 +10,6 @@ namespace AttemptsQuery {
 
 using namespace AttemptsSql;
 
-namespace {
-
 std::optional<int> OptionalInt(const QVariant &value)
 {
     if (value.isNull())
@@ -26,8 +24,6 @@ QDateTime UtcTime(const QString &text)
         time.setTimeZone(QTimeZone::utc()); // stored times are UTC even without the "Z"
     return time;
 }
-
-} // namespace
 
 QString Bounded(const QString &text, int limit)
 {

@@ -25,6 +25,11 @@ constexpr int KeyLimit = 64;
 // The text up to `limit` characters, and "…" when it was longer.
 QString Bounded(const QString &text, int limit);
 
+// A stored number, none for NULL.
+std::optional<int> OptionalInt(const QVariant &value);
+// A stored time, UTC even without the "Z"; invalid when the text is no time.
+QDateTime UtcTime(const QString &text);
+
 // Where the places of retakes come from: the query itself (one pass over the whole journal), or
 // RetakeNumbers on each page read (for a window that shows its first page at once, and for AttemptsPass).
 // Sorting by the attempt column always numbers in the query.

@@ -78,15 +78,15 @@ std::optional<JournalReport> JournalReport::Build(const QSqlDatabase &db, const 
     if (filter.testSha256.isEmpty())
         return report;
 
-    const std::optional<ClassFigures> figures = ClassFigures::Load(db, filter, basis, error);
-    if (!figures)
+    const auto chosen = ClassFigures::LoadChosen(db, filter, basis, error);
+    if (!chosen)
         return std::nullopt;
-    report.figures = FiguresTable(*figures);
-    const auto stats = QuestionStats::Load(db, filter, error);
+    report.figures = FiguresTable(ClassFigures::Of(*chosen, basis));
+    const auto stats = QuestionStats::Load(db, filter, ClassFigures::Ids(*chosen), error);
     if (!stats)
         return std::nullopt;
     ReportTable questions;
-    questions.title = QStringLiteral("Вопросы");
+    questions.title = QStringLiteral("Вопросы (%1 каждого ученика)").arg(ClassFigures::BasisText(basis));
     questions.headers = QuestionTexts::Headers();
     questions.widths = {1, 10, 3, 8};
     for (const QuestionStat &stat : *stats) {

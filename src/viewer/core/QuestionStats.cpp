@@ -33,7 +33,7 @@ void FindMostChosenWrong(QuestionStat &stat)
 } // namespace
 
 std::optional<std::vector<QuestionStat>> Load(
-    const QSqlDatabase &db, const JournalFilter &filter, QString *error)
+    const QSqlDatabase &db, const JournalFilter &filter, const QStringList &attempts, QString *error)
 {
     // SQLite would walk every answer in the journal and look its attempt up, four times slower with a
     // test chosen: it begins with the filtered attempts and looks their answers up instead (a CROSS JOIN
@@ -44,7 +44,9 @@ std::optional<std::vector<QuestionStat>> Load(
     std::optional<QSqlQuery> query = RunFilteredQuery(db, filter,
         QStringLiteral("SELECT n.number, n.chosen, MAX(n.\"correct\"), COUNT(*), SUM(n.\"right\") FROM ")
             + join,
-        QStringLiteral(" GROUP BY n.number, n.chosen ORDER BY n.number, n.chosen"), error);
+        QStringLiteral(" AND ") + InList(QStringLiteral("a.id"), db.driverName())
+            + QStringLiteral(" GROUP BY n.number, n.chosen ORDER BY n.number, n.chosen"),
+        error, {JsonList(attempts)});
     if (!query)
         return std::nullopt;
     std::vector<QuestionStat> stats;

@@ -4,6 +4,7 @@
 
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 #include <array>
 #include <map>
 #include <optional>
@@ -32,11 +33,12 @@ struct MarkCounts {
 
 namespace QuestionStats {
 
-// One entry per question number that any attempt through the filter reached, in order. The filter should
-// name a test: question numbers of different tests mean different questions. None when the journal cannot
-// be read; the reason then goes to `error`.
+// One entry per question number that any of the `attempts` (ids) through the filter reached, in order: the
+// attempts the class's figures count (ClassFigures::LoadChosen), so that a retake or a restart is not counted
+// twice. The filter should name a test: question numbers of different tests mean different questions. None
+// when the journal cannot be read; the reason then goes to `error`.
 std::optional<std::vector<QuestionStat>> Load(
-    const QSqlDatabase &db, const JournalFilter &filter, QString *error);
+    const QSqlDatabase &db, const JournalFilter &filter, const QStringList &attempts, QString *error);
 std::optional<MarkCounts> LoadMarks(const QSqlDatabase &db, const JournalFilter &filter, QString *error);
 
 // The share as the teacher reads it: whole per cent, rounded ("67 %").

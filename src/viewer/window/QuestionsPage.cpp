@@ -30,8 +30,9 @@ QuestionsPage::QuestionsPage(QWidget *parent)
     contentLayout->setContentsMargins(0, 0, 0, 0);
     auto *figures = new QHBoxLayout;
     m_basis = new QComboBox(m_content);
-    m_basis->addItem(QStringLiteral("по последней попытке"), static_cast<int>(ClassFigures::Basis::Last));
-    m_basis->addItem(QStringLiteral("по лучшей попытке"), static_cast<int>(ClassFigures::Basis::Best));
+    for (const auto basis :
+        {ClassFigures::Basis::First, ClassFigures::Basis::Last, ClassFigures::Basis::Best})
+        m_basis->addItem(ClassFigures::BasisText(basis), static_cast<int>(basis));
     m_basis->setAccessibleName(QStringLiteral("Итоги считать"));
     auto *basisLabel = new QLabel(QStringLiteral("&Итоги:"), m_content);
     basisLabel->setBuddy(m_basis);
@@ -56,7 +57,8 @@ QuestionsPage::QuestionsPage(QWidget *parent)
     scroll->setMinimumHeight(
         10 * (QuestionChart::RowHeight + QuestionChart::Gap) + QuestionChart::Gap + 2 * scroll->frameWidth());
     m_marks = new MarksChart(m_content);
-    charts->addWidget(new QLabel(m_chart->accessibleName(), m_content), 0, 0);
+    m_chartTitle = new QLabel(m_chart->accessibleName(), m_content);
+    charts->addWidget(m_chartTitle, 0, 0);
     charts->addWidget(new QLabel(m_marks->accessibleName(), m_content), 0, 1);
     charts->addWidget(scroll, 1, 0);
     charts->addWidget(m_marks, 1, 1);
@@ -104,16 +106,20 @@ void QuestionsPage::Show(const QSqlDatabase &db, const JournalFilter &filter, co
         return;
     }
     QString error;
-    const auto stats = QuestionStats::Load(db, filter, &error);
-    const auto figures = stats ? ClassFigures::Load(db, filter, Basis(), &error) : std::nullopt;
-    if (!stats || !figures) {
+    const auto chosen = ClassFigures::LoadChosen(db, filter, Basis(), &error);
+    const auto stats
+        = chosen ? QuestionStats::Load(db, filter, ClassFigures::Ids(*chosen), &error) : std::nullopt;
+    if (!stats) {
         ShowNote(error);
         return;
     }
+    const ClassFigures figures = ClassFigures::Of(*chosen, Basis());
     m_content->show();
     m_chart->SetStats(*stats);
-    m_marks->SetMarks(figures->marks);
-    m_figures->setText(figures->Sentence());
+    m_marks->SetMarks(figures.marks);
+    m_figures->setText(figures.Sentence());
+    m_chartTitle->setText(
+        QStringLiteral("%1 (%2 каждого ученика)").arg(m_chart->accessibleName(), figures.BasisText()));
 
     const TestFileInfo *file = catalog ? catalog->Find(filter.testSha256) : nullptr;
     m_note->setText(QuestionTexts::Note(*stats, file, filter.testSha256));

@@ -13,9 +13,10 @@ class QTableWidget;
 class QuestionChart;
 class TestCatalog;
 
-// The page "Вопросы": for the test the filter names, the class's figures (on each student's last or best
-// attempt, as the teacher chooses), one bar per question, the students' marks, and a row per question with
-// how each option was chosen, read from the test file where the catalog has it.
+// The page "Вопросы": for the test the filter names, the class's figures (on each student's first, last or
+// best attempt, as the teacher chooses), one bar per question and a row per question with how each option was
+// chosen over the same attempts, the students' marks, the texts read from the test file where the catalog has
+// it. The charts' titles say the basis.
 class QuestionsPage : public QWidget {
 public:
     explicit QuestionsPage(QWidget *parent = nullptr);
@@ -47,6 +48,7 @@ private:
     JournalFilter m_filter;
     const TestCatalog *m_catalog = nullptr;
     QuestionChart *m_chart;
+    QLabel *m_chartTitle;
     MarksChart *m_marks;
     QTableWidget *m_table;
 };

@@ -78,7 +78,7 @@ TEST_P(QuestionStatsCase, CountsRightAnswersAndTheWrongOptionsChosen)
     filter.testSha256 = QStringLiteral("aaaa");
     filter.className = GetParam().className;
     QString error;
-    const auto stats = QuestionStats::Load(journal.Database(), filter, &error);
+    const auto stats = QuestionStats::Load(journal.Database(), filter, journal.AttemptIds(), &error);
     ASSERT_TRUE(stats) << error.toStdString();
     ASSERT_EQ(stats->size(), GetParam().questions.size());
     for (std::size_t i = 0; i < stats->size(); ++i) {
@@ -131,7 +131,7 @@ TEST(QuestionStats, AJournalWithoutAnswersTableIsAReasonNotACrash)
     TestJournal journal;
     journal.Exec("CREATE TABLE attempts (id TEXT)");
     QString error;
-    EXPECT_FALSE(QuestionStats::Load(journal.Database(), {}, &error));
+    EXPECT_FALSE(QuestionStats::Load(journal.Database(), {}, {}, &error));
     EXPECT_TRUE(error.startsWith(QStringLiteral("Не удалось прочитать журнал"))) << error.toStdString();
 }
 

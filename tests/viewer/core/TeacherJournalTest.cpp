@@ -231,6 +231,66 @@ TEST_P(TeacherJournal, NamesTypedDifferentlyAreOneStudent)
     EXPECT_EQ(figures->students, 2);
 }
 
+// The questions count the attempts the marks count, on each basis: Иванов's program ended after his first
+// answer and he began again at once on the same PC (a 3), then took the test again (a 5); Петрова wrote once.
+TEST_P(TeacherJournal, TheQuestionsCountTheAttemptsTheMarksCount)
+{
+    const std::vector<int> correct = {0, 0};
+    m_journal.Add({.startedAt = "2026-03-10T09:00:00Z",
+        .finishedAt = "2026-03-10T09:03:00Z",
+        .student = "Иванов Пётр",
+        .className = "7Б",
+        .percent = std::nullopt,
+        .mark = std::nullopt,
+        .finished = 0,
+        .chosen = {0},
+        .correct = {0}});
+    m_journal.Add({.startedAt = "2026-03-10T09:05:00Z",
+        .student = "Иванов  Петр",
+        .className = "7б",
+        .mark = 3,
+        .chosen = {0, 1},
+        .correct = correct});
+    m_journal.Add({.startedAt = "2026-03-10T09:40:00Z",
+        .student = "Иванов Пётр",
+        .className = "7Б",
+        .mark = 5,
+        .chosen = {0, 0},
+        .correct = correct});
+    m_journal.Add({.startedAt = "2026-03-10T09:02:00Z",
+        .student = "Петрова Анна",
+        .className = "7Б",
+        .mark = 4,
+        .chosen = {1, 0},
+        .correct = correct});
+    struct Expected {
+        ClassFigures::Basis basis;
+        std::array<int, 4> marks; // 2 to 5
+        int rightFirst; // of 2 who answered each question
+        int rightSecond;
+    };
+    const Expected cases[] = {
+        {ClassFigures::Basis::First, {0, 1, 1, 0}, 1, 1},
+        {ClassFigures::Basis::Last, {0, 0, 1, 1}, 1, 2},
+        {ClassFigures::Basis::Best, {0, 0, 1, 1}, 1, 2},
+    };
+    for (const Expected &c : cases) {
+        SCOPED_TRACE(ClassFigures::BasisText(c.basis).toStdString());
+        QString error;
+        const auto chosen = ClassFigures::LoadChosen(m_journal.Database(), OfTest("aaaa"), c.basis, &error);
+        ASSERT_TRUE(chosen) << error.toStdString();
+        EXPECT_EQ(ClassFigures::Of(*chosen, c.basis).marks.counts, c.marks);
+        const auto stats
+            = QuestionStats::Load(m_journal.Database(), OfTest("aaaa"), ClassFigures::Ids(*chosen), &error);
+        ASSERT_TRUE(stats) << error.toStdString();
+        ASSERT_EQ(stats->size(), 2u);
+        EXPECT_EQ((*stats)[0].answered, 2);
+        EXPECT_EQ((*stats)[0].right, c.rightFirst);
+        EXPECT_EQ((*stats)[1].answered, 2);
+        EXPECT_EQ((*stats)[1].right, c.rightSecond);
+    }
+}
+
 // A void attempt stays in the list, out of retakes and figures; restored, it counts again. Nothing is
 // deleted: every ruling is a row of its own.
 TEST_P(TeacherJournal, AVoidAttemptIsOutOfEveryFigureUntilRestored)
@@ -281,7 +341,7 @@ TEST_P(TeacherJournal, AVoidAttemptIsOutOfEveryFigureUntilRestored)
     ASSERT_TRUE(figures) << error.toStdString();
     EXPECT_EQ(figures->marks.Of(5), 0);
     EXPECT_EQ(figures->marks.Of(3), 1);
-    auto stats = QuestionStats::Load(db, test, &error);
+    auto stats = QuestionStats::Load(db, test, m_journal.AttemptIds(), &error);
     ASSERT_TRUE(stats) << error.toStdString();
     ASSERT_EQ(stats->size(), 1u);
     EXPECT_EQ(stats->front().answered, 1);
@@ -362,7 +422,7 @@ TEST_P(TeacherJournal, ThePrintoutCarriesTheTestClassDatesFiguresAndQuestions)
                     QStringList {"Средний балл", "4,50"})
         != report->figures->rows.end());
     ASSERT_TRUE(report->questions);
-    EXPECT_EQ(report->questions->title, QStringLiteral("Вопросы"));
+    EXPECT_EQ(report->questions->title, QStringLiteral("Вопросы (по последней попытке каждого ученика)"));
     ASSERT_EQ(report->questions->rows.size(), 2u);
     EXPECT_TRUE(report->questions->Tinted(1)); // nobody got it right
     EXPECT_FALSE(report->questions->Tinted(0));

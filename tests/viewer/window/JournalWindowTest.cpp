@@ -158,17 +158,25 @@ TEST_F(JournalWindowTest, ShowsHowEachQuestionWentWithTheTextsOfTheFile)
     QTableWidget *table = window.QuestionTable();
     ASSERT_EQ(table->rowCount(), 2);
     EXPECT_EQ(table->item(0, 1)->text(), QStringLiteral("Столица Франции?"));
-    EXPECT_EQ(table->item(0, 2)->text(), QStringLiteral("75 % (3 из 4)"));
-    EXPECT_EQ(table->item(1, 2)->text(), QStringLiteral("25 % (1 из 4)"));
+    // Each student once, on the first attempt as a lesson's analysis counts: Иванов's retake (his right
+    // river) is not counted, in the questions as in the marks.
+    EXPECT_EQ(table->item(0, 2)->text(), QStringLiteral("67 % (2 из 3)"));
+    EXPECT_EQ(table->item(1, 2)->text(), QStringLiteral("0 % (0 из 3)"));
     // In 7Б two chose Дон and one Волга for the river.
     EXPECT_EQ(table->item(1, 3)->text(),
-        QStringLiteral("1) Нил — 1 (верный)\n2) Волга — 1\n3) Дон — 2 ← чаще всего выбранный неверный"));
+        QStringLiteral("1) Нил — 0 (верный)\n2) Волга — 1\n3) Дон — 2 ← чаще всего выбранный неверный"));
     EXPECT_TRUE(window.QuestionNote()->text().contains(
-        QStringLiteral("Труднее всего оказался вопрос 2: верно 25 %.")));
+        QStringLiteral("Труднее всего оказался вопрос 2: верно 0 %.")));
     EXPECT_EQ(window.Questions()->accessibleDescription(),
-        QStringLiteral("вопрос 1 — 75 % верно; вопрос 2 — 25 % верно."));
-    // Each student once, on the last attempt: Петрова and Орлов got 2; Иванов's second attempt 5 (his first,
-    // a 2, is not counted).
+        QStringLiteral("вопрос 1 — 67 % верно; вопрос 2 — 0 % верно."));
+    EXPECT_EQ(window.Marks()->accessibleDescription(),
+        QStringLiteral("Оценки: «2» — 3, «3» — 0, «4» — 0, «5» — 0."));
+    EXPECT_TRUE(
+        window.QuestionsTab()->Figures()->text().startsWith(QStringLiteral("Итоги по первой попытке")));
+
+    // On the last attempts Иванов counts with his 5, and his right river with it.
+    window.QuestionsTab()->SetBasis(ClassFigures::Basis::Last);
+    EXPECT_EQ(table->item(1, 2)->text(), QStringLiteral("33 % (1 из 3)"));
     EXPECT_EQ(window.Marks()->accessibleDescription(),
         QStringLiteral("Оценки: «2» — 2, «3» — 0, «4» — 0, «5» — 1."));
 }
@@ -182,7 +190,7 @@ TEST_F(JournalWindowTest, WithoutTheFileTheQuestionsHaveNumbers)
     ASSERT_EQ(window.QuestionTable()->rowCount(), 2);
     EXPECT_EQ(window.QuestionTable()->item(0, 1)->text(), QStringLiteral("вопрос 1"));
     EXPECT_EQ(window.QuestionTable()->item(1, 3)->text(),
-        QStringLiteral("1) 2 (верный)\n2) 1\n3) 2 ← чаще всего выбранный неверный"));
+        QStringLiteral("1) 1 (верный)\n2) 1\n3) 2 ← чаще всего выбранный неверный"));
     EXPECT_TRUE(window.TestBox()->currentText().startsWith(QStringLiteral("тест ") + m_test.left(8)));
 }
 
@@ -206,7 +214,8 @@ TEST_F(JournalWindowTest, ExportsAndPrintsTheFilteredListInFull)
     const QString figures = QString::fromUtf8(written.mid(expected.Bytes().size()));
     EXPECT_TRUE(figures.startsWith(QStringLiteral("\r\nИтоги"))) << figures.toStdString();
     EXPECT_TRUE(figures.contains(QStringLiteral("\r\nУчеников;3\r\n"))) << figures.toStdString();
-    EXPECT_TRUE(figures.contains(QStringLiteral("\r\nСредний балл;3,00\r\n"))) << figures.toStdString();
+    EXPECT_TRUE(figures.contains(QStringLiteral("\r\nСредний балл;2,00\r\n")))
+        << figures.toStdString(); // first attempts
 
     const QString pdfPath = folder.filePath(QStringLiteral("журнал.pdf"));
     ASSERT_TRUE(window.SavePdf(pdfPath, &error)) << error.toStdString();
@@ -364,6 +373,7 @@ TEST_F(JournalWindowTest, AVoidAttemptIsGreyedAndOutOfTheFigures)
     window.OpenJournal();
     window.ClassBox()->setCurrentIndex(window.ClassBox()->findText(QStringLiteral("7Б")));
     window.Tabs()->setCurrentIndex(1);
+    window.QuestionsTab()->SetBasis(ClassFigures::Basis::Last); // where the void retake would count
     const QString before = window.QuestionsTab()->Figures()->text();
     EXPECT_TRUE(before.contains(QStringLiteral("учеников 3; «5» — 1"))) << before.toStdString();
 
@@ -399,7 +409,7 @@ TEST_F(JournalWindowTest, AVoidAttemptIsGreyedAndOutOfTheFigures)
     EXPECT_EQ(window.QuestionsTab()->Figures()->text(), before);
 
     // On the best attempts instead of the last: the page counts again at once.
-    window.QuestionsTab()->BasisBox()->setCurrentIndex(1);
+    window.QuestionsTab()->BasisBox()->setCurrentIndex(2);
     EXPECT_TRUE(
         window.QuestionsTab()->Figures()->text().startsWith(QStringLiteral("Итоги по лучшей попытке")))
         << window.QuestionsTab()->Figures()->text().toStdString();
@@ -424,7 +434,7 @@ TEST_F(JournalWindowTest, ExportsTheStudentsAgainstTheQuestions)
     QStringList rows = lines.mid(1);
     std::sort(rows.begin(), rows.end());
     EXPECT_TRUE(rows[0].startsWith(QStringLiteral("Иванов Пётр;7Б;"))) << rows[0].toStdString();
-    EXPECT_TRUE(rows[0].endsWith(QStringLiteral(";1;1"))) << rows[0].toStdString(); // his last, the 5
+    EXPECT_TRUE(rows[0].endsWith(QStringLiteral(";1;0"))) << rows[0].toStdString(); // his first, the 2
     EXPECT_TRUE(rows[1].endsWith(QStringLiteral(";0;0"))) << rows[1].toStdString(); // Орлов
     EXPECT_TRUE(rows[2].endsWith(QStringLiteral(";1;0"))) << rows[2].toStdString(); // Петрова
 
