@@ -13,24 +13,23 @@ bool QuestionStat::IsMostChosenWrong(int option) const
 
 namespace QuestionStats {
 
-namespace {
-
-void FindMostChosenWrong(QuestionStat &stat)
+std::vector<int> MostChosenWrong(const QuestionStat &stat)
 {
     int most = 0;
+    std::vector<int> options;
     for (const auto &[option, count] : stat.chosen) {
-        if (option >= 0 && option != stat.correctOption)
-            most = std::max(most, count);
+        if (option < 0 || option == stat.correctOption || count < most)
+            continue;
+        if (count > most)
+            options.clear();
+        most = count;
+        options.push_back(option);
     }
-    if (most == 0)
-        return;
-    for (const auto &[option, count] : stat.chosen) {
-        if (option >= 0 && option != stat.correctOption && count == most)
-            stat.mostChosenWrong.push_back(option);
-    }
+    // Several wrong options chosen once each point at no common mistake, only at slips.
+    if (most == 1 && options.size() > 1)
+        options.clear();
+    return options;
 }
-
-} // namespace
 
 std::optional<std::vector<QuestionStat>> Load(
     const QSqlDatabase &db, const JournalFilter &filter, const QStringList &attempts, QString *error)
@@ -64,7 +63,7 @@ std::optional<std::vector<QuestionStat>> Load(
         stat.right += query->value(4).toInt();
     }
     for (QuestionStat &stat : stats)
-        FindMostChosenWrong(stat);
+        stat.mostChosenWrong = MostChosenWrong(stat);
     return stats;
 }
 

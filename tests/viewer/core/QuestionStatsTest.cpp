@@ -95,14 +95,14 @@ TEST_P(QuestionStatsCase, CountsRightAnswersAndTheWrongOptionsChosen)
 
 INSTANTIATE_TEST_SUITE_P(Cases, QuestionStatsCase,
     testing::Values(
-        // The tie of two wrong options marks both; a question without a correct option is answered right by
-        // choosing none, and there every chosen option is a wrong one, while "none" never is.
+        // Two wrong options chosen once each mark neither; a question without a correct option is answered
+        // right by choosing none, and there every chosen option is a wrong one, while "none" never is.
         StatsCase {"OneClass", QStringLiteral("7Б"),
-            {{4, 2, {0, 3}, {{0, 1}, {1, 2}, {3, 1}}}, {4, 1, {2}, {{0, 1}, {1, 1}, {2, 2}}},
+            {{4, 2, {}, {{0, 1}, {1, 2}, {3, 1}}}, {4, 1, {2}, {{0, 1}, {1, 1}, {2, 2}}},
                 {3, 2, {0}, {{-1, 2}, {0, 1}}}}},
         StatsCase {"EveryClass", std::nullopt,
-            {{5, 2, {0, 2, 3}, {{0, 1}, {1, 2}, {2, 1}, {3, 1}}}, {5, 1, {2}, {{0, 1}, {1, 1}, {2, 3}}},
-                {4, 2, {0, 1}, {{-1, 2}, {0, 1}, {1, 1}}}}},
+            {{5, 2, {}, {{0, 1}, {1, 2}, {2, 1}, {3, 1}}}, {5, 1, {2}, {{0, 1}, {1, 1}, {2, 3}}},
+                {4, 2, {}, {{-1, 2}, {0, 1}, {1, 1}}}}},
         StatsCase {"NobodyOfTheClass", QStringLiteral("9А"), {}}),
     [](const testing::TestParamInfo<StatsCase> &info) { return std::string(info.param.name); });
 
@@ -118,6 +118,37 @@ TEST(QuestionStats, CountsTheMarksOfFinishedAttemptsOnly)
     ASSERT_TRUE(marks) << error.toStdString();
     EXPECT_EQ(marks->counts, (std::array<int, 4> {1, 2, 0, 0})); // s4's 5 was broken off
 }
+
+struct WrongCase {
+    const char *name;
+    int correct;
+    std::map<int, int> chosen;
+    std::vector<int> most;
+};
+
+void PrintTo(const WrongCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+class MostChosenWrong : public testing::TestWithParam<WrongCase> { };
+
+TEST_P(MostChosenWrong, MarksACommonMistakeNotSlips)
+{
+    QuestionStat stat;
+    stat.correctOption = GetParam().correct;
+    stat.chosen = GetParam().chosen;
+    EXPECT_EQ(QuestionStats::MostChosenWrong(stat), GetParam().most);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, MostChosenWrong,
+    testing::Values(WrongCase {"OneAheadOfTheRest", 0, {{0, 5}, {1, 3}, {2, 1}}, {1}},
+        WrongCase {"TieOfTwosMarksBoth", 0, {{0, 1}, {1, 2}, {2, 2}, {3, 1}}, {1, 2}},
+        WrongCase {"TieOfOnesMarksNone", 1, {{0, 1}, {1, 4}, {2, 1}, {3, 1}}, {}},
+        WrongCase {"OneWrongChosenOnce", 1, {{0, 1}, {1, 4}}, {0}},
+        WrongCase {"OnlyTheCorrectOne", 1, {{1, 4}, {-1, 2}}, {}},
+        WrongCase {"NoneChosenIsNoOption", 2, {{-1, 3}, {0, 1}}, {0}}),
+    [](const testing::TestParamInfo<WrongCase> &info) { return std::string(info.param.name); });
 
 TEST(QuestionStats, ShareIsWholePerCentRounded)
 {
