@@ -3,6 +3,7 @@
 #include "viewer/core/AttemptsQuery.h"
 #include "viewer/core/CsvExport.h"
 #include "viewer/core/JournalReport.h"
+#include "viewer/core/SaveNames.h"
 #include "viewer/window/CommandKeys.h"
 #include "viewer/window/ListProgress.h"
 #include "viewer/window/PasswordDialog.h"
@@ -245,12 +246,19 @@ void JournalWindow::WithProgress(
     m_busy = false;
 }
 
+QString JournalWindow::DefaultName(const QString &kind, const QString &suffix) const
+{
+    const JournalFilter filter = Filter();
+    return SaveNames::Default(
+        kind, filter, TestNamesNow().Of(filter.testSha256), QDate::currentDate(), suffix);
+}
+
 void JournalWindow::AskExportCsv()
 {
     if (m_state.kind != JournalState::Ready)
         return;
     const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Экспорт в CSV"),
-        QStringLiteral("журнал.csv"), QStringLiteral("Таблица CSV (*.csv)"));
+        DefaultName(QStringLiteral("журнал"), QStringLiteral("csv")), QStringLiteral("Таблица CSV (*.csv)"));
     if (path.isEmpty())
         return;
     ExportCsvShowing(path);
@@ -283,7 +291,7 @@ void JournalWindow::AskExportGrid()
         return;
     }
     const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Экспорт ответов учеников в CSV"),
-        QStringLiteral("ответы.csv"), QStringLiteral("Таблица CSV (*.csv)"));
+        DefaultName(QStringLiteral("ответы"), QStringLiteral("csv")), QStringLiteral("Таблица CSV (*.csv)"));
     if (path.isEmpty())
         return;
     if (ExportGrid(path, &error))
@@ -296,8 +304,8 @@ void JournalWindow::AskSavePdf()
 {
     if (m_state.kind != JournalState::Ready)
         return;
-    const QString path = QFileDialog::getSaveFileName(
-        this, QStringLiteral("Сохранить в PDF"), QStringLiteral("журнал.pdf"), QStringLiteral("PDF (*.pdf)"));
+    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Сохранить в PDF"),
+        DefaultName(QStringLiteral("журнал"), QStringLiteral("pdf")), QStringLiteral("PDF (*.pdf)"));
     if (path.isEmpty())
         return;
     SavePdfShowing(path);

@@ -88,6 +88,8 @@ private:
     void ShowMessage(const QString &text);
     void ApplyFilter();
     void RefreshQuestions();
+    // What the save dialog offers: the kind of file, the class, the test and the day (SaveNames).
+    QString DefaultName(const QString &kind, const QString &suffix) const;
     void AskExportCsv();
     void AskExportGrid();
     // Stores the keys of the test files read into the journal where it may, and names the tests.
