@@ -43,8 +43,11 @@ private:
     void Reset();
     void Changed();
     QString TestLabel(const QString &sha256) const;
+    // Each test's count of attempts in the test box, of the class chosen (all classes: of every class).
+    void CountTests();
 
     const TestCatalog *m_catalog;
+    QSqlDatabase m_db; // the journal the choices were filled from
     bool m_filling = false; // the controls are being set: no `changed` meanwhile
     QComboBox *m_classBox;
     QComboBox *m_testBox;

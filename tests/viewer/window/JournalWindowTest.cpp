@@ -135,7 +135,14 @@ TEST_F(JournalWindowTest, ListsEveryAttemptAndNarrowsItByTheControls)
     EXPECT_TRUE(window.Model()->index(1, 0).data(AttemptsModel::RetakeRole).toBool());
     EXPECT_EQ(window.Model()->index(1, AttemptColumns::Attempt).data().toString(), QStringLiteral("2 из 2"));
 
+    // The test's count of attempts is of the class chosen.
+    EXPECT_TRUE(window.TestBox()->currentText().endsWith(QStringLiteral(" — попыток: 5")));
+    window.ClassBox()->setCurrentIndex(window.ClassBox()->findText(QStringLiteral("7А")));
+    EXPECT_TRUE(window.TestBox()->currentText().endsWith(QStringLiteral(" — попыток: 1")))
+        << window.TestBox()->currentText().toStdString();
+
     window.ClassBox()->setCurrentIndex(window.ClassBox()->findText(QStringLiteral("7Б")));
+    EXPECT_TRUE(window.TestBox()->currentText().endsWith(QStringLiteral(" — попыток: 4")));
     EXPECT_EQ(Students(window), (QStringList {"Иванов Пётр", "Орлов Иван", "Петрова Анна", "Иванов Пётр"}));
     window.SearchBox()->setText(QStringLiteral("ИВАН"));
     EXPECT_EQ(Students(window), (QStringList {"Иванов Пётр", "Орлов Иван", "Иванов Пётр"}));
