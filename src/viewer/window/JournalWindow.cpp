@@ -9,6 +9,7 @@
 #include "viewer/window/PasswordDialog.h"
 
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPrintDialog>
@@ -57,6 +58,7 @@ JournalWindow::JournalWindow(const std::optional<QString> &journalUri, TestCatal
     m_pages->addWidget(content);
     m_messages = new MessagePage(m_pages);
     connect(m_messages, &MessagePage::retry, this, [this] { OpenJournal(); });
+    connect(m_messages, &MessagePage::chooseFile, this, [this] { AskJournalFile(); });
     m_pages->addWidget(m_messages);
 
     BuildMenus();
@@ -120,8 +122,29 @@ bool JournalWindow::ShowsMessage() const
 
 void JournalWindow::ShowMessage(const QString &text)
 {
-    m_messages->Show(text);
+    // No journal named, or a file that is not there or holds no journal: the teacher may know where it is.
+    const bool file = !m_state.uri || m_state.uri->kind == JournalUri::Kind::Sqlite;
+    const bool offerFile = m_state.kind == JournalState::NotSet
+        || (file && (m_state.kind == JournalState::CannotOpen || m_state.kind == JournalState::NoJournal));
+    m_messages->Show(text, offerFile);
     m_pages->setCurrentIndex(MessagesPage);
+}
+
+void JournalWindow::AskJournalFile()
+{
+    const QString folder = m_state.uri && m_state.uri->kind == JournalUri::Kind::Sqlite
+        ? QFileInfo(m_state.uri->path).path()
+        : QString();
+    const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("Файл журнала"), folder,
+        QStringLiteral("Журнал результатов (*.sqlite *.db);;Все файлы (*)"));
+    if (!path.isEmpty())
+        OpenJournalFile(path);
+}
+
+void JournalWindow::OpenJournalFile(const QString &path)
+{
+    m_journalUri = QStringLiteral("sqlite:") + path;
+    OpenJournal();
 }
 
 void JournalWindow::OpenJournal()

@@ -39,6 +39,8 @@ public:
     void SetPlaces(JournalPlaces places) { m_places = std::move(places); }
     // Opens the journal anew and shows its attempts, or why they cannot be shown.
     void OpenJournal();
+    // Opens this SQLite file as the journal from now on, as "Выбрать файл журнала…" does.
+    void OpenJournalFile(const QString &path);
     const JournalState &State() const { return m_state; }
 
     // The filter as the controls set it.
@@ -65,6 +67,7 @@ public:
     AttemptsModel *Model() const { return m_attempts->Model(); }
     QTableView *Table() const { return m_attempts->Table(); }
     QLabel *Message() const { return m_messages->Label(); }
+    MessagePage *Messages() const { return m_messages; }
     QComboBox *ClassBox() const { return m_filters->ClassBox(); }
     QComboBox *TestBox() const { return m_filters->TestBox(); }
     QLineEdit *SearchBox() const { return m_filters->SearchBox(); }
@@ -86,6 +89,7 @@ private:
     QSqlDatabase Database() const;
     void CloseJournal();
     void ShowMessage(const QString &text);
+    void AskJournalFile();
     void ApplyFilter();
     void RefreshQuestions();
     // What the save dialog offers: the kind of file, the class, the test and the day (SaveNames).

@@ -240,6 +240,7 @@ struct StateCase {
     JournalState::Kind kind;
     const char *says;
     std::function<std::optional<QString>(TestJournal &)> prepare; // makes the journal, gives "--journal"
+    bool offersFile = false; // "Выбрать файл журнала…": no journal named, or a file not found or not one
 };
 
 void PrintTo(const StateCase &c, std::ostream *out)
@@ -261,8 +262,21 @@ TEST_P(JournalWindowState, SaysWhyInTheWindow)
     EXPECT_TRUE(window.ShowsMessage());
     EXPECT_TRUE(window.Message()->text().contains(QString::fromUtf8(GetParam().says)))
         << window.Message()->text().toStdString();
+    EXPECT_EQ(window.Messages()->FileButton()->isVisibleTo(window.Messages()), GetParam().offersFile);
     window.OpenJournal(); // "Открыть журнал снова" on the same state
     EXPECT_TRUE(window.ShowsMessage());
+
+    // The file the teacher chooses is the journal from then on.
+    if (GetParam().offersFile) {
+        TestJournal found(Backend::Sqlite, QStringLiteral("found"));
+        found.CreateSchema();
+        found.Add({.startedAt = "2026-03-10T09:00:00Z", .student = "Первая", .className = "5А"});
+        window.OpenJournalFile(found.Uri().path);
+        EXPECT_FALSE(window.ShowsMessage()) << window.Message()->text().toStdString();
+        EXPECT_EQ(window.Model()->rowCount(), 1);
+        window.OpenJournal();
+        EXPECT_EQ(window.Model()->rowCount(), 1);
+    }
 }
 
 std::optional<QString> JournalOf(TestJournal &journal)
@@ -272,20 +286,22 @@ std::optional<QString> JournalOf(TestJournal &journal)
 
 INSTANTIATE_TEST_SUITE_P(Cases, JournalWindowState,
     testing::Values(StateCase {"NoSetting", JournalState::NotSet, "Журнал не задан",
-                        [](TestJournal &) { return std::optional<QString>(); }},
+                        [](TestJournal &) { return std::optional<QString>(); }, true},
         StateCase {"BadSetting", JournalState::BadSetting, "",
             [](TestJournal &) { return std::optional<QString>("ftp://server/journal"); }},
         StateCase {"NoSuchFile", JournalState::CannotOpen, "не найден",
             [](TestJournal &journal) {
                 return std::optional<QString>(journal.UriText() + QStringLiteral(".нет"));
-            }},
+            },
+            true},
         StateCase {"ServerUnreachable", JournalState::CannotOpen, "Не удалось подключиться к серверу журнала",
             [](TestJournal &) { return std::optional<QString>("postgresql://teacher@127.0.0.1:1/journal"); }},
         StateCase {"NoTables", JournalState::NoJournal, "нет журнала результатов",
             [](TestJournal &journal) {
                 journal.Exec("CREATE TABLE other (x INTEGER)");
                 return JournalOf(journal);
-            }},
+            },
+            true},
         StateCase {"MissingTable", JournalState::MissingTable, "таблицы «answers» нет",
             [](TestJournal &journal) {
                 journal.CreateSchema();
