@@ -133,14 +133,35 @@ void PagedSheet::WrappedRow(const QStringList &cells, const QColor &tint)
     for (qsizetype column = 0; column < columns; ++column) {
         const auto at = static_cast<std::size_t>(column);
         const double width = std::max(1.0, m_columns[at + 1] - m_columns[at] - 2 * padding);
-        const QRectF needed = metrics.boundingRect(
-            QRectF(0, 0, width, 1e9), Qt::TextWordWrap | Qt::TextWrapAnywhere, cells[column]);
-        height = std::max(height, needed.height() + 2 * padding);
+        const qsizetype lines = WrapLines(cells[column], m_font, m_painter.device(), width).size();
+        height = std::max(height, static_cast<double>(lines) * metrics.lineSpacing() + 2 * padding);
     }
     // A cell longer than a page is cut at the page's foot, under its header row.
     height = std::min(height, std::max(m_rowHeight, m_page.height() - 2 * m_rowHeight));
     Room(height);
     DrawRow(cells, tint, false, false, height);
+}
+
+QStringList PagedSheet::WrapLines(const QString &text, const QFont &font, QPaintDevice *device, double width)
+{
+    QStringList lines;
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    for (const QString &paragraph : text.split(QLatin1Char('\n'))) {
+        QTextLayout layout(paragraph, font, device);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        bool any = false;
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(width);
+            lines << paragraph.mid(line.textStart(), line.textLength()).trimmed();
+            any = true;
+        }
+        layout.endLayout();
+        if (!any)
+            lines << QString(); // an empty line keeps its place
+    }
+    return lines;
 }
 
 void PagedSheet::PageBreak()
@@ -182,8 +203,13 @@ void PagedSheet::DrawRow(const QStringList &cells, const QColor &tint, bool bold
                 m_columns[at + 1] - m_columns[at] - 2 * padding, height - 2 * padding);
             m_painter.save();
             m_painter.setClipRect(cell);
-            m_painter.drawText(
-                cell, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap | Qt::TextWrapAnywhere, cells[column]);
+            double top = cell.top();
+            for (const QString &line :
+                WrapLines(cells[column], m_painter.font(), m_painter.device(), cell.width())) {
+                m_painter.drawText(QRectF(cell.left(), top, cell.width(), metrics.lineSpacing()),
+                    Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, line);
+                top += metrics.lineSpacing();
+            }
             m_painter.restore();
         } else {
             const QRectF cell(

@@ -7,6 +7,7 @@
 #include <vector>
 
 class QPagedPaintDevice;
+class QPaintDevice;
 
 // Text laid out down the pages of a printer or a PDF file as it comes, a line or a table row at a time, so
 // that a list of any length needs the memory of one page. A table's header row comes again at the top of
@@ -38,6 +39,10 @@ public:
     // What follows starts on a page of its own (nothing happens on a page still empty).
     void PageBreak();
     int Pages() const { return m_pages; }
+
+    // The lines a text takes in `width` on `device`: each of its own lines broken between words, inside a
+    // word only where that word alone is wider than the width.
+    static QStringList WrapLines(const QString &text, const QFont &font, QPaintDevice *device, double width);
 
 private:
     void NewPage();
