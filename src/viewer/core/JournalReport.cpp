@@ -5,6 +5,8 @@
 #include "viewer/core/QuestionTexts.h"
 #include "viewer/core/ShownText.h"
 
+#include <array>
+
 namespace {
 
 QString Date(QDate date)
@@ -38,21 +40,26 @@ ReportTable JournalReport::FiguresTable(const ClassFigures &figures)
     return table;
 }
 
-ReportTable JournalReport::AttemptsTable()
+ReportTable JournalReport::AttemptsTable(const JournalFilter &filter)
 {
+    // Time, student, class, test, correct, per cent, mark, outcome, PC, attempt.
+    constexpr std::array<double, AttemptColumns::Count> Widths = {11, 18, 6, 16, 7, 6, 6, 12, 9, 7};
     ReportTable table;
     table.title = QStringLiteral("Попытки");
-    for (int column = 0; column < AttemptColumns::Count; ++column)
+    for (int column = 0; column < AttemptColumns::Count; ++column) {
+        if (column == AttemptColumns::Test && !filter.testSha256.isEmpty())
+            continue;
+        table.columns.push_back(column);
         table.headers << AttemptColumns::Header(column);
-    // Time, student, class, test, correct, per cent, mark, outcome, PC, attempt.
-    table.widths = {11, 18, 6, 16, 7, 6, 6, 12, 9, 7};
+        table.widths.push_back(Widths[static_cast<std::size_t>(column)]);
+    }
     return table;
 }
 
 void JournalReport::AddAttempt(ReportTable &table, const AttemptRow &attempt)
 {
     QStringList cells;
-    for (int column = 0; column < AttemptColumns::Count; ++column)
+    for (const int column : table.columns)
         cells << AttemptColumns::Text(attempt, column);
     table.rows.push_back(std::move(cells));
     table.tinted.resize(table.rows.size());

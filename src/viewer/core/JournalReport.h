@@ -21,6 +21,7 @@ struct ReportTable {
     std::vector<QStringList> rows;
     std::vector<bool> tinted; // per row: drawn on the tint of what asks for a look; may be shorter
     std::vector<bool> greyed; // per row: drawn grey, set aside; may be shorter
+    std::vector<int> columns; // a table of attempts: the list's columns it has, in order
 
     bool Tinted(std::size_t row) const { return row < tinted.size() && tinted[row]; }
     bool Greyed(std::size_t row) const { return row < greyed.size() && greyed[row]; }
@@ -41,8 +42,9 @@ struct JournalReport {
         ClassFigures::Basis basis, const TestNames &names, const TestFileInfo *file, QString *error);
     // The class's figures as a table of two columns.
     static ReportTable FiguresTable(const ClassFigures &figures);
-    // The attempts list's columns, without rows.
-    static ReportTable AttemptsTable();
+    // The attempts list's columns, without rows; without «Тест» when the filter names the test, which the
+    // heading says once.
+    static ReportTable AttemptsTable(const JournalFilter &filter = {});
     // Adds an attempt to a table made by AttemptsTable, as the list shows it.
     static void AddAttempt(ReportTable &table, const AttemptRow &attempt);
 };

@@ -50,7 +50,7 @@ Outcome Print(QPrinter &printer, const QSqlDatabase &db, const JournalFilter &fi
     if (report.figures)
         PutTable(sheet, *report.figures);
     // The attempts go one by one from the query onto the pages: only the row at hand is kept.
-    ReportTable attempts = JournalReport::AttemptsTable();
+    ReportTable attempts = JournalReport::AttemptsTable(filter);
     sheet.Line(attempts.title, true);
     sheet.BeginTable(attempts.headers, attempts.widths);
     qint64 rows = 0;

@@ -427,6 +427,14 @@ TEST_P(TeacherJournal, ThePrintoutCarriesTheTestClassDatesFiguresAndQuestions)
     EXPECT_TRUE(report->questions->Tinted(1)); // nobody got it right
     EXPECT_FALSE(report->questions->Tinted(0));
 
+    // The list under a heading that names the test has no column repeating it.
+    ReportTable attempts = JournalReport::AttemptsTable(filter);
+    EXPECT_FALSE(attempts.headers.contains(QStringLiteral("Тест")));
+    JournalReport::AddAttempt(attempts, AttemptRow {});
+    EXPECT_EQ(attempts.rows.back().size(), attempts.headers.size());
+    EXPECT_EQ(attempts.widths.size(), static_cast<std::size_t>(attempts.headers.size()));
+    EXPECT_TRUE(JournalReport::AttemptsTable({}).headers.contains(QStringLiteral("Тест")));
+
     // Without a test chosen the printout is the list alone.
     const auto every
         = JournalReport::Build(m_journal.Database(), {}, ClassFigures::Basis::Last, names, nullptr, &error);
