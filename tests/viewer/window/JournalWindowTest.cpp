@@ -16,12 +16,14 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
@@ -153,6 +155,35 @@ TEST_F(JournalWindowTest, ListsEveryAttemptAndNarrowsItByTheControls)
     EXPECT_EQ(window.FilterTitle(),
         QStringLiteral("Журнал результатов: %1, с 11.03.2026")
             .arg(window.TestBox()->currentText().section(" — ", 0, 0)));
+}
+
+// The list fits a small school screen, maximized, and gives a wide one's room to the names and the tests;
+// no short column wraps its text.
+TEST_F(JournalWindowTest, TheListFitsTheScreen)
+{
+    JournalWindow window(Arguments(), &m_catalog);
+    window.OpenJournal();
+    for (const QSize screen : {QSize(1024, 768), QSize(1920, 1080)}) {
+        SCOPED_TRACE(screen.width());
+        window.resize(screen);
+        window.show();
+        QCoreApplication::processEvents();
+        QTableView *table = window.Table();
+        QHeaderView *header = table->horizontalHeader();
+        EXPECT_LE(header->length(), table->viewport()->width()); // «Попытка» not past the right edge
+        const QFontMetrics metrics(table->font());
+        for (const auto &[column, text] : {std::pair {AttemptColumns::Correct, "12 из 12"},
+                 std::pair {AttemptColumns::Time, "10.03.2026 12:00"},
+                 std::pair {AttemptColumns::Attempt, "2 из 2"}})
+            EXPECT_GT(header->sectionSize(column), metrics.horizontalAdvance(QString::fromUtf8(text)))
+                << text;
+        EXPECT_LT(header->sectionSize(AttemptColumns::Attempt), screen.width() / 10);
+        const QString test = window.Model()->index(0, AttemptColumns::Test).data().toString();
+        if (screen.width() >= 1920) {
+            EXPECT_GT(header->sectionSize(AttemptColumns::Test), metrics.horizontalAdvance(test));
+        }
+        window.hide();
+    }
 }
 
 TEST_F(JournalWindowTest, ShowsHowEachQuestionWentWithTheTextsOfTheFile)
