@@ -111,8 +111,9 @@ void FilterBar::Changed()
 void FilterBar::FillChoices(const QSqlDatabase &db)
 {
     m_filling = true;
-    const QVariant chosenClass = m_classBox->currentData();
-    const QVariant chosenTest = m_testBox->currentData();
+    const bool first = m_classBox->count() == 0;
+    const QVariant chosenClass = first ? m_wantedClass : m_classBox->currentData();
+    const QVariant chosenTest = first ? m_wantedTest : m_testBox->currentData();
     m_classBox->clear();
     m_classBox->addItem(QStringLiteral("все классы"));
     for (const QString &name : FilterChoices::Classes(db))
@@ -147,6 +148,12 @@ void FilterBar::CountTests()
                 .arg(TestLabel(sha256))
                 .arg(found == counts.end() ? 0 : found->second));
     }
+}
+
+void FilterBar::Want(const std::optional<QString> &className, const QString &testSha256)
+{
+    m_wantedClass = className ? QVariant(*className) : QVariant();
+    m_wantedTest = testSha256.isEmpty() ? QVariant() : QVariant(testSha256);
 }
 
 void FilterBar::Reset()

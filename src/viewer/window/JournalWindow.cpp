@@ -8,6 +8,7 @@
 #include "viewer/window/ListProgress.h"
 #include "viewer/window/PasswordDialog.h"
 
+#include <QComboBox>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMenuBar>
@@ -15,6 +16,8 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QScrollBar>
+#include <QSettings>
+#include <QSplitter>
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -73,6 +76,52 @@ JournalWindow::JournalWindow(const std::optional<QString> &journalUri, TestCatal
             Poll();
     });
     m_poll->start();
+}
+
+void JournalWindow::SetMemory(const JournalPlaces::Settings &place)
+{
+    m_memory = place;
+    QSettings settings(place.path, place.format);
+    settings.beginGroup(QStringLiteral("viewer"));
+    if (const QByteArray geometry = settings.value(QStringLiteral("geometry")).toByteArray();
+        !geometry.isEmpty())
+        restoreGeometry(geometry);
+    if (const QByteArray split = settings.value(QStringLiteral("questions_split")).toByteArray();
+        !split.isEmpty())
+        m_questions->Splitter()->restoreState(split);
+    const QVariant className = settings.value(QStringLiteral("class"));
+    m_filters->Want(className.isValid() ? std::optional<QString>(className.toString()) : std::nullopt,
+        settings.value(QStringLiteral("test")).toString());
+    bool known = false;
+    const int basis = settings.value(QStringLiteral("basis")).toInt(&known);
+    if (known)
+        m_questions->SetBasis(static_cast<ClassFigures::Basis>(basis));
+}
+
+void JournalWindow::Remember() const
+{
+    if (!m_memory)
+        return;
+    QSettings settings(m_memory->path, m_memory->format);
+    settings.beginGroup(QStringLiteral("viewer"));
+    settings.setValue(QStringLiteral("geometry"), saveGeometry());
+    settings.setValue(QStringLiteral("questions_split"), m_questions->Splitter()->saveState());
+    // Only what the journal offered: a journal that could not be shown leaves the last choice as it was.
+    if (m_filters->ClassBox()->count() > 0) {
+        const JournalFilter filter = Filter();
+        if (filter.className)
+            settings.setValue(QStringLiteral("class"), *filter.className);
+        else
+            settings.remove(QStringLiteral("class"));
+        settings.setValue(QStringLiteral("test"), filter.testSha256);
+    }
+    settings.setValue(QStringLiteral("basis"), static_cast<int>(m_questions->Basis()));
+}
+
+void JournalWindow::closeEvent(QCloseEvent *event)
+{
+    Remember();
+    QMainWindow::closeEvent(event);
 }
 
 JournalWindow::~JournalWindow()

@@ -37,6 +37,12 @@ public:
     // Where OpenJournal looks for the teacher's setting when none was given: this system's places without the
     // machine's lock, unless a test gives its own.
     void SetPlaces(JournalPlaces places) { m_places = std::move(places); }
+    // Where the window keeps, between runs, its size, the questions page's split, the class and test chosen
+    // and the basis of the figures: a settings place of the teacher's own (group "viewer"). Restores what is
+    // kept there at once; without it the window keeps nothing.
+    void SetMemory(const JournalPlaces::Settings &place);
+    // Writes what SetMemory restores; the window does it as it closes.
+    void Remember() const;
     // Opens the journal anew and shows its attempts, or why they cannot be shown.
     void OpenJournal();
     // Opens this SQLite file as the journal from now on, as "Выбрать файл журнала…" does.
@@ -84,6 +90,9 @@ public:
     // The menu's commands with their keys.
     QList<QAction *> Commands() const { return m_commands; }
 
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
 private:
     void BuildMenus();
     QSqlDatabase Database() const;
@@ -116,6 +125,7 @@ private:
         const QString &label, const std::function<void(const std::function<bool(qint64)> &)> &job);
 
     std::optional<QString> m_journalUri;
+    std::optional<JournalPlaces::Settings> m_memory;
     JournalPlaces m_places = JournalPlaces::ThisSystem().WithoutLock();
     TestCatalog *m_catalog;
     QString m_connection;

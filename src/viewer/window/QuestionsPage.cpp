@@ -13,6 +13,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QScrollArea>
+#include <QSplitter>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -48,25 +49,30 @@ QuestionsPage::QuestionsPage(QWidget *parent)
         if (m_db.isValid())
             Show(m_db, m_filter, m_catalog);
     });
-    auto *charts = new QGridLayout;
-    m_chart = new QuestionChart(m_content);
-    auto *scroll = new QScrollArea(m_content);
+    // The charts above the table, the split between them the teacher's to move (and kept by the window).
+    m_splitter = new QSplitter(Qt::Vertical, m_content);
+    m_splitter->setChildrenCollapsible(false);
+    auto *chartsArea = new QWidget(m_splitter);
+    auto *charts = new QGridLayout(chartsArea);
+    charts->setContentsMargins(0, 0, 0, 0);
+    m_chart = new QuestionChart(chartsArea);
+    auto *scroll = new QScrollArea(chartsArea);
     scroll->setWidget(m_chart);
     scroll->setWidgetResizable(true);
     // Every bar of a ten-question test without scrolling; more questions scroll.
     scroll->setMinimumHeight(
         10 * (QuestionChart::RowHeight + QuestionChart::Gap) + QuestionChart::Gap + 2 * scroll->frameWidth());
-    m_marks = new MarksChart(m_content);
-    m_chartTitle = new QLabel(m_chart->accessibleName(), m_content);
+    m_marks = new MarksChart(chartsArea);
+    m_chartTitle = new QLabel(m_chart->accessibleName(), chartsArea);
     charts->addWidget(m_chartTitle, 0, 0);
-    charts->addWidget(new QLabel(m_marks->accessibleName(), m_content), 0, 1);
+    charts->addWidget(new QLabel(m_marks->accessibleName(), chartsArea), 0, 1);
     charts->addWidget(scroll, 1, 0);
     charts->addWidget(m_marks, 1, 1);
     charts->setColumnStretch(0, 3);
     charts->setColumnStretch(1, 1);
-    contentLayout->addLayout(charts, 2);
+    m_splitter->addWidget(chartsArea);
 
-    m_table = new QTableWidget(0, QuestionTexts::Count, m_content);
+    m_table = new QTableWidget(0, QuestionTexts::Count, m_splitter);
     m_table->setHorizontalHeaderLabels(QuestionTexts::Headers());
     m_table->setAccessibleName(QStringLiteral("Вопросы теста"));
     m_table->verticalHeader()->hide();
@@ -76,7 +82,10 @@ QuestionsPage::QuestionsPage(QWidget *parent)
     m_table->setColumnWidth(QuestionTexts::Question, 300);
     m_table->setColumnWidth(QuestionTexts::Right, 110);
     m_table->horizontalHeader()->setStretchLastSection(true);
-    contentLayout->addWidget(m_table, 3);
+    m_splitter->addWidget(m_table);
+    m_splitter->setStretchFactor(0, 2);
+    m_splitter->setStretchFactor(1, 3);
+    contentLayout->addWidget(m_splitter, 1);
     layout->addWidget(m_content, 1);
 }
 

@@ -9,6 +9,7 @@
 class MarksChart;
 class QComboBox;
 class QLabel;
+class QSplitter;
 class QTableWidget;
 class QuestionChart;
 class TestCatalog;
@@ -34,6 +35,7 @@ public:
     MarksChart *Marks() const { return m_marks; }
     QTableWidget *Table() const { return m_table; }
     QLabel *Note() const { return m_note; }
+    QSplitter *Splitter() const { return m_splitter; }
 
 private:
     // The note alone, the charts and table hidden.
@@ -47,6 +49,7 @@ private:
     QSqlDatabase m_db;
     JournalFilter m_filter;
     const TestCatalog *m_catalog = nullptr;
+    QSplitter *m_splitter;
     QuestionChart *m_chart;
     QLabel *m_chartTitle;
     MarksChart *m_marks;

@@ -22,6 +22,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QSplitter>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
@@ -184,6 +185,48 @@ TEST_F(JournalWindowTest, TheListFitsTheScreen)
         }
         window.hide();
     }
+}
+
+// The window opens as the teacher left it: its size, the split of the questions page, the class, the test and
+// the basis of the figures.
+TEST_F(JournalWindowTest, RemembersItsSizeSplitAndChoices)
+{
+    const JournalPlaces::Settings memory = m_settings.Places().settings.front();
+    QList<int> split;
+    {
+        JournalWindow window(Arguments(), &m_catalog);
+        window.SetMemory(memory);
+        window.OpenJournal();
+        window.resize(900, 640);
+        window.show();
+        window.Tabs()->setCurrentIndex(1);
+        QCoreApplication::processEvents();
+        window.ClassBox()->setCurrentIndex(window.ClassBox()->findText(QStringLiteral("7А")));
+        window.QuestionsTab()->SetBasis(ClassFigures::Basis::Best);
+        QSplitter *splitter = window.QuestionsTab()->Splitter();
+        const int total = splitter->sizes().value(0) + splitter->sizes().value(1);
+        splitter->setSizes({total / 3, total - total / 3});
+        split = splitter->sizes();
+        window.close();
+    }
+    JournalWindow window(Arguments(), &m_catalog);
+    window.SetMemory(memory);
+    window.OpenJournal();
+    EXPECT_EQ(window.size(), QSize(900, 640));
+    EXPECT_EQ(window.ClassBox()->currentText(), QStringLiteral("7А"));
+    EXPECT_EQ(window.Filter().testSha256, m_test);
+    EXPECT_EQ(window.Model()->rowCount(), 1); // the list is of that class at once
+    EXPECT_EQ(window.QuestionsTab()->Basis(), ClassFigures::Basis::Best);
+    window.show();
+    window.Tabs()->setCurrentIndex(1);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window.QuestionsTab()->Splitter()->sizes(), split);
+
+    // Without a place of its own the window keeps nothing.
+    JournalWindow forgetful(Arguments(), &m_catalog);
+    forgetful.OpenJournal();
+    EXPECT_EQ(forgetful.ClassBox()->currentIndex(), 0);
+    EXPECT_EQ(forgetful.QuestionsTab()->Basis(), ClassFigures::Basis::First);
 }
 
 TEST_F(JournalWindowTest, ShowsHowEachQuestionWentWithTheTextsOfTheFile)
