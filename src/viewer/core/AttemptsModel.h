@@ -59,6 +59,9 @@ public:
     bool canFetchMore(const QModelIndex &parent) const override;
     void fetchMore(const QModelIndex &parent) override;
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
+    // The order the list is sorted in, for a print of it.
+    int SortColumn() const { return m_sortColumn; }
+    Qt::SortOrder SortOrder() const { return m_order; }
 
 private:
     // `count` rows from `offset` on through the filter and order; none, with Error set, on failure.

@@ -1,5 +1,6 @@
 #include "viewer/core/AttemptsPass.h"
 
+#include "viewer/core/AttemptColumns.h"
 #include "viewer/core/AttemptsQuery.h"
 #include "viewer/core/AttemptsSql.h"
 #include "viewer/core/RetakeNumbers.h"
@@ -27,7 +28,8 @@ bool ForEach(const QSqlDatabase &db, const JournalFilter &filter,
 }
 
 bool ForEachWhile(const QSqlDatabase &db, const JournalFilter &filter,
-    const std::function<bool(const AttemptRow &)> &visit, QString *error, const TestNames *names)
+    const std::function<bool(const AttemptRow &)> &visit, QString *error, const TestNames *names,
+    const Order &order)
 {
     QString reason;
     const std::optional<JournalNames> spellings = JournalNames::Load(db, &reason);
@@ -58,14 +60,35 @@ bool ForEachWhile(const QSqlDatabase &db, const JournalFilter &filter,
     // after the last row of the one before, so that none reads again what went before it.
     constexpr qint64 FirstPage = 200;
     constexpr qint64 LargestPage = 3200;
+    if (order.column != AttemptColumns::Time) {
+        // Numbered in the query itself: nothing else is asked while its rows are read.
+        QSqlQuery query = AttemptsQuery::Run(
+            db, context, resolved, order.column, order.direction, AttemptsQuery::Numbering::InQuery);
+        while (query.isActive() && query.next()) {
+            AttemptRow row = Read(query);
+            if (names)
+                row.testName = names->Of(row.testSha256);
+            if (!visit(row)) {
+                if (snapshot)
+                    connection.rollback();
+                return true;
+            }
+        }
+        if (!query.isActive() || query.lastError().isValid())
+            return fail(Failure(query));
+        if (snapshot)
+            connection.rollback();
+        return true;
+    }
+    const QString direction
+        = order.direction == Qt::AscendingOrder ? QStringLiteral(" ASC") : QStringLiteral(" DESC");
     const JournalFilter::Clause where = resolved.Where(db.driverName());
     std::optional<AttemptsSql::After> after;
     RetakeNumbers::Groups groups;
     for (qint64 size = FirstPage;; size = std::min(LargestPage, size * 2)) {
         // One row more tells whether more follow; the page is read whole before its retakes are numbered,
         // as the server would lose the rest of a statement left open to the next one.
-        QSqlQuery query
-            = AttemptsSql::RunTimePage(db, context, where, QStringLiteral(" DESC"), after, 0, size + 1);
+        QSqlQuery query = AttemptsSql::RunTimePage(db, context, where, direction, after, 0, size + 1);
         std::vector<AttemptRow> rows;
         AttemptsSql::After last;
         while (query.isActive() && query.next()) {

@@ -284,11 +284,16 @@ bool JournalWindow::ExportGrid(const QString &path, QString *error) const
     return CsvExport::SaveAnswers(path, Database(), Filter(), m_questions->Basis(),
         file ? std::optional<int>(static_cast<int>(file->questions.size())) : std::nullopt, error);
 }
+AttemptsPass::Order JournalWindow::ListOrder() const
+{
+    return {Model()->SortColumn(), Model()->SortOrder()};
+}
+
 bool JournalWindow::SavePdf(const QString &path, QString *error) const
 {
     const std::optional<JournalReport> report = Report(error);
     return report
-        && ListPrinter::SavePdf(path, Database(), Filter(), *report, TestNamesNow(), error)
+        && ListPrinter::SavePdf(path, Database(), Filter(), *report, TestNamesNow(), error, {}, ListOrder())
         == ListPrinter::Outcome::Done;
 }
 
@@ -402,7 +407,8 @@ void JournalWindow::SavePdfShowing(const QString &path)
     const ListPrinter::Outcome outcome = PrintWith(QStringLiteral("Сохранение в PDF…"),
         [&](const JournalReport &report, const TestNames &names, QString *error,
             const ListPrinter::Progress &progress) {
-            return ListPrinter::SavePdf(path, Database(), Filter(), report, names, error, progress);
+            return ListPrinter::SavePdf(
+                path, Database(), Filter(), report, names, error, progress, ListOrder());
         });
     if (outcome == ListPrinter::Outcome::Done)
         statusBar()->showMessage(QStringLiteral("Записан файл %1").arg(path), 10000);
@@ -422,7 +428,8 @@ void JournalWindow::AskPrint()
     const ListPrinter::Outcome outcome = PrintWith(QStringLiteral("Печать…"),
         [&](const JournalReport &report, const TestNames &names, QString *error,
             const ListPrinter::Progress &progress) {
-            return ListPrinter::Print(printer, Database(), Filter(), report, names, error, progress);
+            return ListPrinter::Print(
+                printer, Database(), Filter(), report, names, error, progress, ListOrder());
         });
     if (outcome == ListPrinter::Outcome::Cancelled)
         statusBar()->showMessage(QStringLiteral("Печать отменена."), 10000);

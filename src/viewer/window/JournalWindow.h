@@ -109,6 +109,8 @@ private:
     void NameTests();
     TestNames TestNamesNow() const;
     std::optional<JournalReport> Report(QString *error) const;
+    // The order the list is sorted in, which the print follows.
+    AttemptsPass::Order ListOrder() const;
     void AskPrint();
     // The print's job: the report, the tests' names, where to put the reason of a failure, the progress.
     using PrintJob = std::function<ListPrinter::Outcome(

@@ -36,7 +36,8 @@ void PutTable(PagedSheet &sheet, const ReportTable &table)
 } // namespace
 
 Outcome Print(QPrinter &printer, const QSqlDatabase &db, const JournalFilter &filter,
-    const JournalReport &report, const TestNames &names, QString *error, const Progress &progress)
+    const JournalReport &report, const TestNames &names, QString *error, const Progress &progress,
+    const AttemptsPass::Order &order)
 {
     PagedSheet sheet(&printer);
     if (!sheet.IsOpen()) {
@@ -69,7 +70,7 @@ Outcome Print(QPrinter &printer, const QSqlDatabase &db, const JournalFilter &fi
                 cancelled = true;
             return !cancelled;
         },
-        error, &names);
+        error, &names, order);
     if (!read || cancelled) {
         sheet.Abort();
         printer.abort();
@@ -92,7 +93,8 @@ Outcome Print(QPrinter &printer, const QSqlDatabase &db, const JournalFilter &fi
 }
 
 Outcome SavePdf(const QString &path, const QSqlDatabase &db, const JournalFilter &filter,
-    const JournalReport &report, const TestNames &names, QString *error, const Progress &progress)
+    const JournalReport &report, const TestNames &names, QString *error, const Progress &progress,
+    const AttemptsPass::Order &order)
 {
     {
         // A file that cannot be written is said before anything is read, and stays as it was.
@@ -108,7 +110,7 @@ Outcome SavePdf(const QString &path, const QSqlDatabase &db, const JournalFilter
     printer.setPageOrientation(QPageLayout::Landscape);
     printer.setOutputFileName(path);
     printer.setDocName(report.title);
-    Outcome outcome = Print(printer, db, filter, report, names, error, progress);
+    Outcome outcome = Print(printer, db, filter, report, names, error, progress, order);
     if (outcome == Outcome::Done && QFileInfo(path).size() == 0) {
         if (error)
             *error = QStringLiteral("Не удалось записать файл «%1».").arg(path);

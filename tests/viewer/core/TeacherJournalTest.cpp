@@ -231,6 +231,41 @@ TEST_P(TeacherJournal, NamesTypedDifferentlyAreOneStudent)
     EXPECT_EQ(figures->students, 2);
 }
 
+// A print takes the list's order: by any column, either way, retakes numbered as in the list.
+TEST_P(TeacherJournal, AWholePassComesInTheListsOrder)
+{
+    m_journal.Add({.id = "o1", .startedAt = "2026-03-10T09:00:00Z", .student = "Борисов", .mark = 4});
+    m_journal.Add({.id = "o2", .startedAt = "2026-03-10T09:10:00Z", .student = "Андреев", .mark = 2});
+    m_journal.Add({.id = "o3", .startedAt = "2026-03-10T09:20:00Z", .student = "Борисов", .mark = 5});
+    struct Expected {
+        AttemptsPass::Order order;
+        QStringList ids;
+    };
+    const Expected cases[] = {
+        {{}, {"o3", "o2", "o1"}},
+        {{AttemptColumns::Time, Qt::AscendingOrder}, {"o1", "o2", "o3"}},
+        {{AttemptColumns::Student, Qt::AscendingOrder}, {"o2", "o3", "o1"}}, // newest first among equals
+        {{AttemptColumns::Mark, Qt::DescendingOrder}, {"o3", "o1", "o2"}},
+    };
+    for (const Expected &c : cases) {
+        SCOPED_TRACE(c.order.column * 10 + c.order.direction);
+        QStringList ids;
+        int retakes = 0;
+        QString error;
+        ASSERT_TRUE(AttemptsPass::ForEachWhile(
+            m_journal.Database(), {},
+            [&](const AttemptRow &row) {
+                ids << row.id;
+                retakes += row.IsRetake() ? 1 : 0;
+                return true;
+            },
+            &error, nullptr, c.order))
+            << error.toStdString();
+        EXPECT_EQ(ids, c.ids);
+        EXPECT_EQ(retakes, 2); // Борисов's two
+    }
+}
+
 // The questions count the attempts the marks count, on each basis: Иванов's program ended after his first
 // answer and he began again at once on the same PC (a 3), then took the test again (a 5); Петрова wrote once.
 TEST_P(TeacherJournal, TheQuestionsCountTheAttemptsTheMarksCount)
