@@ -57,6 +57,16 @@ std::optional<AnswerGrid> AnswerGrid::Load(const QSqlDatabase &db, const Journal
         if (seen.insert(keyOf(row)).second)
             chosen.push_back(row);
     }
+    // Each class as most of its attempts typed it, as the filter offers it: one class, not three spellings.
+    std::map<QString, std::map<QString, int>> spellings; // class key to spelling to attempts
+    for (const AttemptRow &row : attempts)
+        ++spellings[NameKey::OfClass(row.className)][row.className];
+    for (AttemptRow &row : chosen) {
+        const std::map<QString, int> &typed = spellings[NameKey::OfClass(row.className)];
+        row.className = std::max_element(typed.begin(), typed.end(), [](const auto &a, const auto &b) {
+            return a.second < b.second; // the first of the most typed, in order
+        })->first;
+    }
     std::sort(chosen.begin(), chosen.end(), [](const AttemptRow &a, const AttemptRow &b) {
         const int byName
             = QString::localeAwareCompare(NameKey::OfName(a.student), NameKey::OfName(b.student));
@@ -74,14 +84,15 @@ std::optional<AnswerGrid> AnswerGrid::Load(const QSqlDatabase &db, const Journal
         ids.append(attempt.id);
         if (attempt.testQuestions)
             grid.questions = std::max(grid.questions, std::clamp(*attempt.testQuestions, 0, MostQuestions));
-        grid.rows.push_back({std::move(attempt), {}});
+        grid.rows.push_back({std::move(attempt), {}, {}});
     }
     if (grid.rows.empty())
         return grid;
     QSqlQuery answers(db);
     answers.setForwardOnly(true);
     answers.prepare(
-        QStringLiteral("SELECT attempt_id, number, \"right\" FROM answers WHERE number BETWEEN 1 AND ? AND ")
+        QStringLiteral(
+            "SELECT attempt_id, number, \"right\", chosen FROM answers WHERE number BETWEEN 1 AND ? AND ")
         + InList(QStringLiteral("attempt_id"), db.driverName()));
     answers.addBindValue(MostQuestions);
     answers.addBindValue(QString::fromUtf8(QJsonDocument(ids).toJson(QJsonDocument::Compact)));
@@ -90,19 +101,24 @@ std::optional<AnswerGrid> AnswerGrid::Load(const QSqlDatabase &db, const Journal
             *error = AttemptsQuery::Failure(answers);
         return std::nullopt;
     }
-    std::vector<std::tuple<std::size_t, int, int>> cells;
+    std::vector<std::tuple<std::size_t, int, int, int>> cells;
     while (answers.next()) {
         const auto row = rowOf.find(answers.value(0).toString());
         if (row == rowOf.end())
             continue;
         const int number = answers.value(1).toInt();
         grid.questions = std::max(grid.questions, number);
-        cells.emplace_back(row->second, number, answers.value(2).toInt() == 1 ? 1 : 0);
+        cells.emplace_back(row->second, number, answers.value(2).toInt() == 1 ? 1 : 0,
+            std::max(-1, answers.value(3).toInt()));
     }
-    for (Row &row : grid.rows)
+    for (Row &row : grid.rows) {
         row.answers.assign(static_cast<std::size_t>(grid.questions), -1);
-    for (const auto &[row, number, right] : cells)
+        row.chosen.assign(static_cast<std::size_t>(grid.questions), -1);
+    }
+    for (const auto &[row, number, right, option] : cells) {
         grid.rows[row].answers[static_cast<std::size_t>(number - 1)] = right;
+        grid.rows[row].chosen[static_cast<std::size_t>(number - 1)] = option;
+    }
     return grid;
 }
 
@@ -112,6 +128,8 @@ CsvWriter AnswerGrid::Csv() const
         QStringLiteral("Итог"), QStringLiteral("Оценка")};
     for (int question = 1; question <= questions; ++question)
         header << QString::number(question);
+    for (int question = 1; question <= questions; ++question)
+        header << QStringLiteral("Вариант %1").arg(question);
     CsvWriter csv(header);
     for (const Row &row : rows) {
         QStringList fields = {CsvWriter::Field(ShownText::Plain(row.attempt.student)),
@@ -121,6 +139,8 @@ CsvWriter AnswerGrid::Csv() const
             row.attempt.mark ? QString::number(*row.attempt.mark) : QString()};
         for (const int answer : row.answers)
             fields << (answer < 0 ? QString() : QString::number(answer));
+        for (const int option : row.chosen)
+            fields << (option < 0 ? QString() : QString::number(static_cast<qint64>(option) + 1));
         csv.AddLine(fields);
     }
     return csv;

@@ -1,6 +1,7 @@
 #include "journal/AttemptRecorder.h"
 #include "journal/Journal.h"
 #include "journal/ServerRows.h"
+#include "viewer/core/AnswerGrid.h"
 #include "viewer/core/AttemptColumns.h"
 #include "viewer/core/AttemptsModel.h"
 #include "viewer/core/AttemptsPass.h"
@@ -229,6 +230,43 @@ TEST_P(TeacherJournal, NamesTypedDifferentlyAreOneStudent)
         OfClass(QStringLiteral("6Б"), QStringLiteral("aaaa")), ClassFigures::Basis::Last, &error);
     ASSERT_TRUE(figures) << error.toStdString();
     EXPECT_EQ(figures->students, 2);
+}
+
+// The answers' table names a class as most of its attempts typed it, whatever each student typed.
+TEST_P(TeacherJournal, TheAnswersTableWritesAClassOnce)
+{
+    m_journal.Add({.startedAt = "2026-03-10T09:00:00Z",
+        .student = "Андреев",
+        .className = "7А",
+        .chosen = {0},
+        .correct = {0}});
+    m_journal.Add({.startedAt = "2026-03-10T09:01:00Z",
+        .student = "Борисов",
+        .className = "7а",
+        .chosen = {1},
+        .correct = {0}});
+    m_journal.Add({.startedAt = "2026-03-10T09:02:00Z",
+        .student = "Волков",
+        .className = "7 А",
+        .chosen = {-1},
+        .correct = {0}});
+    m_journal.Add({.startedAt = "2026-03-10T09:03:00Z",
+        .student = "Голубев",
+        .className = "7А",
+        .chosen = {},
+        .correct = {}});
+    QString error;
+    const auto grid = AnswerGrid::Load(
+        m_journal.Database(), OfTest(QStringLiteral("aaaa")), ClassFigures::Basis::First, 1, &error);
+    ASSERT_TRUE(grid) << error.toStdString();
+    QStringList lines
+        = QString::fromUtf8(grid->Csv().Bytes().mid(3)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 5);
+    for (QString &line : lines)
+        line = line.section(QLatin1Char(';'), 0, 1) + QLatin1Char(';') + line.section(QLatin1Char(';'), 5);
+    EXPECT_EQ(lines,
+        (QStringList {
+            "Ученик;Класс;1;Вариант 1", "Андреев;7А;1;1", "Борисов;7А;0;2", "Волков;7А;0;", "Голубев;7А;;"}));
 }
 
 // A print takes the list's order: by any column, either way, retakes numbered as in the list.

@@ -527,13 +527,14 @@ TEST_F(JournalWindowTest, ExportsTheStudentsAgainstTheQuestions)
     const QStringList lines
         = QString::fromUtf8(file.readAll().mid(3)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 4) << lines.join('\n').toStdString();
-    EXPECT_TRUE(lines[0].endsWith(QStringLiteral(";1;2"))) << lines[0].toStdString();
+    EXPECT_TRUE(lines[0].endsWith(QStringLiteral(";1;2;Вариант 1;Вариант 2"))) << lines[0].toStdString();
     QStringList rows = lines.mid(1);
     std::sort(rows.begin(), rows.end());
     EXPECT_TRUE(rows[0].startsWith(QStringLiteral("Иванов Пётр;7Б;"))) << rows[0].toStdString();
-    EXPECT_TRUE(rows[0].endsWith(QStringLiteral(";1;0"))) << rows[0].toStdString(); // his first, the 2
-    EXPECT_TRUE(rows[1].endsWith(QStringLiteral(";0;0"))) << rows[1].toStdString(); // Орлов
-    EXPECT_TRUE(rows[2].endsWith(QStringLiteral(";1;0"))) << rows[2].toStdString(); // Петрова
+    // Right or wrong, then the option chosen.
+    EXPECT_TRUE(rows[0].endsWith(QStringLiteral(";1;0;2;3"))) << rows[0].toStdString(); // his first, the 2
+    EXPECT_TRUE(rows[1].endsWith(QStringLiteral(";0;0;1;2"))) << rows[1].toStdString(); // Орлов
+    EXPECT_TRUE(rows[2].endsWith(QStringLiteral(";1;0;2;3"))) << rows[2].toStdString(); // Петрова
 
     window.TestBox()->setCurrentIndex(0); // "все тесты": no questions to put side by side
     ASSERT_TRUE(window.TestBox()->currentData().toString().isEmpty());
