@@ -349,7 +349,11 @@ void JournalWindow::ExportCsvShowing(const QString &path)
     WithProgress(QStringLiteral("Экспорт в CSV…"), [&](const std::function<bool(qint64)> &progress) {
         saved = ExportCsv(path, &error, progress, &cancelled);
     });
-    if (saved)
+    if (saved && !Filter().testSha256.isEmpty())
+        statusBar()->showMessage(
+            QStringLiteral("Записаны файлы %1 и %2 (итоги класса)").arg(path, CsvExport::FiguresPath(path)),
+            10000);
+    else if (saved)
         statusBar()->showMessage(QStringLiteral("Записан файл %1").arg(path), 10000);
     else if (cancelled)
         statusBar()->showMessage(QStringLiteral("Экспорт в CSV отменён; файл не записан."), 10000);

@@ -53,7 +53,8 @@ public:
     JournalFilter Filter() const { return m_filters->Filter(); }
     // A title for the printout and the window's status: what the list holds.
     QString FilterTitle() const { return m_filters->Title(); }
-    // The filtered attempts, and with a test chosen the class's figures below them. progress: told the rows
+    // The filtered attempts, and with a test chosen the class's figures in a file beside them
+    // (CsvExport::FiguresPath). progress: told the rows
     // written every few rows, says false to stop; a stop sets *cancelled.
     bool ExportCsv(const QString &path, QString *error, const std::function<bool(qint64)> &progress = {},
         bool *cancelled = nullptr) const;

@@ -289,11 +289,14 @@ TEST_F(JournalWindowTest, ExportsAndPrintsTheFilteredListInFull)
     CsvWriter expected;
     for (int row = 0; row < window.Model()->rowCount(); ++row)
         expected.Add(window.Model()->Row(row));
-    // The attempts first; with a test chosen, the class's figures follow after an empty line.
-    const QByteArray written = csv.readAll();
-    EXPECT_TRUE(written.startsWith(expected.Bytes()));
-    const QString figures = QString::fromUtf8(written.mid(expected.Bytes().size()));
-    EXPECT_TRUE(figures.startsWith(QStringLiteral("\r\nИтоги"))) << figures.toStdString();
+    // The attempts alone, so that a spreadsheet's filter meets no other table; with a test chosen, the
+    // class's figures in a file beside them.
+    EXPECT_EQ(csv.readAll(), expected.Bytes());
+    QFile figuresFile(folder.filePath(QStringLiteral("журнал итоги.csv")));
+    ASSERT_TRUE(figuresFile.open(QIODevice::ReadOnly));
+    const QString figures = QString::fromUtf8(figuresFile.readAll().mid(3));
+    EXPECT_TRUE(figures.startsWith(QStringLiteral("Итоги класса (по первой попытке каждого ученика): «")))
+        << figures.toStdString();
     EXPECT_TRUE(figures.contains(QStringLiteral("\r\nУчеников;3\r\n"))) << figures.toStdString();
     EXPECT_TRUE(figures.contains(QStringLiteral("\r\nСредний балл;2,00\r\n")))
         << figures.toStdString(); // first attempts
