@@ -88,7 +88,9 @@ std::optional<JournalReport> JournalReport::Build(const QSqlDatabase &db, const 
     const auto chosen = ClassFigures::LoadChosen(db, filter, basis, error);
     if (!chosen)
         return std::nullopt;
-    report.figures = FiguresTable(ClassFigures::Of(*chosen, basis));
+    const ClassFigures figures = ClassFigures::Of(*chosen, basis);
+    report.figures = FiguresTable(figures);
+    report.marks = figures.marks;
     const auto stats = QuestionStats::Load(db, filter, ClassFigures::Ids(*chosen), error);
     if (!stats)
         return std::nullopt;
@@ -101,5 +103,6 @@ std::optional<JournalReport> JournalReport::Build(const QSqlDatabase &db, const 
         questions.tinted.push_back(stat.ShareRight() < 0.5);
     }
     report.questions = std::move(questions);
+    report.stats = *stats;
     return report;
 }

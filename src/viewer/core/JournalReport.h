@@ -3,6 +3,7 @@
 #include "viewer/core/AttemptRow.h"
 #include "viewer/core/ClassFigures.h"
 #include "viewer/core/JournalFilter.h"
+#include "viewer/core/QuestionStats.h"
 #include "viewer/core/TestFileInfo.h"
 #include "viewer/core/TestNames.h"
 
@@ -35,6 +36,9 @@ struct JournalReport {
     QStringList heading; // "Тест: …", "Класс: …", "Даты: …", and the student searched for
     std::optional<ReportTable> figures; // with a test chosen
     std::optional<ReportTable> questions; // the same
+    // What the charts draw, with a test chosen: the students' marks and each question's share right.
+    std::optional<MarkCounts> marks;
+    std::vector<QuestionStat> stats;
 
     // file: the chosen test's file, or null. None when the journal cannot be read; the reason then goes to
     // `error`.

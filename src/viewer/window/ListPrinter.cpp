@@ -1,7 +1,9 @@
 #include "viewer/window/ListPrinter.h"
 
 #include "viewer/core/AttemptsPass.h"
+#include "viewer/window/MarksChart.h"
 #include "viewer/window/PagedSheet.h"
+#include "viewer/window/QuestionChart.h"
 #include "viewer/window/RetakeDelegate.h"
 
 #include <QFile>
@@ -33,6 +35,29 @@ void PutTable(PagedSheet &sheet, const ReportTable &table)
     sheet.EndTable();
 }
 
+// The window's two charts as the questions page shows them, drawn at twice a screen's size for paper.
+void PutCharts(PagedSheet &sheet, const JournalReport &report)
+{
+    QuestionChart questions;
+    questions.SetStats(report.stats);
+    MarksChart marks;
+    marks.SetMarks(*report.marks);
+    const QSize questionsSize(540, questions.sizeHint().height());
+    const QSize marksSize(180, std::max(140, std::min(questionsSize.height(), 300)));
+    std::vector<QImage> images;
+    for (const auto &[chart, size] : {std::pair<QWidget *, QSize> {&questions, questionsSize},
+             std::pair<QWidget *, QSize> {&marks, marksSize}}) {
+        chart->resize(size);
+        QImage image(size * 2, QImage::Format_RGB32);
+        image.setDevicePixelRatio(2);
+        image.fill(Qt::white);
+        chart->render(&image);
+        images.push_back(image);
+    }
+    sheet.Line(QStringLiteral("%1; %2").arg(questions.accessibleName(), marks.accessibleName()), true);
+    sheet.Pictures(images, {3, 1});
+}
+
 } // namespace
 
 Outcome Print(QPrinter &printer, const QSqlDatabase &db, const JournalFilter &filter,
@@ -50,6 +75,8 @@ Outcome Print(QPrinter &printer, const QSqlDatabase &db, const JournalFilter &fi
         sheet.Line(line);
     if (report.figures)
         PutTable(sheet, *report.figures);
+    if (report.marks)
+        PutCharts(sheet, report);
     // The attempts go one by one from the query onto the pages: only the row at hand is kept.
     ReportTable attempts = JournalReport::AttemptsTable(filter);
     sheet.Line(attempts.title, true);

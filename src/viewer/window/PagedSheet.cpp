@@ -164,6 +164,36 @@ QStringList PagedSheet::WrapLines(const QString &text, const QFont &font, QPaint
     return lines;
 }
 
+void PagedSheet::Pictures(const std::vector<QImage> &images, const std::vector<double> &widths)
+{
+    if (!m_open || images.empty() || images.size() != widths.size())
+        return;
+    double total = 0;
+    for (const double width : widths)
+        total += width;
+    std::vector<QRectF> places;
+    double x = m_page.left();
+    double height = 0;
+    for (std::size_t i = 0; i < images.size(); ++i) {
+        const double width = total > 0 ? m_page.width() * widths[i] / total : 0;
+        const QImage &image = images[i];
+        const double tall = image.width() > 0 ? width * image.height() / image.width() : 0;
+        places.emplace_back(x, 0, width, tall);
+        height = std::max(height, tall);
+        x += width;
+    }
+    // Never taller than a page's room under its top.
+    const double room = m_page.height() - m_rowHeight;
+    const double scale = height > room ? room / height : 1;
+    Room(height * scale);
+    for (std::size_t i = 0; i < images.size(); ++i) {
+        const QRectF &place = places[i];
+        m_painter.drawImage(
+            QRectF(place.left(), m_y, place.width() * scale, place.height() * scale), images[i]);
+    }
+    m_y += height * scale + m_rowHeight * 0.5;
+}
+
 void PagedSheet::PageBreak()
 {
     if (!m_open || m_y <= m_page.top())

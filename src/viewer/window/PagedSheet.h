@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QImage>
 #include <QPainter>
 #include <QStringList>
 #include <vector>
@@ -36,6 +37,9 @@ public:
     // rows with long texts (a question).
     void WrappedRow(const QStringList &cells, const QColor &tint = QColor());
     void EndTable();
+    // Pictures side by side across the page, each as wide as its share of the width and as tall as its image
+    // is for that width, on the next page when they do not fit below.
+    void Pictures(const std::vector<QImage> &images, const std::vector<double> &widths);
     // What follows starts on a page of its own (nothing happens on a page still empty).
     void PageBreak();
     int Pages() const { return m_pages; }

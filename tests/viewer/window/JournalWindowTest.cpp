@@ -305,7 +305,9 @@ TEST_F(JournalWindowTest, ExportsAndPrintsTheFilteredListInFull)
     ASSERT_TRUE(window.SavePdf(pdfPath, &error)) << error.toStdString();
     QFile pdf(pdfPath);
     ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(pdf.read(5) == "%PDF-");
+    const QByteArray printed = pdf.readAll();
+    EXPECT_TRUE(printed.startsWith("%PDF-"));
+    EXPECT_EQ(printed.count("/Subtype /Image"), 2) << "the questions' chart and the marks' chart";
 
     EXPECT_FALSE(window.ExportCsv(folder.filePath(QStringLiteral("нет/журнал.csv")), &error));
     EXPECT_TRUE(error.startsWith(QStringLiteral("Не удалось записать файл"))) << error.toStdString();
