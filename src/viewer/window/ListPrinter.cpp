@@ -30,8 +30,10 @@ void PutTable(PagedSheet &sheet, const ReportTable &table)
     if (!table.title.isEmpty())
         sheet.Line(table.title, true);
     sheet.BeginTable(table.headers, table.widths);
+    std::vector<QColor> tints;
     for (std::size_t row = 0; row < table.rows.size(); ++row)
-        sheet.WrappedRow(table.rows[row], table.Tinted(row) ? RetakeDelegate::Tint() : QColor());
+        tints.push_back(table.Tinted(row) ? RetakeDelegate::Tint() : QColor());
+    sheet.WrappedRows(table.rows, tints);
     sheet.EndTable();
 }
 

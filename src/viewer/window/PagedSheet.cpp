@@ -121,10 +121,8 @@ void PagedSheet::Row(const QStringList &cells, const QColor &tint, bool greyed)
     DrawRow(cells, tint, false, greyed);
 }
 
-void PagedSheet::WrappedRow(const QStringList &cells, const QColor &tint)
+double PagedSheet::WrappedHeight(const QStringList &cells)
 {
-    if (!m_open)
-        return;
     m_painter.setFont(m_font);
     const QFontMetricsF metrics(m_font, m_painter.device());
     const double padding = metrics.averageCharWidth() / 2;
@@ -137,9 +135,27 @@ void PagedSheet::WrappedRow(const QStringList &cells, const QColor &tint)
         height = std::max(height, static_cast<double>(lines) * metrics.lineSpacing() + 2 * padding);
     }
     // A cell longer than a page is cut at the page's foot, under its header row.
-    height = std::min(height, std::max(m_rowHeight, m_page.height() - 2 * m_rowHeight));
+    return std::min(height, std::max(m_rowHeight, m_page.height() - 2 * m_rowHeight));
+}
+
+void PagedSheet::WrappedRow(const QStringList &cells, const QColor &tint)
+{
+    if (!m_open)
+        return;
+    const double height = WrappedHeight(cells);
     Room(height);
     DrawRow(cells, tint, false, false, height);
+}
+
+void PagedSheet::WrappedRows(const std::vector<QStringList> &rows, const std::vector<QColor> &tints)
+{
+    if (!m_open)
+        return;
+    for (std::size_t row = 0; row < rows.size(); ++row) {
+        if (row + 2 == rows.size())
+            Room(WrappedHeight(rows[row]) + WrappedHeight(rows[row + 1]));
+        WrappedRow(rows[row], row < tints.size() ? tints[row] : QColor());
+    }
 }
 
 QStringList PagedSheet::WrapLines(const QString &text, const QFont &font, QPaintDevice *device, double width)

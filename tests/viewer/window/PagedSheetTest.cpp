@@ -2,9 +2,12 @@
 
 #include "base/SansFamilies.h"
 
+#include <QBuffer>
 #include <QFontMetricsF>
 #include <QImage>
+#include <QPdfWriter>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace {
 
@@ -66,5 +69,43 @@ INSTANTIATE_TEST_SUITE_P(Cases, WrapLines,
             {"1) Нил — 0 (верный)", "2) Волга — 1"}},
         WrapCase {"Empty", "", "x", {""}}),
     [](const testing::TestParamInfo<WrapCase> &info) { return std::string(info.param.name); });
+
+// The last row of a table of questions never stands alone on the last page: the one before it comes along.
+TEST(PagedSheet, TheLastRowTakesTheOneBeforeItAlong)
+{
+    const QStringList row {QStringLiteral("1"), QStringLiteral("Столица Франции?")};
+    const auto sheetOf = [](QBuffer &buffer) {
+        buffer.open(QIODevice::WriteOnly);
+        auto writer = std::make_unique<QPdfWriter>(&buffer);
+        return writer;
+    };
+    const auto table = [&](PagedSheet &sheet) {
+        sheet.BeginTable({QStringLiteral("№"), QStringLiteral("Вопрос")}, {1, 5});
+    };
+
+    // How many rows the first page holds, and how far down a page one and two rows under the header reach.
+    QBuffer probeBuffer;
+    const auto probeWriter = sheetOf(probeBuffer);
+    PagedSheet probe(probeWriter.get());
+    table(probe);
+    int fit = 0;
+    for (; probe.Pages() == 1; ++fit)
+        probe.WrappedRow(row);
+    --fit; // the last one opened the second page
+    const double one = probe.Used();
+    probe.WrappedRow(row);
+    const double two = probe.Used();
+    ASSERT_GT(fit, 2);
+    ASSERT_GT(two, one);
+
+    QBuffer buffer;
+    const auto writer = sheetOf(buffer);
+    PagedSheet sheet(writer.get());
+    table(sheet);
+    sheet.WrappedRows(std::vector<QStringList>(static_cast<std::size_t>(fit + 1), row), {});
+    EXPECT_EQ(sheet.Pages(), 2);
+    EXPECT_DOUBLE_EQ(sheet.Used(), two); // the header and two rows on the second page, not one row alone
+    EXPECT_TRUE(sheet.Finish());
+}
 
 } // namespace
