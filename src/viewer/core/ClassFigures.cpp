@@ -205,6 +205,15 @@ QString ClassFigures::BasisText(Basis basis)
     return QStringLiteral("по лучшей попытке");
 }
 
+QString ClassFigures::Learning() const
+{
+    if (students == 0)
+        return QStringLiteral("—");
+    const qint64 weighted
+        = 100LL * marks.Of(5) + 64LL * marks.Of(4) + 36LL * marks.Of(3) + 16LL * marks.Of(2);
+    return Decimal(weighted, students, 1) + QStringLiteral(" %");
+}
+
 std::vector<std::pair<QString, QString>> ClassFigures::Lines() const
 {
     std::vector<std::pair<QString, QString>> lines;
@@ -214,6 +223,7 @@ std::vector<std::pair<QString, QString>> ClassFigures::Lines() const
     lines.emplace_back(QStringLiteral("Средний балл"), Average());
     lines.emplace_back(QStringLiteral("Успеваемость"), Success());
     lines.emplace_back(QStringLiteral("Качество знаний"), Quality());
+    lines.emplace_back(QStringLiteral("Степень обученности (СОУ)"), Learning());
     return lines;
 }
 
@@ -222,12 +232,12 @@ QString ClassFigures::Sentence() const
     if (students == 0)
         return QStringLiteral("Завершённых попыток нет: оценок для итогов нет.");
     return QStringLiteral("Итоги %1 каждого ученика: учеников %2; «5» — %3, «4» — %4, «3» — %5, «2» — %6; "
-                          "средний балл %7; успеваемость %8; качество знаний %9.")
+                          "средний балл %7; успеваемость %8; качество знаний %9; СОУ %10.")
         .arg(BasisText())
         .arg(students)
         .arg(marks.Of(5))
         .arg(marks.Of(4))
         .arg(marks.Of(3))
         .arg(marks.Of(2))
-        .arg(Average(), Success(), Quality());
+        .arg(Average(), Success(), Quality(), Learning());
 }

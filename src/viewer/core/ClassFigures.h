@@ -53,6 +53,8 @@ struct ClassFigures {
     QString Success() const;
     // "качество знаний", the share with 4 or 5.
     QString Quality() const;
+    // "СОУ", the degree of learning: (100·n5 + 64·n4 + 36·n3 + 16·n2) / N per cent, one decimal: "67,3 %".
+    QString Learning() const;
     QString BasisText() const { return BasisText(basis); }
     // The figures as a table of two columns, for the page, the printout and the CSV file.
     std::vector<std::pair<QString, QString>> Lines() const;

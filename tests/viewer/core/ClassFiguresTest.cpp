@@ -179,9 +179,41 @@ TEST(ClassFigures, TheSentenceAndLinesSayTheBasis)
     EXPECT_EQ(best.Sentence(),
         QStringLiteral(
             "Итоги по лучшей попытке каждого ученика: учеников 3; «5» — 1, «4» — 1, «3» — 0, «2» — "
-            "1; средний балл 3,67; успеваемость 66,7 %; качество знаний 66,7 %."));
+            "1; средний балл 3,67; успеваемость 66,7 %; качество знаний 66,7 %; СОУ 60,0 %."));
     EXPECT_EQ(ClassFigures::Count({}, Basis::Last).Sentence(),
         QStringLiteral("Завершённых попыток нет: оценок для итогов нет."));
 }
+
+struct LearningCase {
+    const char *name;
+    std::array<int, 4> marks; // how many got 2, 3, 4, 5
+    const char *learning;
+};
+
+void PrintTo(const LearningCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+class Learning : public testing::TestWithParam<LearningCase> { };
+
+// СОУ weighs a 5 as 100, a 4 as 64, a 3 as 36 and a 2 as 16, over every student counted.
+TEST_P(Learning, WeighsEachMark)
+{
+    ClassFigures figures;
+    figures.marks.counts = GetParam().marks;
+    figures.students = figures.marks.Total();
+    EXPECT_EQ(figures.Learning(), QString::fromUtf8(GetParam().learning));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Learning,
+    testing::Values(LearningCase {"AllFives", {0, 0, 0, 3}, "100,0 %"},
+        LearningCase {"AllTwos", {2, 0, 0, 0}, "16,0 %"},
+        // (100·5 + 64·10 + 36·7 + 16·2) / 24 = 1424 / 24 = 59,333…
+        LearningCase {"AClass", {2, 7, 10, 5}, "59,3 %"},
+        // (64 + 36) / 2 = 50; (100 + 64 + 16) / 3 = 60
+        LearningCase {"HalfUp", {0, 1, 1, 0}, "50,0 %"}, LearningCase {"Three", {1, 0, 1, 1}, "60,0 %"},
+        LearningCase {"Nobody", {0, 0, 0, 0}, "—"}),
+    [](const testing::TestParamInfo<LearningCase> &info) { return std::string(info.param.name); });
 
 } // namespace
