@@ -56,30 +56,34 @@ bool ForEachWhile(const QSqlDatabase &db, const JournalFilter &filter,
             *error = why;
         return false;
     };
-    // Pages grow up to a bound: few queries for a long print, a short wait for its first rows. Each begins
-    // after the last row of the one before, so that none reads again what went before it.
-    constexpr qint64 FirstPage = 200;
-    constexpr qint64 LargestPage = 3200;
+    const auto done = [&] {
+        if (snapshot)
+            connection.rollback();
+        return true;
+    };
+    // Names the row's test and hands it on; false once the visitor has had enough.
+    const auto hand = [&](AttemptRow &row) {
+        if (names)
+            row.testName = names->Of(row.testSha256);
+        return visit(row);
+    };
     if (order.column != AttemptColumns::Time) {
         // Numbered in the query itself: nothing else is asked while its rows are read.
         QSqlQuery query = AttemptsQuery::Run(
             db, context, resolved, order.column, order.direction, AttemptsQuery::Numbering::InQuery);
         while (query.isActive() && query.next()) {
             AttemptRow row = Read(query);
-            if (names)
-                row.testName = names->Of(row.testSha256);
-            if (!visit(row)) {
-                if (snapshot)
-                    connection.rollback();
-                return true;
-            }
+            if (!hand(row))
+                return done();
         }
         if (!query.isActive() || query.lastError().isValid())
             return fail(Failure(query));
-        if (snapshot)
-            connection.rollback();
-        return true;
+        return done();
     }
+    // Pages grow up to a bound: few queries for a long print, a short wait for its first rows. Each begins
+    // after the last row of the one before, so that none reads again what went before it.
+    constexpr qint64 FirstPage = 200;
+    constexpr qint64 LargestPage = 3200;
     const QString direction
         = order.direction == Qt::AscendingOrder ? QStringLiteral(" ASC") : QStringLiteral(" DESC");
     const JournalFilter::Clause where = resolved.Where(db.driverName());
@@ -106,21 +110,14 @@ bool ForEachWhile(const QSqlDatabase &db, const JournalFilter &filter,
         if (!RetakeNumbers::Number(db, context, rows, &reason, groups))
             return fail(reason);
         for (AttemptRow &row : rows) {
-            if (names)
-                row.testName = names->Of(row.testSha256);
-            if (!visit(row)) {
-                if (snapshot)
-                    connection.rollback();
-                return true;
-            }
+            if (!hand(row))
+                return done();
         }
         if (!more)
             break;
         after = last;
     }
-    if (snapshot)
-        connection.rollback();
-    return true;
+    return done();
 }
 
 } // namespace AttemptsPass
