@@ -49,18 +49,19 @@ AttemptsPage::AttemptsPage(QWidget *parent)
 
 void AttemptsPage::FitColumns()
 {
-    // The widest text a column usually holds, or its header with the sort mark, whichever is wider; the
-    // student and the test, whose texts are as long as someone typed them, share what is left, so that the
-    // list fits a 1024-pixel screen and fills a wide one.
+    // The widest text a column usually holds, or its header, whichever is wider; the student and the test,
+    // whose texts are as long as someone typed them, share what is left, so that the list fits a 1024-pixel
+    // screen and fills a wide one. The sort mark has no room of its own: the header's text makes way for it.
     const std::array<const char *, AttemptColumns::Count> samples = {"00.00.0000 00:00", nullptr, "10АБ",
         nullptr, "10 из 12", "100", "5", "прерван на вопросе 10 из 12", "PC-WWW-00", "10 из 10"};
     QHeaderView *header = m_table->horizontalHeader();
     const QFontMetrics text(m_table->font());
     const QFontMetrics headers(header->font());
-    const int padding
-        = 2 * text.averageCharWidth() + 2 * m_table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin);
-    const int sortMark
-        = header->style()->pixelMetric(QStyle::PM_HeaderMarkSize) + 2 * headers.averageCharWidth();
+    // A cell's and a header's own margins, and a character's room to spare.
+    const int cellPadding
+        = text.averageCharWidth() + 2 * (m_table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 1);
+    const int headerPadding
+        = headers.averageCharWidth() + 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin);
     for (int column = 0; column < AttemptColumns::Count; ++column) {
         const char *sample = samples[static_cast<std::size_t>(column)];
         if (!sample) {
@@ -68,8 +69,8 @@ void AttemptsPage::FitColumns()
             continue;
         }
         header->setSectionResizeMode(column, QHeaderView::Interactive);
-        const int width = std::max(text.horizontalAdvance(QString::fromUtf8(sample)) + padding,
-            headers.horizontalAdvance(AttemptColumns::Header(column)) + padding + sortMark);
+        const int width = std::max(text.horizontalAdvance(QString::fromUtf8(sample)) + cellPadding,
+            headers.horizontalAdvance(AttemptColumns::Header(column)) + headerPadding);
         m_table->setColumnWidth(column, width);
     }
 }

@@ -179,6 +179,11 @@ TEST_F(JournalWindowTest, TheListFitsTheScreen)
             EXPECT_GT(header->sectionSize(column), metrics.horizontalAdvance(QString::fromUtf8(text)))
                 << text;
         EXPECT_LT(header->sectionSize(AttemptColumns::Attempt), screen.width() / 10);
+        // Room for a name and a test's name even on the small screen.
+        EXPECT_GT(header->sectionSize(AttemptColumns::Student),
+            metrics.horizontalAdvance(QStringLiteral("Иванов Пётр")));
+        EXPECT_GT(header->sectionSize(AttemptColumns::Test),
+            metrics.horizontalAdvance(QStringLiteral("Дроби, 5 класс")));
         const QString test = window.Model()->index(0, AttemptColumns::Test).data().toString();
         if (screen.width() >= 1920) {
             EXPECT_GT(header->sectionSize(AttemptColumns::Test), metrics.horizontalAdvance(test));
@@ -193,6 +198,7 @@ TEST_F(JournalWindowTest, RemembersItsSizeSplitAndChoices)
 {
     const JournalPlaces::Settings memory = m_settings.Places().settings.front();
     QList<int> split;
+    QSize size;
     {
         JournalWindow window(Arguments(), &m_catalog);
         window.SetMemory(memory);
@@ -207,12 +213,13 @@ TEST_F(JournalWindowTest, RemembersItsSizeSplitAndChoices)
         const int total = splitter->sizes().value(0) + splitter->sizes().value(1);
         splitter->setSizes({total / 3, total - total / 3});
         split = splitter->sizes();
+        size = window.size(); // 900 × 640, or as near as the window's least size allows
         window.close();
     }
     JournalWindow window(Arguments(), &m_catalog);
     window.SetMemory(memory);
     window.OpenJournal();
-    EXPECT_EQ(window.size(), QSize(900, 640));
+    EXPECT_EQ(window.size(), size);
     EXPECT_EQ(window.ClassBox()->currentText(), QStringLiteral("7А"));
     EXPECT_EQ(window.Filter().testSha256, m_test);
     EXPECT_EQ(window.Model()->rowCount(), 1); // the list is of that class at once
