@@ -36,7 +36,7 @@ std::optional<AnswerGrid> AnswerGrid::Load(const QSqlDatabase &db, const Journal
         return std::nullopt;
     }
 
-    // The attempt the figures count for each student; else the newest of theirs (the list is newest first).
+    // The attempt the figures count for each student; else another of theirs (the list is newest first).
     const auto counted = ClassFigures::LoadChosen(db, filter, basis, error);
     if (!counted)
         return std::nullopt;
@@ -53,10 +53,15 @@ std::optional<AnswerGrid> AnswerGrid::Load(const QSqlDatabase &db, const Journal
     };
     for (const AttemptRow &row : chosen)
         seen.insert(keyOf(row));
-    for (const AttemptRow &row : attempts) {
+    // On the first attempts, a student's first, which was broken off; else the newest.
+    const auto other = [&](const AttemptRow &row) {
         if (seen.insert(keyOf(row)).second)
             chosen.push_back(row);
-    }
+    };
+    if (basis == ClassFigures::Basis::First)
+        std::for_each(attempts.rbegin(), attempts.rend(), other);
+    else
+        std::for_each(attempts.begin(), attempts.end(), other);
     // Each class as most of its attempts typed it, as the filter offers it: one class, not three spellings.
     std::map<QString, std::map<QString, int>> spellings; // class key to spelling to attempts
     for (const AttemptRow &row : attempts)

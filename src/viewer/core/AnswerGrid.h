@@ -12,8 +12,9 @@
 
 // The students of one test against its questions, for a spreadsheet: 1 for a right answer, 0 for a wrong
 // one, nothing for a question the attempt did not reach, then the option chosen in each. A class is written
-// as most of its attempts typed it. Each student has one row: the attempt the class's
-// figures count, or the last broken-off one of a student who finished none. Void attempts are left out.
+// as most of its attempts typed it. Each student has one row: the attempt the class's figures count, or, for
+// a student they count none of, the first attempt on the first attempts and the last one otherwise. Void
+// attempts are left out.
 struct AnswerGrid {
     // More question columns than this are not made: no real test has them, and a forged answer number
     // must not make millions.

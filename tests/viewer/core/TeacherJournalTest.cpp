@@ -269,6 +269,37 @@ TEST_P(TeacherJournal, TheAnswersTableWritesAClassOnce)
             "Ученик;Класс;1;Вариант 1", "Андреев;7А;1;1", "Борисов;7А;0;2", "Волков;7А;0;", "Голубев;7А;;"}));
 }
 
+// A student whose first attempt was broken off has that one in the answers' table on the first attempts, and
+// the finished retake on the last.
+TEST_P(TeacherJournal, TheAnswersTableShowsTheBrokenOffFirstAttempt)
+{
+    m_journal.Add({.startedAt = "2026-03-10T09:00:00Z",
+        .student = "Андреев",
+        .className = "7А",
+        .percent = std::nullopt,
+        .mark = std::nullopt,
+        .finished = 0,
+        .chosen = {1},
+        .correct = {0, 0}});
+    m_journal.Add({.startedAt = "2026-03-10T11:00:00Z",
+        .student = "Андреев",
+        .className = "7А",
+        .mark = 5,
+        .chosen = {0, 0},
+        .correct = {0, 0}});
+    for (const auto &[basis, answers] : {std::pair {ClassFigures::Basis::First, ";0;;2;"},
+             std::pair {ClassFigures::Basis::Last, ";1;1;1;1"}}) {
+        QString error;
+        const auto grid
+            = AnswerGrid::Load(m_journal.Database(), OfTest(QStringLiteral("aaaa")), basis, 2, &error);
+        ASSERT_TRUE(grid) << error.toStdString();
+        const QStringList lines
+            = QString::fromUtf8(grid->Csv().Bytes()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+        ASSERT_EQ(lines.size(), 2);
+        EXPECT_TRUE(lines[1].endsWith(QString::fromUtf8(answers))) << lines[1].toStdString();
+    }
+}
+
 // A print takes the list's order: by any column, either way, retakes numbered as in the list.
 TEST_P(TeacherJournal, AWholePassComesInTheListsOrder)
 {
