@@ -69,6 +69,10 @@ int main(int argc, char *argv[])
     LoadQtTranslation();
     readTests(catalog);
     JournalWindow window(arguments->journal, &catalog);
+    // The window keeps its size and choices beside the teacher's own journal setting.
+    const JournalPlaces places = JournalPlaces::ThisSystem();
+    if (!places.settings.isEmpty() && !places.settings.front().path.isEmpty())
+        window.SetMemory(places.settings.front());
     window.show();
     window.OpenJournal();
     return qt.exec();

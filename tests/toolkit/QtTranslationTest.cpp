@@ -1,10 +1,12 @@
 #include "toolkit/QtTranslation.h"
 
+#include <QAbstractFileIconProvider>
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QLibraryInfo>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTranslator>
 #include <gtest/gtest.h>
 
@@ -28,6 +30,10 @@ TEST(QtTranslation, QtsOwnWordsAreRussianWhereTheCatalogueIsInstalled)
     QMessageBox box(
         QMessageBox::Critical, QStringLiteral("testmark"), QStringLiteral("Ошибка."), QMessageBox::Ok);
     EXPECT_EQ(box.button(QMessageBox::Ok)->text(), QStringLiteral("ОК"));
+    // What the catalogue lacks: the kind of a folder in the file dialog's list (a file's kind is the MIME
+    // database's, in the system's language).
+    QTemporaryDir folder;
+    EXPECT_EQ(QAbstractFileIconProvider().type(QFileInfo(folder.path())), QStringLiteral("Папка"));
     // The other tests of this binary keep Qt's own words.
     for (QTranslator *translator : QCoreApplication::instance()->findChildren<QTranslator *>()) {
         QCoreApplication::removeTranslator(translator);

@@ -7,6 +7,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QString>
+#include <QStringList>
 #include <QUuid>
 #include <ctime>
 #include <gtest/gtest.h>
@@ -17,6 +18,7 @@
 struct FixtureAttempt {
     QString id {};
     QString startedAt {}; // UTC, ISO 8601
+    QString finishedAt {}; // the same; empty: when it started
     QString student {};
     QString className {};
     QString test = QStringLiteral("aaaa");
@@ -70,7 +72,7 @@ public:
         JournalAttempt attempt;
         attempt.id = fixture.id.isEmpty() ? QUuid::createUuid().toString(QUuid::WithoutBraces) : fixture.id;
         attempt.startedAt = fixture.startedAt;
-        attempt.finishedAt = fixture.startedAt;
+        attempt.finishedAt = fixture.finishedAt.isEmpty() ? fixture.startedAt : fixture.finishedAt;
         attempt.student = fixture.student;
         attempt.className = fixture.className;
         attempt.questionCount = fixture.questionCount;
@@ -90,6 +92,18 @@ public:
         QSqlDatabase db = Database();
         QString error;
         ASSERT_TRUE(JournalRows::Insert(db, attempt, &error)) << error.toStdString();
+    }
+
+    // Every attempt's id, for the figures that take the attempts to count.
+    QStringList AttemptIds() const
+    {
+        QStringList ids;
+        QSqlQuery query(Database());
+        EXPECT_TRUE(query.exec(QStringLiteral("SELECT id FROM attempts")))
+            << query.lastError().text().toStdString();
+        while (query.next())
+            ids << query.value(0).toString();
+        return ids;
     }
 
     void Exec(const char *sql)

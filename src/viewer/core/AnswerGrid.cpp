@@ -21,8 +21,8 @@ std::optional<AnswerGrid> AnswerGrid::Load(const QSqlDatabase &db, const Journal
     const std::optional<JournalNames> names = JournalNames::Load(db, error);
     if (!names)
         return std::nullopt;
-    const AttemptsQuery::Journal journal {JournalExtras::Of(db), &*names};
-    QSqlQuery query = AttemptsQuery::Run(db, journal, names->Resolve(filter), AttemptColumns::Time,
+    const AttemptsQuery::Context context {JournalExtras::Of(db), &*names};
+    QSqlQuery query = AttemptsQuery::Run(db, context, names->Resolve(filter), AttemptColumns::Time,
         Qt::DescendingOrder, AttemptsQuery::Numbering::ByPage);
     std::vector<AttemptRow> attempts;
     while (query.isActive() && query.next()) {
@@ -36,17 +36,41 @@ std::optional<AnswerGrid> AnswerGrid::Load(const QSqlDatabase &db, const Journal
         return std::nullopt;
     }
 
-    // The attempt the figures count for each student; else the newest of theirs (the list is newest first).
-    std::vector<AttemptRow> chosen = ClassFigures::Chosen(attempts, basis);
+    // The attempt the figures count for each student; else another of theirs (the list is newest first).
+    const auto counted = ClassFigures::LoadChosen(db, filter, basis, error);
+    if (!counted)
+        return std::nullopt;
+    const QStringList countedIds = ClassFigures::Ids(*counted);
+    const std::set<QString> countedSet(countedIds.begin(), countedIds.end());
+    std::vector<AttemptRow> chosen;
+    for (const AttemptRow &row : attempts) {
+        if (countedSet.count(row.id) > 0)
+            chosen.push_back(row);
+    }
     std::set<std::pair<QString, QString>> seen;
     const auto keyOf = [](const AttemptRow &row) {
         return std::make_pair(NameKey::OfName(row.student), NameKey::OfClass(row.className));
     };
     for (const AttemptRow &row : chosen)
         seen.insert(keyOf(row));
-    for (const AttemptRow &row : attempts) {
+    // On the first attempts, a student's first, which was broken off; else the newest.
+    const auto other = [&](const AttemptRow &row) {
         if (seen.insert(keyOf(row)).second)
             chosen.push_back(row);
+    };
+    if (basis == ClassFigures::Basis::First)
+        std::for_each(attempts.rbegin(), attempts.rend(), other);
+    else
+        std::for_each(attempts.begin(), attempts.end(), other);
+    // Each class as most of its attempts typed it, as the filter offers it: one class, not three spellings.
+    std::map<QString, std::map<QString, int>> spellings; // class key to spelling to attempts
+    for (const AttemptRow &row : attempts)
+        ++spellings[NameKey::OfClass(row.className)][row.className];
+    for (AttemptRow &row : chosen) {
+        const std::map<QString, int> &typed = spellings[NameKey::OfClass(row.className)];
+        row.className = std::max_element(typed.begin(), typed.end(), [](const auto &a, const auto &b) {
+            return a.second < b.second; // the first of the most typed, in order
+        })->first;
     }
     std::sort(chosen.begin(), chosen.end(), [](const AttemptRow &a, const AttemptRow &b) {
         const int byName
@@ -65,14 +89,15 @@ std::optional<AnswerGrid> AnswerGrid::Load(const QSqlDatabase &db, const Journal
         ids.append(attempt.id);
         if (attempt.testQuestions)
             grid.questions = std::max(grid.questions, std::clamp(*attempt.testQuestions, 0, MostQuestions));
-        grid.rows.push_back({std::move(attempt), {}});
+        grid.rows.push_back({std::move(attempt), {}, {}});
     }
     if (grid.rows.empty())
         return grid;
     QSqlQuery answers(db);
     answers.setForwardOnly(true);
     answers.prepare(
-        QStringLiteral("SELECT attempt_id, number, \"right\" FROM answers WHERE number BETWEEN 1 AND ? AND ")
+        QStringLiteral(
+            "SELECT attempt_id, number, \"right\", chosen FROM answers WHERE number BETWEEN 1 AND ? AND ")
         + InList(QStringLiteral("attempt_id"), db.driverName()));
     answers.addBindValue(MostQuestions);
     answers.addBindValue(QString::fromUtf8(QJsonDocument(ids).toJson(QJsonDocument::Compact)));
@@ -81,19 +106,24 @@ std::optional<AnswerGrid> AnswerGrid::Load(const QSqlDatabase &db, const Journal
             *error = AttemptsQuery::Failure(answers);
         return std::nullopt;
     }
-    std::vector<std::tuple<std::size_t, int, int>> cells;
+    std::vector<std::tuple<std::size_t, int, int, int>> cells;
     while (answers.next()) {
         const auto row = rowOf.find(answers.value(0).toString());
         if (row == rowOf.end())
             continue;
         const int number = answers.value(1).toInt();
         grid.questions = std::max(grid.questions, number);
-        cells.emplace_back(row->second, number, answers.value(2).toInt() == 1 ? 1 : 0);
+        cells.emplace_back(row->second, number, answers.value(2).toInt() == 1 ? 1 : 0,
+            std::max(-1, answers.value(3).toInt()));
     }
-    for (Row &row : grid.rows)
+    for (Row &row : grid.rows) {
         row.answers.assign(static_cast<std::size_t>(grid.questions), -1);
-    for (const auto &[row, number, right] : cells)
+        row.chosen.assign(static_cast<std::size_t>(grid.questions), -1);
+    }
+    for (const auto &[row, number, right, option] : cells) {
         grid.rows[row].answers[static_cast<std::size_t>(number - 1)] = right;
+        grid.rows[row].chosen[static_cast<std::size_t>(number - 1)] = option;
+    }
     return grid;
 }
 
@@ -103,6 +133,8 @@ CsvWriter AnswerGrid::Csv() const
         QStringLiteral("Итог"), QStringLiteral("Оценка")};
     for (int question = 1; question <= questions; ++question)
         header << QString::number(question);
+    for (int question = 1; question <= questions; ++question)
+        header << QStringLiteral("Вариант %1").arg(question);
     CsvWriter csv(header);
     for (const Row &row : rows) {
         QStringList fields = {CsvWriter::Field(ShownText::Plain(row.attempt.student)),
@@ -112,6 +144,8 @@ CsvWriter AnswerGrid::Csv() const
             row.attempt.mark ? QString::number(*row.attempt.mark) : QString()};
         for (const int answer : row.answers)
             fields << (answer < 0 ? QString() : QString::number(answer));
+        for (const int option : row.chosen)
+            fields << (option < 0 ? QString() : QString::number(static_cast<qint64>(option) + 1));
         csv.AddLine(fields);
     }
     return csv;

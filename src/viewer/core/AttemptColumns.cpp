@@ -39,6 +39,15 @@ QString CorrectText(const AttemptRow &row)
     return Number(row.correctCount);
 }
 
+// The questions "Верно" is out of, as the list says it: for a broken-off attempt, those it answered (the
+// question it stopped at was read, not answered).
+QString QuestionsText(const AttemptRow &row)
+{
+    if (!row.finished && row.answered && *row.answered > 0)
+        return Number(*row.answered);
+    return Number(row.questionCount);
+}
+
 // "после 1 ответа", "после 21 ответа", "после 4 ответов", "после 11 ответов".
 QString AfterAnswers(int answers)
 {
@@ -69,7 +78,7 @@ constexpr std::array<Field, 16> Table = {{
         .typed = false,
         .order = "correct_count",
         .text = CorrectText},
-    {.header = u"Вопросов", .value = [](const AttemptRow &row) { return Number(row.questionCount); }},
+    {.header = u"Вопросов", .value = QuestionsText},
     {.header = u"Вопросов в тесте",
         .value = [](const AttemptRow &row) { return OptionalNumber(row.testQuestions); }},
     {.header = u"Процент",
@@ -95,7 +104,7 @@ constexpr std::array<Field, 16> Table = {{
         .order = "host"},
     {.header = u"Попытка",
         .column = Attempt,
-        .value = [](const AttemptRow &row) { return Number(row.attemptNumber); },
+        .value = [](const AttemptRow &row) { return row.voided ? QString() : Number(row.attemptNumber); },
         .typed = false,
         .order = "attempt_total",
         .text = AttemptText},

@@ -9,6 +9,8 @@ struct AttemptRow {
     QString id;
     QDateTime startedAt; // UTC; invalid when the stored text is not a time
     QString startedAtText; // as stored, which orders the attempts of one student
+    QString
+        finishedAtText; // as stored: when it last wrote, for a broken-off one where it stopped; may be empty
     QString student;
     QString className;
     int questionCount = 0; // question lines read: for a broken-off attempt, up to the one it stopped at

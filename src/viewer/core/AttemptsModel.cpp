@@ -25,7 +25,7 @@ void AttemptsModel::SetTestNames(const TestNames &names)
     m_testNames = names;
 }
 
-AttemptsQuery::Journal AttemptsModel::QueryJournal() const
+AttemptsQuery::Context AttemptsModel::QueryContext() const
 {
     return {m_extras, m_spellings ? &*m_spellings : nullptr};
 }
@@ -96,7 +96,7 @@ std::optional<std::vector<AttemptRow>> AttemptsModel::ReadRows(qint64 offset, qi
     // One row more than asked tells whether more follow. The query is read to its end at once: no statement
     // stays open on a journal that the program writes, and on PostgreSQL a statement left open would lose its
     // rows to the next query on the connection.
-    QSqlQuery query = AttemptsQuery::Run(m_db, QueryJournal(), m_resolved, m_sortColumn, m_order,
+    QSqlQuery query = AttemptsQuery::Run(m_db, QueryContext(), m_resolved, m_sortColumn, m_order,
         AttemptsQuery::Numbering::ByPage, offset, count + 1);
     std::vector<AttemptRow> rows;
     while (query.isActive() && query.next()) {
@@ -114,7 +114,7 @@ std::optional<std::vector<AttemptRow>> AttemptsModel::ReadRows(qint64 offset, qi
         rows.pop_back();
     // Sorted by the attempt column the query numbered the rows itself.
     if (m_sortColumn != AttemptColumns::Attempt
-        && !RetakeNumbers::Number(m_db, QueryJournal(), rows, &m_error, m_retakes)) {
+        && !RetakeNumbers::Number(m_db, QueryContext(), rows, &m_error, m_retakes)) {
         m_more = false;
         return std::nullopt;
     }

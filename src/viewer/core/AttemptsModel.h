@@ -59,6 +59,9 @@ public:
     bool canFetchMore(const QModelIndex &parent) const override;
     void fetchMore(const QModelIndex &parent) override;
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
+    // The order the list is sorted in, for a print of it.
+    int SortColumn() const { return m_sortColumn; }
+    Qt::SortOrder SortOrder() const { return m_order; }
 
 private:
     // `count` rows from `offset` on through the filter and order; none, with Error set, on failure.
@@ -66,7 +69,7 @@ private:
     void Replace(std::vector<AttemptRow> rows);
     // The spellings for a journal of `attempts` attempts, brought up to date only when that number changed.
     bool LoadSpellings(std::optional<qint64> attempts);
-    AttemptsQuery::Journal QueryJournal() const;
+    AttemptsQuery::Context QueryContext() const;
     // How many attempts pass the resolved filter, of the journal's `attempts`.
     std::optional<qint64> CountThrough(const JournalFilter &resolved, std::optional<qint64> attempts) const;
 

@@ -1,5 +1,6 @@
 #include "viewer/core/AttemptsPass.h"
 
+#include "viewer/core/AttemptColumns.h"
 #include "viewer/core/AttemptsQuery.h"
 #include "viewer/core/AttemptsSql.h"
 #include "viewer/core/RetakeNumbers.h"
@@ -27,7 +28,8 @@ bool ForEach(const QSqlDatabase &db, const JournalFilter &filter,
 }
 
 bool ForEachWhile(const QSqlDatabase &db, const JournalFilter &filter,
-    const std::function<bool(const AttemptRow &)> &visit, QString *error, const TestNames *names)
+    const std::function<bool(const AttemptRow &)> &visit, QString *error, const TestNames *names,
+    const Order &order)
 {
     QString reason;
     const std::optional<JournalNames> spellings = JournalNames::Load(db, &reason);
@@ -36,7 +38,7 @@ bool ForEachWhile(const QSqlDatabase &db, const JournalFilter &filter,
             *error = reason;
         return false;
     }
-    const AttemptsQuery::Journal journal {JournalExtras::Of(db), &*spellings};
+    const AttemptsQuery::Context context {JournalExtras::Of(db), &*spellings};
     const JournalFilter resolved = spellings->Resolve(filter);
     // The rows come a page at a time along the time index, so that the first ones are at hand at once
     // however large the journal; every page is read in one snapshot, so that attempts arriving meanwhile
@@ -54,18 +56,43 @@ bool ForEachWhile(const QSqlDatabase &db, const JournalFilter &filter,
             *error = why;
         return false;
     };
+    const auto done = [&] {
+        if (snapshot)
+            connection.rollback();
+        return true;
+    };
+    // Names the row's test and hands it on; false once the visitor has had enough.
+    const auto hand = [&](AttemptRow &row) {
+        if (names)
+            row.testName = names->Of(row.testSha256);
+        return visit(row);
+    };
+    if (order.column != AttemptColumns::Time) {
+        // Numbered in the query itself: nothing else is asked while its rows are read.
+        QSqlQuery query = AttemptsQuery::Run(
+            db, context, resolved, order.column, order.direction, AttemptsQuery::Numbering::InQuery);
+        while (query.isActive() && query.next()) {
+            AttemptRow row = Read(query);
+            if (!hand(row))
+                return done();
+        }
+        if (!query.isActive() || query.lastError().isValid())
+            return fail(Failure(query));
+        return done();
+    }
     // Pages grow up to a bound: few queries for a long print, a short wait for its first rows. Each begins
     // after the last row of the one before, so that none reads again what went before it.
     constexpr qint64 FirstPage = 200;
     constexpr qint64 LargestPage = 3200;
+    const QString direction
+        = order.direction == Qt::AscendingOrder ? QStringLiteral(" ASC") : QStringLiteral(" DESC");
     const JournalFilter::Clause where = resolved.Where(db.driverName());
     std::optional<AttemptsSql::After> after;
     RetakeNumbers::Groups groups;
     for (qint64 size = FirstPage;; size = std::min(LargestPage, size * 2)) {
         // One row more tells whether more follow; the page is read whole before its retakes are numbered,
         // as the server would lose the rest of a statement left open to the next one.
-        QSqlQuery query
-            = AttemptsSql::RunTimePage(db, journal, where, QStringLiteral(" DESC"), after, 0, size + 1);
+        QSqlQuery query = AttemptsSql::RunTimePage(db, context, where, direction, after, 0, size + 1);
         std::vector<AttemptRow> rows;
         AttemptsSql::After last;
         while (query.isActive() && query.next()) {
@@ -80,24 +107,17 @@ bool ForEachWhile(const QSqlDatabase &db, const JournalFilter &filter,
         const bool more = static_cast<qint64>(rows.size()) > size;
         if (more)
             rows.pop_back();
-        if (!RetakeNumbers::Number(db, journal, rows, &reason, groups))
+        if (!RetakeNumbers::Number(db, context, rows, &reason, groups))
             return fail(reason);
         for (AttemptRow &row : rows) {
-            if (names)
-                row.testName = names->Of(row.testSha256);
-            if (!visit(row)) {
-                if (snapshot)
-                    connection.rollback();
-                return true;
-            }
+            if (!hand(row))
+                return done();
         }
         if (!more)
             break;
         after = last;
     }
-    if (snapshot)
-        connection.rollback();
-    return true;
+    return done();
 }
 
 } // namespace AttemptsPass

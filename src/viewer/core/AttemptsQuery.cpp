@@ -10,8 +10,6 @@ namespace AttemptsQuery {
 
 using namespace AttemptsSql;
 
-namespace {
-
 std::optional<int> OptionalInt(const QVariant &value)
 {
     if (value.isNull())
@@ -26,8 +24,6 @@ QDateTime UtcTime(const QString &text)
         time.setTimeZone(QTimeZone::utc()); // stored times are UTC even without the "Z"
     return time;
 }
-
-} // namespace
 
 QString Bounded(const QString &text, int limit)
 {
@@ -59,7 +55,7 @@ QString WhereAnd(const JournalFilter::Clause &clause, const QString &condition)
         + condition;
 }
 
-QSqlQuery Run(const QSqlDatabase &db, const Journal &journal, const JournalFilter &filter, int sortColumn,
+QSqlQuery Run(const QSqlDatabase &db, const Context &context, const JournalFilter &filter, int sortColumn,
     Qt::SortOrder order, Numbering numbering, qint64 offset, qint64 limit)
 {
     const QString driver = db.driverName();
@@ -88,8 +84,8 @@ QSqlQuery Run(const QSqlDatabase &db, const Journal &journal, const JournalFilte
     QVariantList values;
     // A page of the list as it opens and as it is polled.
     if (paged && !numbered && sortColumn == AttemptColumns::Time)
-        return RunTimePage(db, journal, where, direction, std::nullopt, offset, limit);
-    query.prepare(QStringLiteral("SELECT * FROM (") + Select(driver, journal, numbered, values)
+        return RunTimePage(db, context, where, direction, std::nullopt, offset, limit);
+    query.prepare(QStringLiteral("SELECT * FROM (") + Select(driver, context, numbered, values)
         + QStringLiteral(") a") + where.sql + QStringLiteral(" ORDER BY ") + orderBy
         + (paged ? QStringLiteral(" LIMIT ? OFFSET ?") : QString()));
     BindAll(query, values);

@@ -25,13 +25,18 @@ constexpr int KeyLimit = 64;
 // The text up to `limit` characters, and "…" when it was longer.
 QString Bounded(const QString &text, int limit);
 
+// A stored number, none for NULL.
+std::optional<int> OptionalInt(const QVariant &value);
+// A stored time, UTC even without the "Z"; invalid when the text is no time.
+QDateTime UtcTime(const QString &text);
+
 // Where the places of retakes come from: the query itself (one pass over the whole journal), or
 // RetakeNumbers on each page read (for a window that shows its first page at once, and for AttemptsPass).
 // Sorting by the attempt column always numbers in the query.
 enum class Numbering { InQuery, ByPage };
 
 // What the query needs of the journal besides the filter.
-struct Journal {
+struct Context {
     JournalExtras extras;
     const JournalNames *names = nullptr; // the spellings grouped; null: every spelling stands alone
 };
@@ -41,7 +46,7 @@ struct Journal {
 // name are compared as JournalNames::Resolve gave them. Check isActive() and lastError() on it. With a limit
 // of 0 or more, only that many rows from the offset on; a page newest or oldest first numbered ByPage is
 // read along the journal's time indexes, so its cost does not grow with the journal.
-QSqlQuery Run(const QSqlDatabase &db, const Journal &journal, const JournalFilter &filter,
+QSqlQuery Run(const QSqlDatabase &db, const Context &context, const JournalFilter &filter,
     int sortColumn = AttemptColumns::Time, Qt::SortOrder order = Qt::DescendingOrder,
     Numbering numbering = Numbering::InQuery, qint64 offset = 0, qint64 limit = -1);
 // The row the query stands on.

@@ -6,7 +6,7 @@
 
 namespace AttemptsSql {
 
-using AttemptsQuery::Journal;
+using AttemptsQuery::Context;
 using AttemptsQuery::KeyLimit;
 using AttemptsQuery::LastRulings;
 using AttemptsQuery::TextLimit;
@@ -51,11 +51,11 @@ QString AliasList(const std::vector<JournalNames::Alias> &aliases)
 
 } // namespace
 
-QString Select(const QString &driverName, const Journal &journal, bool numbered, QVariantList &values,
+QString Select(const QString &driverName, const Context &context, bool numbered, QVariantList &values,
     const QString &extraColumn)
 {
-    const bool voids = journal.extras.voids;
-    const bool aliases = journal.names && !journal.names->Aliases().empty();
+    const bool voids = context.extras.voids;
+    const bool aliases = context.names && !context.names->Aliases().empty();
     QString sql
         = QStringLiteral("SELECT %1, a.question_count, a.correct_count, a.percent, a.mark, a.finished, "
                          "%2, ")
@@ -64,7 +64,7 @@ QString Select(const QString &driverName, const Journal &journal, bool numbered,
                        .join(QStringLiteral(", ")),
                   QStringList {Cut("host", TextLimit), Cut("test_sha256", KeyLimit)}.join(
                       QStringLiteral(", ")));
-    sql += journal.extras.testQuestions ? QStringLiteral("a.test_questions, ") : QStringLiteral("NULL, ");
+    sql += context.extras.testQuestions ? QStringLiteral("a.test_questions, ") : QStringLiteral("NULL, ");
     // Only a broken-off attempt is told by its answers.
     sql += QStringLiteral(
         "CASE WHEN a.finished = 0 THEN (SELECT COUNT(*) FROM answers n WHERE n.attempt_id = a.id) "
@@ -102,7 +102,7 @@ QString Select(const QString &driverName, const Journal &journal, bool numbered,
     if (numbered && aliases) {
         sql += QStringLiteral(" LEFT JOIN %1 ON al.student = a.student AND al.cls = a.\"class\"")
                    .arg(AliasTable(driverName));
-        values << AliasList(journal.names->Aliases());
+        values << AliasList(context.names->Aliases());
     }
     return sql;
 }
@@ -121,7 +121,7 @@ namespace {
 // table "p" with one more column, part: those with a time (0), then those without (1). Each part is read
 // along an index on the cut time and id (the journal's attempts_started and attempts_no_time), so never the
 // whole journal. `values` gets what its placeholders take, in order.
-QString TimePage(const QString &driverName, const Journal &journal, const JournalFilter::Clause &where,
+QString TimePage(const QString &driverName, const Context &context, const JournalFilter::Clause &where,
     const QString &direction, const std::optional<After> &after, qint64 limit, QVariantList &values)
 {
     const QString time = QStringLiteral("substr(a.started_at, 1, %1)").arg(KeyLimit + 1);
@@ -143,7 +143,7 @@ QString TimePage(const QString &driverName, const Journal &journal, const Journa
         if (part == 1)
             parts += QStringLiteral(" UNION ALL ");
         parts += QStringLiteral("SELECT * FROM (")
-            + Select(driverName, journal, false, values, QStringLiteral("%1 AS part").arg(part));
+            + Select(driverName, context, false, values, QStringLiteral("%1 AS part").arg(part));
         parts += WhereAnd(where, condition) + order + QStringLiteral(" LIMIT ?) k%1").arg(part);
         values << where.values << afterValues << limit;
     }
@@ -152,7 +152,7 @@ QString TimePage(const QString &driverName, const Journal &journal, const Journa
 
 } // namespace
 
-QSqlQuery RunTimePage(const QSqlDatabase &db, const Journal &journal, const JournalFilter::Clause &where,
+QSqlQuery RunTimePage(const QSqlDatabase &db, const Context &context, const JournalFilter::Clause &where,
     const QString &direction, const std::optional<After> &after, qint64 offset, qint64 limit)
 {
     QSqlQuery query(db);
@@ -161,7 +161,7 @@ QSqlQuery RunTimePage(const QSqlDatabase &db, const Journal &journal, const Jour
     offset = std::max<qint64>(0, offset);
     // Both parts are read along their indexes only as far as the page reaches, and sorted together there.
     query.prepare(QStringLiteral("SELECT * FROM ")
-        + TimePage(db.driverName(), journal, where, direction, after, offset + limit, values)
+        + TimePage(db.driverName(), context, where, direction, after, offset + limit, values)
         + QStringLiteral(" ORDER BY part, started_at%1, id%1 LIMIT ? OFFSET ?").arg(direction));
     values << limit << offset;
     BindAll(query, values);

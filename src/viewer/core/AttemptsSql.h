@@ -42,7 +42,7 @@ constexpr int PartColumn = AttemptTotal + 1;
 // once. `values` gets what its placeholders take, in order.
 // The texts come cut to a bound (AttemptsQuery::Bounded), so that a row any PC could once write holds neither
 // the server's reply nor the window; the places count the whole texts.
-QString Select(const QString &driverName, const AttemptsQuery::Journal &journal, bool numbered,
+QString Select(const QString &driverName, const AttemptsQuery::Context &context, bool numbered,
     QVariantList &values, const QString &extraColumn = QString());
 
 // True for a stored time that does not even look like one; such rows sort after every time.
@@ -59,7 +59,7 @@ struct After {
 // A page along the times, `direction` " ASC" or " DESC", from `offset` on or after `after`: those with a
 // time, then those without, each read along an index on the cut time and id (the journal's attempts_started
 // and attempts_no_time), so never the whole journal. Its rows carry PartColumn.
-QSqlQuery RunTimePage(const QSqlDatabase &db, const AttemptsQuery::Journal &journal,
+QSqlQuery RunTimePage(const QSqlDatabase &db, const AttemptsQuery::Context &context,
     const JournalFilter::Clause &where, const QString &direction, const std::optional<After> &after,
     qint64 offset, qint64 limit);
 

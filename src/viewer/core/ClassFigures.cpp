@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <algorithm>
 #include <map>
 #include <tuple>
 
@@ -22,10 +23,15 @@ QString Decimal(qint64 numerator, qint64 denominator, int places)
     return QStringLiteral("%1,%2").arg(scaled / scale).arg(scaled % scale, places, 10, QLatin1Char('0'));
 }
 
+// The order of one student's attempts: by the stored time, then by id.
+auto When(const AttemptRow &row)
+{
+    return std::tie(row.startedAtText, row.id);
+}
+
 // Whether `a` is counted in place of `b` for the same student.
 bool Before(const AttemptRow &a, const AttemptRow &b, ClassFigures::Basis basis)
 {
-    const auto when = [](const AttemptRow &row) { return std::tie(row.startedAtText, row.id); };
     if (basis == ClassFigures::Basis::Best) {
         const auto score = [](const AttemptRow &row) {
             return std::make_pair(row.mark.value_or(0), row.percent.value_or(0));
@@ -33,58 +39,100 @@ bool Before(const AttemptRow &a, const AttemptRow &b, ClassFigures::Basis basis)
         if (score(a) != score(b))
             return score(a) > score(b);
     }
-    return when(a) > when(b);
+    return When(a) > When(b);
 }
 
 } // namespace
 
+using AttemptsQuery::OptionalInt;
+using AttemptsQuery::UtcTime;
+
+bool ClassFigures::IsRestart(const AttemptRow &before, const AttemptRow &next)
+{
+    if (before.finished || before.host != next.host)
+        return false;
+    const QDateTime stopped
+        = UtcTime(before.finishedAtText.isEmpty() ? before.startedAtText : before.finishedAtText);
+    const QDateTime again = UtcTime(next.startedAtText);
+    if (!stopped.isValid() || !again.isValid())
+        return false;
+    const qint64 gap = stopped.secsTo(again);
+    return gap >= 0 && gap <= RestartSeconds;
+}
+
 std::vector<AttemptRow> ClassFigures::Chosen(const std::vector<AttemptRow> &attempts, Basis basis)
 {
-    std::map<std::pair<QString, QString>, std::size_t> best; // the student's keys to the attempt counted
-    std::vector<std::pair<QString, QString>> order;
+    std::map<std::pair<QString, QString>, std::vector<std::size_t>> ofStudent; // the student's keys
     // Each spelling's keys are made once: a class's attempts are a few spellings typed again and again.
     QHash<std::pair<QString, QString>, std::pair<QString, QString>> keys;
     for (std::size_t i = 0; i < attempts.size(); ++i) {
         const AttemptRow &attempt = attempts[i];
-        if (!attempt.Counts())
+        if (attempt.voided || (basis != Basis::First && !attempt.Counts()))
             continue;
         const std::pair<QString, QString> spelling {attempt.student, attempt.className};
         auto known = keys.constFind(spelling);
         if (known == keys.cend())
             known = keys.insert(
                 spelling, {NameKey::OfName(attempt.student), NameKey::OfClass(attempt.className)});
-        const std::pair<QString, QString> &key = *known;
-        const auto [found, added] = best.try_emplace(key, i);
-        if (added)
-            order.push_back(key);
-        else if (Before(attempt, attempts[found->second], basis))
-            found->second = i;
+        ofStudent[*known].push_back(i);
     }
-    std::vector<AttemptRow> chosen;
-    chosen.reserve(order.size());
-    for (const auto &key : order)
-        chosen.push_back(attempts[best.at(key)]);
-    return chosen;
+    std::vector<std::size_t> chosen;
+    for (auto &[key, taken] : ofStudent) {
+        if (basis != Basis::First) {
+            chosen.push_back(*std::min_element(taken.begin(), taken.end(),
+                [&](std::size_t a, std::size_t b) { return Before(attempts[a], attempts[b], basis); }));
+            continue;
+        }
+        std::sort(taken.begin(), taken.end(),
+            [&](std::size_t a, std::size_t b) { return When(attempts[a]) < When(attempts[b]); });
+        std::size_t first = 0;
+        while (first + 1 < taken.size() && IsRestart(attempts[taken[first]], attempts[taken[first + 1]]))
+            ++first;
+        if (attempts[taken[first]].Counts())
+            chosen.push_back(taken[first]);
+    }
+    std::sort(chosen.begin(), chosen.end());
+    std::vector<AttemptRow> rows;
+    rows.reserve(chosen.size());
+    for (const std::size_t i : chosen)
+        rows.push_back(attempts[i]);
+    return rows;
 }
 
-ClassFigures ClassFigures::Count(const std::vector<AttemptRow> &attempts, Basis basis)
+QStringList ClassFigures::Ids(const std::vector<AttemptRow> &attempts)
+{
+    QStringList ids;
+    ids.reserve(static_cast<qsizetype>(attempts.size()));
+    for (const AttemptRow &attempt : attempts)
+        ids << attempt.id;
+    return ids;
+}
+
+ClassFigures ClassFigures::Of(const std::vector<AttemptRow> &chosen, Basis basis)
 {
     ClassFigures figures;
     figures.basis = basis;
-    for (const AttemptRow &attempt : Chosen(attempts, basis)) {
+    for (const AttemptRow &attempt : chosen) {
         ++figures.marks.counts[static_cast<std::size_t>(*attempt.mark - 2)];
         ++figures.students;
     }
     return figures;
 }
 
-std::optional<ClassFigures> ClassFigures::Load(
+ClassFigures ClassFigures::Count(const std::vector<AttemptRow> &attempts, Basis basis)
+{
+    return Of(Chosen(attempts, basis), basis);
+}
+
+std::optional<std::vector<AttemptRow>> ClassFigures::LoadChosen(
     const QSqlDatabase &db, const JournalFilter &filter, Basis basis, QString *error)
 {
+    // The first attempt may be a broken-off one; the last and the best are of the finished only.
     std::optional<QSqlQuery> query = RunFilteredQuery(db, filter,
-        QStringLiteral(
-            "SELECT a.student, a.\"class\", a.started_at, a.id, a.mark, a.percent FROM attempts a"),
-        QStringLiteral(" AND a.finished = 1 AND a.mark BETWEEN 2 AND 5"), error);
+        QStringLiteral("SELECT a.student, a.\"class\", a.started_at, a.id, a.mark, a.percent, a.finished, "
+                       "a.finished_at, a.host FROM attempts a"),
+        basis == Basis::First ? QString() : QStringLiteral(" AND a.finished = 1 AND a.mark BETWEEN 2 AND 5"),
+        error);
     if (!query)
         return std::nullopt;
     std::vector<AttemptRow> attempts;
@@ -94,9 +142,13 @@ std::optional<ClassFigures> ClassFigures::Load(
         row.className = query->value(1).toString();
         row.startedAtText = query->value(2).toString();
         row.id = query->value(3).toString();
-        row.mark = query->value(4).toInt();
-        row.percent = query->value(5).isNull() ? std::nullopt : std::optional<int>(query->value(5).toInt());
-        row.finished = true;
+        row.finished = query->value(6).toInt() == 1;
+        if (row.finished) {
+            row.mark = OptionalInt(query->value(4));
+            row.percent = OptionalInt(query->value(5));
+        }
+        row.finishedAtText = query->value(7).toString();
+        row.host = query->value(8).toString();
         attempts.push_back(std::move(row));
     }
     if (query->lastError().isValid()) {
@@ -104,7 +156,16 @@ std::optional<ClassFigures> ClassFigures::Load(
             *error = AttemptsQuery::Failure(*query);
         return std::nullopt;
     }
-    return Count(attempts, basis);
+    return Chosen(attempts, basis);
+}
+
+std::optional<ClassFigures> ClassFigures::Load(
+    const QSqlDatabase &db, const JournalFilter &filter, Basis basis, QString *error)
+{
+    const std::optional<std::vector<AttemptRow>> chosen = LoadChosen(db, filter, basis, error);
+    if (!chosen)
+        return std::nullopt;
+    return Of(*chosen, basis);
 }
 
 QString ClassFigures::Average() const
@@ -131,10 +192,26 @@ QString ClassFigures::Quality() const
     return Decimal(100LL * (marks.Of(4) + marks.Of(5)), students, 1) + QStringLiteral(" %");
 }
 
-QString ClassFigures::BasisText() const
+QString ClassFigures::BasisText(Basis basis)
 {
-    return basis == Basis::Last ? QStringLiteral("по последней попытке")
-                                : QStringLiteral("по лучшей попытке");
+    switch (basis) {
+    case Basis::First:
+        return QStringLiteral("по первой попытке");
+    case Basis::Last:
+        return QStringLiteral("по последней попытке");
+    case Basis::Best:
+        break;
+    }
+    return QStringLiteral("по лучшей попытке");
+}
+
+QString ClassFigures::Learning() const
+{
+    if (students == 0)
+        return QStringLiteral("—");
+    const qint64 weighted
+        = 100LL * marks.Of(5) + 64LL * marks.Of(4) + 36LL * marks.Of(3) + 16LL * marks.Of(2);
+    return Decimal(weighted, students, 1) + QStringLiteral(" %");
 }
 
 std::vector<std::pair<QString, QString>> ClassFigures::Lines() const
@@ -146,6 +223,7 @@ std::vector<std::pair<QString, QString>> ClassFigures::Lines() const
     lines.emplace_back(QStringLiteral("Средний балл"), Average());
     lines.emplace_back(QStringLiteral("Успеваемость"), Success());
     lines.emplace_back(QStringLiteral("Качество знаний"), Quality());
+    lines.emplace_back(QStringLiteral("Степень обученности (СОУ)"), Learning());
     return lines;
 }
 
@@ -154,12 +232,12 @@ QString ClassFigures::Sentence() const
     if (students == 0)
         return QStringLiteral("Завершённых попыток нет: оценок для итогов нет.");
     return QStringLiteral("Итоги %1 каждого ученика: учеников %2; «5» — %3, «4» — %4, «3» — %5, «2» — %6; "
-                          "средний балл %7; успеваемость %8; качество знаний %9.")
+                          "средний балл %7; успеваемость %8; качество знаний %9; СОУ %10.")
         .arg(BasisText())
         .arg(students)
         .arg(marks.Of(5))
         .arg(marks.Of(4))
         .arg(marks.Of(3))
         .arg(marks.Of(2))
-        .arg(Average(), Success(), Quality());
+        .arg(Average(), Success(), Quality(), Learning());
 }

@@ -5,6 +5,9 @@
 #include "viewer/core/CsvWriter.h"
 #include "viewer/core/JournalReport.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 namespace CsvExport {
 
 namespace {
@@ -41,16 +44,25 @@ bool SaveAttempts(const QString &path, const QSqlDatabase &db, const JournalFilt
         *cancelled = stopped;
     if (stopped)
         return false;
-    // With a test chosen the class's figures follow the attempts, after an empty line.
-    if (!filter.testSha256.isEmpty()) {
-        const auto figures = ClassFigures::Load(db, filter, basis, error);
-        if (!figures)
-            return false;
-        ReportTable table = JournalReport::FiguresTable(*figures);
-        table.title = QStringLiteral("%1: «%2»").arg(table.title, names.Of(filter.testSha256));
-        csv.AddSection(table);
-    }
-    return Save(csv, path, error);
+    if (!Save(csv, path, error))
+        return false;
+    if (filter.testSha256.isEmpty())
+        return true;
+    const auto figures = ClassFigures::Load(db, filter, basis, error);
+    if (!figures)
+        return false;
+    ReportTable table = JournalReport::FiguresTable(*figures);
+    CsvWriter sheet(
+        {CsvWriter::Field(QStringLiteral("%1: «%2»").arg(table.title, names.Of(filter.testSha256)))});
+    sheet.AddTable(table);
+    return Save(sheet, FiguresPath(path), error);
+}
+
+QString FiguresPath(const QString &path)
+{
+    const QFileInfo file(path);
+    const QString suffix = file.suffix().isEmpty() ? QString() : QLatin1Char('.') + file.suffix();
+    return file.dir().filePath(file.completeBaseName() + QStringLiteral(" итоги") + suffix);
 }
 
 bool SaveAnswers(const QString &path, const QSqlDatabase &db, const JournalFilter &filter,

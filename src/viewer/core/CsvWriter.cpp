@@ -52,10 +52,8 @@ void CsvWriter::Add(const AttemptRow &row)
     AddLine(Fields(row));
 }
 
-void CsvWriter::AddSection(const ReportTable &table)
+void CsvWriter::AddTable(const ReportTable &table)
 {
-    m_bytes += "\r\n";
-    AddLine({Field(table.title)});
     QStringList header;
     for (const QString &text : table.headers)
         header << Field(text);

@@ -17,9 +17,8 @@ public:
     // A file of another table, with this header (fields as Field makes them).
     explicit CsvWriter(const QStringList &header);
     void Add(const AttemptRow &row);
-    // A second table below the first, after an empty line: its title on a line of its own, its header, its
-    // rows.
-    void AddSection(const ReportTable &table);
+    // A table's header and rows below what is there.
+    void AddTable(const ReportTable &table);
     // A line of fields already made with Field.
     void AddLine(const QStringList &fields);
     const QByteArray &Bytes() const { return m_bytes; }

@@ -1,6 +1,7 @@
 #include "viewer/core/FilterChoices.h"
 
 #include "viewer/core/AttemptsQuery.h"
+#include "viewer/core/JournalNames.h"
 #include "viewer/core/NameKey.h"
 
 #include <QSqlQuery>
@@ -39,13 +40,22 @@ QStringList Classes(const QSqlDatabase &db)
     return classes;
 }
 
-std::vector<Test> Tests(const QSqlDatabase &db)
+std::vector<Test> Tests(const QSqlDatabase &db, const std::optional<QString> &className)
 {
     std::vector<Test> tests;
+    JournalFilter filter;
+    filter.className = className;
+    QString error; // an unreadable journal offers nothing; the list says why
+    const std::optional<JournalFilter> resolved = JournalNames::Resolve(db, filter, &error);
+    if (!resolved)
+        return tests;
+    const JournalFilter::Clause where = resolved->Where(db.driverName());
     QSqlQuery query(db);
     query.setForwardOnly(true);
-    query.prepare(QStringLiteral("SELECT test_sha256, COUNT(*), MAX(started_at) FROM attempts "
-                                 "WHERE length(test_sha256) <= ? GROUP BY test_sha256 ORDER BY 3 DESC"));
+    query.prepare(QStringLiteral("SELECT a.test_sha256, COUNT(*), MAX(a.started_at) FROM attempts a")
+        + AttemptsQuery::WhereAnd(where, QStringLiteral("length(a.test_sha256) <= ?"))
+        + QStringLiteral(" GROUP BY a.test_sha256 ORDER BY 3 DESC"));
+    BindAll(query, where.values);
     query.addBindValue(AttemptsQuery::KeyLimit);
     if (query.exec()) {
         while (query.next())

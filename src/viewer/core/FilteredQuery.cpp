@@ -5,7 +5,7 @@
 #include "viewer/core/JournalNames.h"
 
 std::optional<QSqlQuery> RunFilteredQuery(const QSqlDatabase &db, const JournalFilter &filter,
-    const QString &select, const QString &rest, QString *error)
+    const QString &select, const QString &rest, QString *error, const QVariantList &restValues)
 {
     const std::optional<JournalFilter> resolved = JournalNames::Resolve(db, filter, error);
     if (!resolved)
@@ -16,6 +16,7 @@ std::optional<QSqlQuery> RunFilteredQuery(const QSqlDatabase &db, const JournalF
     query.prepare(
         select + AttemptsQuery::WhereAnd(where, AttemptsQuery::NotVoid(JournalExtras::Of(db))) + rest);
     BindAll(query, where.values);
+    BindAll(query, restValues);
     if (!query.exec()) {
         if (error)
             *error = AttemptsQuery::Failure(query);

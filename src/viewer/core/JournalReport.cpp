@@ -7,6 +7,8 @@
 #include "viewer/core/RosterFigures.h"
 #include "viewer/core/ShownText.h"
 
+#include <array>
+
 namespace {
 
 QString Date(QDate date)
@@ -40,21 +42,26 @@ ReportTable JournalReport::FiguresTable(const ClassFigures &figures)
     return table;
 }
 
-ReportTable JournalReport::AttemptsTable()
+ReportTable JournalReport::AttemptsTable(const JournalFilter &filter)
 {
+    // Time, student, class, test, correct, per cent, mark, outcome, PC, attempt.
+    constexpr std::array<double, AttemptColumns::Count> Widths = {11, 18, 6, 16, 7, 6, 6, 12, 9, 7};
     ReportTable table;
     table.title = QStringLiteral("Попытки");
-    for (int column = 0; column < AttemptColumns::Count; ++column)
+    for (int column = 0; column < AttemptColumns::Count; ++column) {
+        if (column == AttemptColumns::Test && !filter.testSha256.isEmpty())
+            continue;
+        table.columns.push_back(column);
         table.headers << AttemptColumns::Header(column);
-    // Time, student, class, test, correct, per cent, mark, outcome, PC, attempt.
-    table.widths = {11, 18, 6, 16, 7, 6, 6, 12, 9, 7};
+        table.widths.push_back(Widths[static_cast<std::size_t>(column)]);
+    }
     return table;
 }
 
 void JournalReport::AddAttempt(ReportTable &table, const AttemptRow &attempt)
 {
     QStringList cells;
-    for (int column = 0; column < AttemptColumns::Count; ++column)
+    for (const int column : table.columns)
         cells << AttemptColumns::Text(attempt, column);
     table.rows.push_back(std::move(cells));
     table.tinted.resize(table.rows.size());
@@ -80,17 +87,19 @@ std::optional<JournalReport> JournalReport::Build(const QSqlDatabase &db, const 
     if (filter.testSha256.isEmpty())
         return report;
 
-    const std::optional<ClassFigures> figures = ClassFigures::Load(db, filter, basis, error);
-    if (!figures)
+    const auto chosen = ClassFigures::LoadChosen(db, filter, basis, error);
+    if (!chosen)
         return std::nullopt;
-    report.figures = FiguresTable(*figures);
+    const ClassFigures figures = ClassFigures::Of(*chosen, basis);
+    report.figures = FiguresTable(figures);
+    report.marks = figures.marks;
     if (const auto roster = RosterFigures::OfFilter(db, filter))
         report.rosterLines = roster->Lines();
-    const auto stats = QuestionStats::Load(db, filter, error);
+    const auto stats = QuestionStats::Load(db, filter, ClassFigures::Ids(*chosen), error);
     if (!stats)
         return std::nullopt;
     ReportTable questions;
-    questions.title = QStringLiteral("Вопросы");
+    questions.title = QStringLiteral("Вопросы (%1 каждого ученика)").arg(ClassFigures::BasisText(basis));
     questions.headers = QuestionTexts::Headers();
     questions.widths = {1, 10, 3, 8};
     for (const QuestionStat &stat : *stats) {
@@ -98,6 +107,7 @@ std::optional<JournalReport> JournalReport::Build(const QSqlDatabase &db, const 
         questions.tinted.push_back(stat.ShareRight() < 0.5);
     }
     report.questions = std::move(questions);
+    report.stats = *stats;
     const auto powers = QuestionPower::Load(db, filter, basis, error);
     if (!powers)
         return std::nullopt;

@@ -3,6 +3,7 @@
 #include "viewer/core/AttemptRow.h"
 #include "viewer/core/ClassFigures.h"
 #include "viewer/core/JournalFilter.h"
+#include "viewer/core/QuestionStats.h"
 #include "viewer/core/TestFileInfo.h"
 #include "viewer/core/TestNames.h"
 
@@ -21,6 +22,7 @@ struct ReportTable {
     std::vector<QStringList> rows;
     std::vector<bool> tinted; // per row: drawn on the tint of what asks for a look; may be shorter
     std::vector<bool> greyed; // per row: drawn grey, set aside; may be shorter
+    std::vector<int> columns; // a table of attempts: the list's columns it has, in order
 
     bool Tinted(std::size_t row) const { return row < tinted.size() && tinted[row]; }
     bool Greyed(std::size_t row) const { return row < greyed.size() && greyed[row]; }
@@ -36,6 +38,9 @@ struct JournalReport {
     QStringList rosterLines; // under the figures: who of the class's list wrote, with a class and its list
     std::optional<ReportTable> questions; // the same
     QStringList powerLines; // under the questions: those that do not tell the strong from the weak
+    // What the charts draw, with a test chosen: the students' marks and each question's share right.
+    std::optional<MarkCounts> marks;
+    std::vector<QuestionStat> stats;
 
     // file: the chosen test's file, or null. None when the journal cannot be read; the reason then goes to
     // `error`.
@@ -43,8 +48,9 @@ struct JournalReport {
         ClassFigures::Basis basis, const TestNames &names, const TestFileInfo *file, QString *error);
     // The class's figures as a table of two columns.
     static ReportTable FiguresTable(const ClassFigures &figures);
-    // The attempts list's columns, without rows.
-    static ReportTable AttemptsTable();
+    // The attempts list's columns, without rows; without «Тест» when the filter names the test, which the
+    // heading says once.
+    static ReportTable AttemptsTable(const JournalFilter &filter = {});
     // Adds an attempt to a table made by AttemptsTable, as the list shows it.
     static void AddAttempt(ReportTable &table, const AttemptRow &attempt);
 };

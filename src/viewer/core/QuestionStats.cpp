@@ -13,27 +13,26 @@ bool QuestionStat::IsMostChosenWrong(int option) const
 
 namespace QuestionStats {
 
-namespace {
-
-void FindMostChosenWrong(QuestionStat &stat)
+std::vector<int> MostChosenWrong(const QuestionStat &stat)
 {
     int most = 0;
+    std::vector<int> options;
     for (const auto &[option, count] : stat.chosen) {
-        if (option >= 0 && option != stat.correctOption)
-            most = std::max(most, count);
+        if (option < 0 || option == stat.correctOption || count < most)
+            continue;
+        if (count > most)
+            options.clear();
+        most = count;
+        options.push_back(option);
     }
-    if (most == 0)
-        return;
-    for (const auto &[option, count] : stat.chosen) {
-        if (option >= 0 && option != stat.correctOption && count == most)
-            stat.mostChosenWrong.push_back(option);
-    }
+    // Several wrong options chosen once each point at no common mistake, only at slips.
+    if (most == 1 && options.size() > 1)
+        options.clear();
+    return options;
 }
 
-} // namespace
-
 std::optional<std::vector<QuestionStat>> Load(
-    const QSqlDatabase &db, const JournalFilter &filter, QString *error)
+    const QSqlDatabase &db, const JournalFilter &filter, const QStringList &attempts, QString *error)
 {
     // SQLite would walk every answer in the journal and look its attempt up, four times slower with a
     // test chosen: it begins with the filtered attempts and looks their answers up instead (a CROSS JOIN
@@ -44,7 +43,9 @@ std::optional<std::vector<QuestionStat>> Load(
     std::optional<QSqlQuery> query = RunFilteredQuery(db, filter,
         QStringLiteral("SELECT n.number, n.chosen, MAX(n.\"correct\"), COUNT(*), SUM(n.\"right\") FROM ")
             + join,
-        QStringLiteral(" GROUP BY n.number, n.chosen ORDER BY n.number, n.chosen"), error);
+        QStringLiteral(" AND ") + InList(QStringLiteral("a.id"), db.driverName())
+            + QStringLiteral(" GROUP BY n.number, n.chosen ORDER BY n.number, n.chosen"),
+        error, {JsonList(attempts)});
     if (!query)
         return std::nullopt;
     std::vector<QuestionStat> stats;
@@ -62,7 +63,7 @@ std::optional<std::vector<QuestionStat>> Load(
         stat.right += query->value(4).toInt();
     }
     for (QuestionStat &stat : stats)
-        FindMostChosenWrong(stat);
+        stat.mostChosenWrong = MostChosenWrong(stat);
     return stats;
 }
 

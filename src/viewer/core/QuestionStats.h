@@ -4,6 +4,7 @@
 
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 #include <array>
 #include <map>
 #include <optional>
@@ -16,7 +17,8 @@ struct QuestionStat {
     int right = 0; // of them judged right
     int correctOption = -1; // 0-based; -1 when the question has no correct option
     std::map<int, int> chosen; // 0-based option (-1: none chosen) to how often it was chosen
-    // The wrong options chosen most often (several when tied); empty when no wrong option was chosen.
+    // The wrong options chosen most often (several when tied); empty when no wrong option was chosen, and
+    // when several were chosen once each.
     std::vector<int> mostChosenWrong;
 
     double ShareRight() const { return answered > 0 ? static_cast<double>(right) / answered : 0.0; }
@@ -32,12 +34,16 @@ struct MarkCounts {
 
 namespace QuestionStats {
 
-// One entry per question number that any attempt through the filter reached, in order. The filter should
-// name a test: question numbers of different tests mean different questions. None when the journal cannot
-// be read; the reason then goes to `error`.
+// One entry per question number that any of the `attempts` (ids) through the filter reached, in order: the
+// attempts the class's figures count (ClassFigures::LoadChosen), so that a retake or a restart is not counted
+// twice. The filter should name a test: question numbers of different tests mean different questions. None
+// when the journal cannot be read; the reason then goes to `error`.
 std::optional<std::vector<QuestionStat>> Load(
-    const QSqlDatabase &db, const JournalFilter &filter, QString *error);
+    const QSqlDatabase &db, const JournalFilter &filter, const QStringList &attempts, QString *error);
 std::optional<MarkCounts> LoadMarks(const QSqlDatabase &db, const JournalFilter &filter, QString *error);
+
+// The wrong options of a question that its `chosen` counts chose most often, as `mostChosenWrong` holds them.
+std::vector<int> MostChosenWrong(const QuestionStat &stat);
 
 // The share as the teacher reads it: whole per cent, rounded ("67 %").
 QString ShareText(double share);

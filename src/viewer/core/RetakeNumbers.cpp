@@ -19,15 +19,15 @@ bool GroupAttempt::operator<(const GroupAttempt &other) const
     return std::tie(startedAt, id) < std::tie(other.startedAt, other.id);
 }
 
-bool Number(const QSqlDatabase &db, const AttemptsQuery::Journal &journal, std::vector<AttemptRow> &rows,
+bool Number(const QSqlDatabase &db, const AttemptsQuery::Context &context, std::vector<AttemptRow> &rows,
     QString *error, Groups &groups)
 {
     using Spelling = JournalNames::Spelling;
     using Attempt = GroupAttempt;
     using Key = Groups::key_type; // the group's spelling and the test
-    const auto groupOf = [&journal](const AttemptRow &row) {
+    const auto groupOf = [&context](const AttemptRow &row) {
         const Spelling spelling {row.student, row.className};
-        return journal.names ? journal.names->Group(spelling) : spelling;
+        return context.names ? context.names->Group(spelling) : spelling;
     };
     // A kept group read before one of these rows was stored would number it wrongly: it is read again.
     for (const AttemptRow &row : rows) {
@@ -45,7 +45,7 @@ bool Number(const QSqlDatabase &db, const AttemptsQuery::Journal &journal, std::
             continue;
         added.push_back(Key {group, row.testSha256});
         const std::vector<Spelling> members
-            = journal.names ? journal.names->Members(group) : std::vector<Spelling> {group};
+            = context.names ? context.names->Members(group) : std::vector<Spelling> {group};
         for (const Spelling &member : members)
             wanted.append(QJsonArray {member.first, member.second, row.testSha256});
     }
@@ -61,8 +61,8 @@ bool Number(const QSqlDatabase &db, const AttemptsQuery::Journal &journal, std::
         "AND substr(a.\"class\", 1, 201) = substr(w.cls, 1, 201) "
         "AND substr(a.test_sha256, 1, 65) = substr(w.test, 1, 65)%2 "
         "WHERE a.student = w.student AND a.\"class\" = w.cls AND a.test_sha256 = w.test")
-                      .arg(journal.extras.voids ? QStringLiteral("v.void") : QStringLiteral("0"),
-                          journal.extras.voids
+                      .arg(context.extras.voids ? QStringLiteral("v.void") : QStringLiteral("0"),
+                          context.extras.voids
                               ? QStringLiteral(" LEFT JOIN %1 v ON v.attempt_id = a.id").arg(LastRulings())
                               : QString(),
                           postgres
@@ -87,7 +87,7 @@ bool Number(const QSqlDatabase &db, const AttemptsQuery::Journal &journal, std::
     const std::set<Key> fresh(added.begin(), added.end());
     while (!wanted.isEmpty() && query.next()) {
         const Spelling spelling {query.value(0).toString(), query.value(1).toString()};
-        const Key key {journal.names ? journal.names->Group(spelling) : spelling, query.value(2).toString()};
+        const Key key {context.names ? context.names->Group(spelling) : spelling, query.value(2).toString()};
         if (fresh.count(key))
             groups[key].push_back(
                 {query.value(3).toString(), query.value(4).toString(), query.value(5).toInt() == 1});

@@ -29,7 +29,7 @@ using Groups = std::map<std::pair<JournalNames::Spelling, QString>, std::vector<
 // whole pass reads each student's attempts once however many pages they fall on, and a list that keeps its
 // groups between polls reads only those a poll changed. A kept group that lacks one of the rows is read
 // again. False, with the reason in Russian, when the journal cannot be read.
-bool Number(const QSqlDatabase &db, const AttemptsQuery::Journal &journal, std::vector<AttemptRow> &rows,
+bool Number(const QSqlDatabase &db, const AttemptsQuery::Context &context, std::vector<AttemptRow> &rows,
     QString *error, Groups &groups);
 // Drops from `groups` every group that an attempt of these spellings may have joined (each spelling's
 // whole group as `names` has it now, under any test), for a list that keeps its groups between polls.

@@ -14,8 +14,10 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <array>
 
 AttemptsPage::AttemptsPage(QWidget *parent)
     : QWidget(parent)
@@ -27,14 +29,12 @@ AttemptsPage::AttemptsPage(QWidget *parent)
     m_table->setItemDelegate(new RetakeDelegate(m_table));
     m_table->setSortingEnabled(true);
     m_table->horizontalHeader()->setSortIndicator(AttemptColumns::Time, Qt::DescendingOrder);
-    m_table->horizontalHeader()->setStretchLastSection(true);
+
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->verticalHeader()->hide();
     m_table->setAccessibleName(QStringLiteral("Попытки"));
-    const QList<int> widths = {120, 180, 50, 160, 70, 60, 55, 150, 80, 70};
-    for (int column = 0; column < widths.size(); ++column)
-        m_table->setColumnWidth(column, widths[column]);
+    FitColumns();
     // Enter and a double-click both activate a row.
     connect(m_table, &QTableView::activated, this,
         [this](const QModelIndex &index) { ShowAnswers(index.row()); });
@@ -45,6 +45,34 @@ AttemptsPage::AttemptsPage(QWidget *parent)
     m_status->setWordWrap(true);
     m_status->setTextFormat(Qt::PlainText);
     layout->addWidget(m_status);
+}
+
+void AttemptsPage::FitColumns()
+{
+    // The widest text a column usually holds, or its header, whichever is wider; the student and the test,
+    // whose texts are as long as someone typed them, share what is left, so that the list fits a 1024-pixel
+    // screen and fills a wide one. The sort mark has no room of its own: the header's text makes way for it.
+    const std::array<const char *, AttemptColumns::Count> samples = {"00.00.0000 00:00", nullptr, "10АБ",
+        nullptr, "10 из 12", "100", "5", "прерван на вопросе 10 из 12", "PC-WWW-00", "10 из 10"};
+    QHeaderView *header = m_table->horizontalHeader();
+    const QFontMetrics text(m_table->font());
+    const QFontMetrics headers(header->font());
+    // A cell's and a header's own margins, and a character's room to spare.
+    const int cellPadding
+        = text.averageCharWidth() + 2 * (m_table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 1);
+    const int headerPadding
+        = headers.averageCharWidth() + 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin);
+    for (int column = 0; column < AttemptColumns::Count; ++column) {
+        const char *sample = samples[static_cast<std::size_t>(column)];
+        if (!sample) {
+            header->setSectionResizeMode(column, QHeaderView::Stretch);
+            continue;
+        }
+        header->setSectionResizeMode(column, QHeaderView::Interactive);
+        const int width = std::max(text.horizontalAdvance(QString::fromUtf8(sample)) + cellPadding,
+            headers.horizontalAdvance(AttemptColumns::Header(column)) + headerPadding);
+        m_table->setColumnWidth(column, width);
+    }
 }
 
 bool AttemptsPage::Show(const JournalFilter &filter)

@@ -43,6 +43,7 @@ signals:
     void ruled();
 
 private:
+    void FitColumns();
     void UpdateStatus();
     void ShowMenu(const QPoint &at);
 

@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <algorithm>
+#include <map>
 
 namespace {
 
@@ -73,7 +74,11 @@ FilterBar::FilterBar(const TestCatalog *catalog, QWidget *parent)
     layout->addWidget(m_search, 1);
     layout->addWidget(reset);
 
-    connect(m_classBox, &QComboBox::currentIndexChanged, this, &FilterBar::Changed);
+    connect(m_classBox, &QComboBox::currentIndexChanged, this, [this] {
+        if (!m_filling)
+            CountTests();
+        Changed();
+    });
     connect(m_testBox, &QComboBox::currentIndexChanged, this, &FilterBar::Changed);
     connect(m_from, &QDateEdit::dateChanged, this, &FilterBar::Changed);
     connect(m_to, &QDateEdit::dateChanged, this, &FilterBar::Changed);
@@ -106,8 +111,9 @@ void FilterBar::Changed()
 void FilterBar::FillChoices(const QSqlDatabase &db)
 {
     m_filling = true;
-    const QVariant chosenClass = m_classBox->currentData();
-    const QVariant chosenTest = m_testBox->currentData();
+    const bool first = m_classBox->count() == 0;
+    const QVariant chosenClass = first ? m_wantedClass : m_classBox->currentData();
+    const QVariant chosenTest = first ? m_wantedTest : m_testBox->currentData();
     m_classBox->clear();
     m_classBox->addItem(QStringLiteral("все классы"));
     for (const QString &name : FilterChoices::Classes(db))
@@ -115,25 +121,53 @@ void FilterBar::FillChoices(const QSqlDatabase &db)
     m_testBox->clear();
     m_testBox->addItem(QStringLiteral("все тесты"));
     for (const FilterChoices::Test &test : FilterChoices::Tests(db))
-        m_testBox->addItem(
-            QStringLiteral("%1 — попыток: %2").arg(TestLabel(test.sha256)).arg(test.attempts), test.sha256);
+        m_testBox->addItem(TestLabel(test.sha256), test.sha256);
     m_classBox->setCurrentIndex(std::max(0, m_classBox->findData(chosenClass)));
     m_testBox->setCurrentIndex(std::max(0, m_testBox->findData(chosenTest)));
+    m_db = db;
+    CountTests();
     // With a single test in the journal its questions need no choice first.
     if (m_testBox->count() == 2 && !chosenTest.isValid())
         m_testBox->setCurrentIndex(1);
     m_filling = false;
 }
 
+void FilterBar::CountTests()
+{
+    std::optional<QString> className;
+    if (m_classBox->currentIndex() > 0)
+        className = m_classBox->currentData().toString();
+    std::map<QString, qint64> counts;
+    for (const FilterChoices::Test &test : FilterChoices::Tests(m_db, className))
+        counts.emplace(test.sha256, test.attempts);
+    for (int item = 1; item < m_testBox->count(); ++item) {
+        const QString sha256 = m_testBox->itemData(item).toString();
+        const auto found = counts.find(sha256);
+        m_testBox->setItemText(item,
+            QStringLiteral("%1 — попыток: %2")
+                .arg(TestLabel(sha256))
+                .arg(found == counts.end() ? 0 : found->second));
+    }
+}
+
+void FilterBar::Want(const std::optional<QString> &className, const QString &testSha256)
+{
+    m_wantedClass = className ? QVariant(*className) : QVariant();
+    m_wantedTest = testSha256.isEmpty() ? QVariant() : QVariant(testSha256);
+}
+
 void FilterBar::Reset()
 {
     m_filling = true;
+    const bool classChanged = m_classBox->currentIndex() != 0;
     m_classBox->setCurrentIndex(0);
     m_testBox->setCurrentIndex(0);
     m_from->setDate(NoDate);
     m_to->setDate(NoDate);
     m_search->clear();
     m_filling = false;
+    if (classChanged)
+        CountTests();
     emit changed();
 }
 

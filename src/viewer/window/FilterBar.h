@@ -3,7 +3,9 @@
 #include "viewer/core/JournalFilter.h"
 
 #include <QSqlDatabase>
+#include <QVariant>
 #include <QWidget>
+#include <optional>
 
 class QComboBox;
 class QDateEdit;
@@ -21,6 +23,8 @@ public:
     // Offers the classes and tests of this journal, keeping what was chosen where it is still offered.
     // Says nothing meanwhile: the caller runs the filter when it is ready for it.
     void FillChoices(const QSqlDatabase &db);
+    // What the first filling chooses where the journal offers it: the class and test of the last time.
+    void Want(const std::optional<QString> &className, const QString &testSha256);
     // The filter as the controls set it.
     JournalFilter Filter() const;
     // A title for the printout and the window's status: what the list holds.
@@ -43,8 +47,13 @@ private:
     void Reset();
     void Changed();
     QString TestLabel(const QString &sha256) const;
+    // Each test's count of attempts in the test box, of the class chosen (all classes: of every class).
+    void CountTests();
 
     const TestCatalog *m_catalog;
+    QSqlDatabase m_db; // the journal the choices were filled from
+    QVariant m_wantedClass; // for the first filling: a class's text, or none for every class
+    QVariant m_wantedTest;
     bool m_filling = false; // the controls are being set: no `changed` meanwhile
     QComboBox *m_classBox;
     QComboBox *m_testBox;

@@ -3,17 +3,22 @@
 #include "viewer/core/AttemptsQuery.h"
 #include "viewer/core/CsvExport.h"
 #include "viewer/core/JournalReport.h"
+#include "viewer/core/SaveNames.h"
 #include "viewer/window/CommandKeys.h"
 #include "viewer/window/ListProgress.h"
 #include "viewer/window/PasswordDialog.h"
 #include "viewer/window/RosterDialog.h"
 
+#include <QComboBox>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QScrollBar>
+#include <QSettings>
+#include <QSplitter>
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -57,6 +62,7 @@ JournalWindow::JournalWindow(const std::optional<QString> &journalUri, TestCatal
     m_pages->addWidget(content);
     m_messages = new MessagePage(m_pages);
     connect(m_messages, &MessagePage::retry, this, [this] { OpenJournal(); });
+    connect(m_messages, &MessagePage::chooseFile, this, [this] { AskJournalFile(); });
     m_pages->addWidget(m_messages);
 
     BuildMenus();
@@ -71,6 +77,52 @@ JournalWindow::JournalWindow(const std::optional<QString> &journalUri, TestCatal
             Poll();
     });
     m_poll->start();
+}
+
+void JournalWindow::SetMemory(const JournalPlaces::Settings &place)
+{
+    m_memory = place;
+    QSettings settings(place.path, place.format);
+    settings.beginGroup(QStringLiteral("viewer"));
+    if (const QByteArray geometry = settings.value(QStringLiteral("geometry")).toByteArray();
+        !geometry.isEmpty())
+        restoreGeometry(geometry);
+    if (const QByteArray split = settings.value(QStringLiteral("questions_split")).toByteArray();
+        !split.isEmpty())
+        m_questions->Splitter()->restoreState(split);
+    const QVariant className = settings.value(QStringLiteral("class"));
+    m_filters->Want(className.isValid() ? std::optional<QString>(className.toString()) : std::nullopt,
+        settings.value(QStringLiteral("test")).toString());
+    bool known = false;
+    const int basis = settings.value(QStringLiteral("basis")).toInt(&known);
+    if (known)
+        m_questions->SetBasis(static_cast<ClassFigures::Basis>(basis));
+}
+
+void JournalWindow::Remember() const
+{
+    if (!m_memory)
+        return;
+    QSettings settings(m_memory->path, m_memory->format);
+    settings.beginGroup(QStringLiteral("viewer"));
+    settings.setValue(QStringLiteral("geometry"), saveGeometry());
+    settings.setValue(QStringLiteral("questions_split"), m_questions->Splitter()->saveState());
+    // Only what the journal offered: a journal that could not be shown leaves the last choice as it was.
+    if (m_filters->ClassBox()->count() > 0) {
+        const JournalFilter filter = Filter();
+        if (filter.className)
+            settings.setValue(QStringLiteral("class"), *filter.className);
+        else
+            settings.remove(QStringLiteral("class"));
+        settings.setValue(QStringLiteral("test"), filter.testSha256);
+    }
+    settings.setValue(QStringLiteral("basis"), static_cast<int>(m_questions->Basis()));
+}
+
+void JournalWindow::closeEvent(QCloseEvent *event)
+{
+    Remember();
+    QMainWindow::closeEvent(event);
 }
 
 JournalWindow::~JournalWindow()
@@ -128,8 +180,29 @@ bool JournalWindow::ShowsMessage() const
 
 void JournalWindow::ShowMessage(const QString &text)
 {
-    m_messages->Show(text);
+    // No journal named, or a file that is not there or holds no journal: the teacher may know where it is.
+    const bool file = !m_state.uri || m_state.uri->kind == JournalUri::Kind::Sqlite;
+    const bool offerFile = m_state.kind == JournalState::NotSet
+        || (file && (m_state.kind == JournalState::CannotOpen || m_state.kind == JournalState::NoJournal));
+    m_messages->Show(text, offerFile);
     m_pages->setCurrentIndex(MessagesPage);
+}
+
+void JournalWindow::AskJournalFile()
+{
+    const QString folder = m_state.uri && m_state.uri->kind == JournalUri::Kind::Sqlite
+        ? QFileInfo(m_state.uri->path).path()
+        : QString();
+    const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("Файл журнала"), folder,
+        QStringLiteral("Журнал результатов (*.sqlite *.db);;Все файлы (*)"));
+    if (!path.isEmpty())
+        OpenJournalFile(path);
+}
+
+void JournalWindow::OpenJournalFile(const QString &path)
+{
+    m_journalUri = QStringLiteral("sqlite:") + path;
+    OpenJournal();
 }
 
 void JournalWindow::OpenJournal()
@@ -220,11 +293,16 @@ bool JournalWindow::ExportGrid(const QString &path, QString *error) const
     return CsvExport::SaveAnswers(path, Database(), Filter(), m_questions->Basis(),
         file ? std::optional<int>(static_cast<int>(file->questions.size())) : std::nullopt, error);
 }
+AttemptsPass::Order JournalWindow::ListOrder() const
+{
+    return {Model()->SortColumn(), Model()->SortOrder()};
+}
+
 bool JournalWindow::SavePdf(const QString &path, QString *error) const
 {
     const std::optional<JournalReport> report = Report(error);
     return report
-        && ListPrinter::SavePdf(path, Database(), Filter(), *report, TestNamesNow(), error)
+        && ListPrinter::SavePdf(path, Database(), Filter(), *report, TestNamesNow(), error, {}, ListOrder())
         == ListPrinter::Outcome::Done;
 }
 
@@ -254,12 +332,19 @@ void JournalWindow::WithProgress(
     m_busy = false;
 }
 
+QString JournalWindow::DefaultName(const QString &kind, const QString &suffix) const
+{
+    const JournalFilter filter = Filter();
+    return SaveNames::Default(
+        kind, filter, TestNamesNow().Of(filter.testSha256), QDate::currentDate(), suffix);
+}
+
 void JournalWindow::AskExportCsv()
 {
     if (m_state.kind != JournalState::Ready)
         return;
     const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Экспорт в CSV"),
-        QStringLiteral("журнал.csv"), QStringLiteral("Таблица CSV (*.csv)"));
+        DefaultName(QStringLiteral("журнал"), QStringLiteral("csv")), QStringLiteral("Таблица CSV (*.csv)"));
     if (path.isEmpty())
         return;
     ExportCsvShowing(path);
@@ -273,7 +358,11 @@ void JournalWindow::ExportCsvShowing(const QString &path)
     WithProgress(QStringLiteral("Экспорт в CSV…"), [&](const std::function<bool(qint64)> &progress) {
         saved = ExportCsv(path, &error, progress, &cancelled);
     });
-    if (saved)
+    if (saved && !Filter().testSha256.isEmpty())
+        statusBar()->showMessage(
+            QStringLiteral("Записаны файлы %1 и %2 (итоги класса)").arg(path, CsvExport::FiguresPath(path)),
+            10000);
+    else if (saved)
         statusBar()->showMessage(QStringLiteral("Записан файл %1").arg(path), 10000);
     else if (cancelled)
         statusBar()->showMessage(QStringLiteral("Экспорт в CSV отменён; файл не записан."), 10000);
@@ -292,7 +381,7 @@ void JournalWindow::AskExportGrid()
         return;
     }
     const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Экспорт ответов учеников в CSV"),
-        QStringLiteral("ответы.csv"), QStringLiteral("Таблица CSV (*.csv)"));
+        DefaultName(QStringLiteral("ответы"), QStringLiteral("csv")), QStringLiteral("Таблица CSV (*.csv)"));
     if (path.isEmpty())
         return;
     if (ExportGrid(path, &error))
@@ -305,8 +394,8 @@ void JournalWindow::AskSavePdf()
 {
     if (m_state.kind != JournalState::Ready)
         return;
-    const QString path = QFileDialog::getSaveFileName(
-        this, QStringLiteral("Сохранить в PDF"), QStringLiteral("журнал.pdf"), QStringLiteral("PDF (*.pdf)"));
+    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Сохранить в PDF"),
+        DefaultName(QStringLiteral("журнал"), QStringLiteral("pdf")), QStringLiteral("PDF (*.pdf)"));
     if (path.isEmpty())
         return;
     SavePdfShowing(path);
@@ -331,7 +420,8 @@ void JournalWindow::SavePdfShowing(const QString &path)
     const ListPrinter::Outcome outcome = PrintWith(QStringLiteral("Сохранение в PDF…"),
         [&](const JournalReport &report, const TestNames &names, QString *error,
             const ListPrinter::Progress &progress) {
-            return ListPrinter::SavePdf(path, Database(), Filter(), report, names, error, progress);
+            return ListPrinter::SavePdf(
+                path, Database(), Filter(), report, names, error, progress, ListOrder());
         });
     if (outcome == ListPrinter::Outcome::Done)
         statusBar()->showMessage(QStringLiteral("Записан файл %1").arg(path), 10000);
@@ -351,7 +441,8 @@ void JournalWindow::AskPrint()
     const ListPrinter::Outcome outcome = PrintWith(QStringLiteral("Печать…"),
         [&](const JournalReport &report, const TestNames &names, QString *error,
             const ListPrinter::Progress &progress) {
-            return ListPrinter::Print(printer, Database(), Filter(), report, names, error, progress);
+            return ListPrinter::Print(
+                printer, Database(), Filter(), report, names, error, progress, ListOrder());
         });
     if (outcome == ListPrinter::Outcome::Cancelled)
         statusBar()->showMessage(QStringLiteral("Печать отменена."), 10000);

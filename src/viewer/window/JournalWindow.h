@@ -37,15 +37,24 @@ public:
     // Where OpenJournal looks for the teacher's setting when none was given: this system's places without the
     // machine's lock, unless a test gives its own.
     void SetPlaces(JournalPlaces places) { m_places = std::move(places); }
+    // Where the window keeps, between runs, its size, the questions page's split, the class and test chosen
+    // and the basis of the figures: a settings place of the teacher's own (group "viewer"). Restores what is
+    // kept there at once; without it the window keeps nothing.
+    void SetMemory(const JournalPlaces::Settings &place);
+    // Writes what SetMemory restores; the window does it as it closes.
+    void Remember() const;
     // Opens the journal anew and shows its attempts, or why they cannot be shown.
     void OpenJournal();
+    // Opens this SQLite file as the journal from now on, as "Выбрать файл журнала…" does.
+    void OpenJournalFile(const QString &path);
     const JournalState &State() const { return m_state; }
 
     // The filter as the controls set it.
     JournalFilter Filter() const { return m_filters->Filter(); }
     // A title for the printout and the window's status: what the list holds.
     QString FilterTitle() const { return m_filters->Title(); }
-    // The filtered attempts, and with a test chosen the class's figures below them. progress: told the rows
+    // The filtered attempts, and with a test chosen the class's figures in a file beside them
+    // (CsvExport::FiguresPath). progress: told the rows
     // written every few rows, says false to stop; a stop sets *cancelled.
     bool ExportCsv(const QString &path, QString *error, const std::function<bool(qint64)> &progress = {},
         bool *cancelled = nullptr) const;
@@ -65,6 +74,7 @@ public:
     AttemptsModel *Model() const { return m_attempts->Model(); }
     QTableView *Table() const { return m_attempts->Table(); }
     QLabel *Message() const { return m_messages->Label(); }
+    MessagePage *Messages() const { return m_messages; }
     QComboBox *ClassBox() const { return m_filters->ClassBox(); }
     QComboBox *TestBox() const { return m_filters->TestBox(); }
     QLineEdit *SearchBox() const { return m_filters->SearchBox(); }
@@ -81,19 +91,27 @@ public:
     // The menu's commands with their keys.
     QList<QAction *> Commands() const { return m_commands; }
 
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
 private:
     void BuildMenus();
     QSqlDatabase Database() const;
     void CloseJournal();
     void ShowMessage(const QString &text);
+    void AskJournalFile();
     void ApplyFilter();
     void RefreshQuestions();
+    // What the save dialog offers: the kind of file, the class, the test and the day (SaveNames).
+    QString DefaultName(const QString &kind, const QString &suffix) const;
     void AskExportCsv();
     void AskExportGrid();
     // Stores the keys of the test files read into the journal where it may, and names the tests.
     void NameTests();
     TestNames TestNamesNow() const;
     std::optional<JournalReport> Report(QString *error) const;
+    // The order the list is sorted in, which the print follows.
+    AttemptsPass::Order ListOrder() const;
     void AskPrint();
     // The print's job: the report, the tests' names, where to put the reason of a failure, the progress.
     using PrintJob = std::function<ListPrinter::Outcome(
@@ -110,6 +128,7 @@ private:
         const QString &label, const std::function<void(const std::function<bool(qint64)> &)> &job);
 
     std::optional<QString> m_journalUri;
+    std::optional<JournalPlaces::Settings> m_memory;
     JournalPlaces m_places = JournalPlaces::ThisSystem().WithoutLock();
     TestCatalog *m_catalog;
     QString m_connection;

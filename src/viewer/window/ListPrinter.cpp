@@ -1,7 +1,9 @@
 #include "viewer/window/ListPrinter.h"
 
 #include "viewer/core/AttemptsPass.h"
+#include "viewer/window/MarksChart.h"
 #include "viewer/window/PagedSheet.h"
+#include "viewer/window/QuestionChart.h"
 #include "viewer/window/RetakeDelegate.h"
 
 #include <QFile>
@@ -28,15 +30,41 @@ void PutTable(PagedSheet &sheet, const ReportTable &table)
     if (!table.title.isEmpty())
         sheet.Line(table.title, true);
     sheet.BeginTable(table.headers, table.widths);
+    std::vector<QColor> tints;
     for (std::size_t row = 0; row < table.rows.size(); ++row)
-        sheet.WrappedRow(table.rows[row], table.Tinted(row) ? RetakeDelegate::Tint() : QColor());
+        tints.push_back(table.Tinted(row) ? RetakeDelegate::Tint() : QColor());
+    sheet.WrappedRows(table.rows, tints);
     sheet.EndTable();
+}
+
+// The window's two charts as the questions page shows them, drawn at twice a screen's size for paper.
+void PutCharts(PagedSheet &sheet, const JournalReport &report)
+{
+    QuestionChart questions;
+    questions.SetStats(report.stats);
+    MarksChart marks;
+    marks.SetMarks(*report.marks);
+    const QSize questionsSize(540, questions.sizeHint().height());
+    const QSize marksSize(180, std::max(140, std::min(questionsSize.height(), 300)));
+    std::vector<QImage> images;
+    for (const auto &[chart, size] : {std::pair<QWidget *, QSize> {&questions, questionsSize},
+             std::pair<QWidget *, QSize> {&marks, marksSize}}) {
+        chart->resize(size);
+        QImage image(size * 2, QImage::Format_RGB32);
+        image.setDevicePixelRatio(2);
+        image.fill(Qt::white);
+        chart->render(&image);
+        images.push_back(image);
+    }
+    sheet.Line(QStringLiteral("%1; %2").arg(questions.accessibleName(), marks.accessibleName()), true);
+    sheet.Pictures(images, {3, 1});
 }
 
 } // namespace
 
 Outcome Print(QPrinter &printer, const QSqlDatabase &db, const JournalFilter &filter,
-    const JournalReport &report, const TestNames &names, QString *error, const Progress &progress)
+    const JournalReport &report, const TestNames &names, QString *error, const Progress &progress,
+    const AttemptsPass::Order &order)
 {
     PagedSheet sheet(&printer);
     if (!sheet.IsOpen()) {
@@ -51,8 +79,10 @@ Outcome Print(QPrinter &printer, const QSqlDatabase &db, const JournalFilter &fi
         PutTable(sheet, *report.figures);
     for (const QString &line : report.rosterLines)
         sheet.Line(line);
+    if (report.marks)
+        PutCharts(sheet, report);
     // The attempts go one by one from the query onto the pages: only the row at hand is kept.
-    ReportTable attempts = JournalReport::AttemptsTable();
+    ReportTable attempts = JournalReport::AttemptsTable(filter);
     sheet.Line(attempts.title, true);
     sheet.BeginTable(attempts.headers, attempts.widths);
     qint64 rows = 0;
@@ -71,7 +101,7 @@ Outcome Print(QPrinter &printer, const QSqlDatabase &db, const JournalFilter &fi
                 cancelled = true;
             return !cancelled;
         },
-        error, &names);
+        error, &names, order);
     if (!read || cancelled) {
         sheet.Abort();
         printer.abort();
@@ -96,7 +126,8 @@ Outcome Print(QPrinter &printer, const QSqlDatabase &db, const JournalFilter &fi
 }
 
 Outcome SavePdf(const QString &path, const QSqlDatabase &db, const JournalFilter &filter,
-    const JournalReport &report, const TestNames &names, QString *error, const Progress &progress)
+    const JournalReport &report, const TestNames &names, QString *error, const Progress &progress,
+    const AttemptsPass::Order &order)
 {
     {
         // A file that cannot be written is said before anything is read, and stays as it was.
@@ -112,7 +143,7 @@ Outcome SavePdf(const QString &path, const QSqlDatabase &db, const JournalFilter
     printer.setPageOrientation(QPageLayout::Landscape);
     printer.setOutputFileName(path);
     printer.setDocName(report.title);
-    Outcome outcome = Print(printer, db, filter, report, names, error, progress);
+    Outcome outcome = Print(printer, db, filter, report, names, error, progress, order);
     if (outcome == Outcome::Done && QFileInfo(path).size() == 0) {
         if (error)
             *error = QStringLiteral("Не удалось записать файл «%1».").arg(path);

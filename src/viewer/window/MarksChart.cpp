@@ -8,21 +8,15 @@ const std::array<QColor, 4> MarksChart::Colors = {
     QColor(0xD9, 0x53, 0x4F), QColor(0xF0, 0xAD, 0x4E), QColor(0x9C, 0xCC, 0x65), QColor(0x4C, 0xAE, 0x4C)};
 
 MarksChart::MarksChart(QWidget *parent)
-    : QWidget(parent)
+    : BarChart(QStringLiteral("Оценки учеников (как в итогах)"), parent)
 {
-    setAccessibleName(QStringLiteral("Оценки учеников (как в итогах)"));
     setAccessibleDescription(FiguresText());
-    setAutoFillBackground(true);
-    QPalette colors = palette();
-    colors.setColor(QPalette::Window, Qt::white);
-    setPalette(colors);
 }
 
 void MarksChart::SetMarks(const MarkCounts &marks)
 {
     m_marks = marks;
-    setAccessibleDescription(FiguresText());
-    update();
+    FiguresChanged();
 }
 
 QString MarksChart::FiguresText() const

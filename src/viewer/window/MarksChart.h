@@ -2,11 +2,14 @@
 
 #include "viewer/core/QuestionStats.h"
 
-#include <QWidget>
+#include "viewer/window/BarChart.h"
+
+#include <array>
+#include <vector>
 
 // The marks 2 to 5 of the class as four columns, the count above each and the mark below. A screen reader
 // gets the same figures as text in the accessible description.
-class MarksChart : public QWidget {
+class MarksChart : public BarChart {
 public:
     static constexpr int LabelHeight = 18;
     static constexpr int Gap = 10;
@@ -14,7 +17,7 @@ public:
 
     explicit MarksChart(QWidget *parent = nullptr);
     void SetMarks(const MarkCounts &marks);
-    QString FiguresText() const;
+    QString FiguresText() const override;
     // The columns in widget coordinates, as painted; marks 2 to 5.
     std::vector<QRectF> Columns() const;
 

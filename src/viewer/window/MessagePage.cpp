@@ -18,14 +18,19 @@ MessagePage::MessagePage(QWidget *parent)
     m_message->setFont(font);
     auto *again = new QPushButton(QStringLiteral("Открыть журнал снова"), this);
     connect(again, &QPushButton::clicked, this, &MessagePage::retry);
+    m_file = new QPushButton(QStringLiteral("Выбрать файл журнала…"), this);
+    m_file->hide();
+    connect(m_file, &QPushButton::clicked, this, &MessagePage::chooseFile);
     layout->addStretch();
     layout->addWidget(m_message);
     layout->addWidget(again, 0, Qt::AlignHCenter);
+    layout->addWidget(m_file, 0, Qt::AlignHCenter);
     layout->addStretch();
 }
 
-void MessagePage::Show(const QString &text)
+void MessagePage::Show(const QString &text, bool offerFile)
 {
+    m_file->setVisible(offerFile);
     m_message->setText(text);
     m_message->setAccessibleName(text);
 }

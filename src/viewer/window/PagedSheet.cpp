@@ -121,10 +121,8 @@ void PagedSheet::Row(const QStringList &cells, const QColor &tint, bool greyed)
     DrawRow(cells, tint, false, greyed);
 }
 
-void PagedSheet::WrappedRow(const QStringList &cells, const QColor &tint)
+double PagedSheet::WrappedHeight(const QStringList &cells)
 {
-    if (!m_open)
-        return;
     m_painter.setFont(m_font);
     const QFontMetricsF metrics(m_font, m_painter.device());
     const double padding = metrics.averageCharWidth() / 2;
@@ -133,14 +131,83 @@ void PagedSheet::WrappedRow(const QStringList &cells, const QColor &tint)
     for (qsizetype column = 0; column < columns; ++column) {
         const auto at = static_cast<std::size_t>(column);
         const double width = std::max(1.0, m_columns[at + 1] - m_columns[at] - 2 * padding);
-        const QRectF needed = metrics.boundingRect(
-            QRectF(0, 0, width, 1e9), Qt::TextWordWrap | Qt::TextWrapAnywhere, cells[column]);
-        height = std::max(height, needed.height() + 2 * padding);
+        const qsizetype lines = WrapLines(cells[column], m_font, m_painter.device(), width).size();
+        height = std::max(height, static_cast<double>(lines) * metrics.lineSpacing() + 2 * padding);
     }
     // A cell longer than a page is cut at the page's foot, under its header row.
-    height = std::min(height, std::max(m_rowHeight, m_page.height() - 2 * m_rowHeight));
+    return std::min(height, std::max(m_rowHeight, m_page.height() - 2 * m_rowHeight));
+}
+
+void PagedSheet::WrappedRow(const QStringList &cells, const QColor &tint)
+{
+    if (!m_open)
+        return;
+    const double height = WrappedHeight(cells);
     Room(height);
     DrawRow(cells, tint, false, false, height);
+}
+
+void PagedSheet::WrappedRows(const std::vector<QStringList> &rows, const std::vector<QColor> &tints)
+{
+    if (!m_open)
+        return;
+    for (std::size_t row = 0; row < rows.size(); ++row) {
+        if (row + 2 == rows.size())
+            Room(WrappedHeight(rows[row]) + WrappedHeight(rows[row + 1]));
+        WrappedRow(rows[row], row < tints.size() ? tints[row] : QColor());
+    }
+}
+
+QStringList PagedSheet::WrapLines(const QString &text, const QFont &font, QPaintDevice *device, double width)
+{
+    QStringList lines;
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    for (const QString &paragraph : text.split(QLatin1Char('\n'))) {
+        QTextLayout layout(paragraph, font, device);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        bool any = false;
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(width);
+            lines << paragraph.mid(line.textStart(), line.textLength()).trimmed();
+            any = true;
+        }
+        layout.endLayout();
+        if (!any)
+            lines << QString(); // an empty line keeps its place
+    }
+    return lines;
+}
+
+void PagedSheet::Pictures(const std::vector<QImage> &images, const std::vector<double> &widths)
+{
+    if (!m_open || images.empty() || images.size() != widths.size())
+        return;
+    double total = 0;
+    for (const double width : widths)
+        total += width;
+    std::vector<QRectF> places;
+    double x = m_page.left();
+    double height = 0;
+    for (std::size_t i = 0; i < images.size(); ++i) {
+        const double width = total > 0 ? m_page.width() * widths[i] / total : 0;
+        const QImage &image = images[i];
+        const double tall = image.width() > 0 ? width * image.height() / image.width() : 0;
+        places.emplace_back(x, 0, width, tall);
+        height = std::max(height, tall);
+        x += width;
+    }
+    // Never taller than a page's room under its top.
+    const double room = m_page.height() - m_rowHeight;
+    const double scale = height > room ? room / height : 1;
+    Room(height * scale);
+    for (std::size_t i = 0; i < images.size(); ++i) {
+        const QRectF &place = places[i];
+        m_painter.drawImage(
+            QRectF(place.left(), m_y, place.width() * scale, place.height() * scale), images[i]);
+    }
+    m_y += height * scale + m_rowHeight * 0.5;
 }
 
 void PagedSheet::PageBreak()
@@ -182,8 +249,13 @@ void PagedSheet::DrawRow(const QStringList &cells, const QColor &tint, bool bold
                 m_columns[at + 1] - m_columns[at] - 2 * padding, height - 2 * padding);
             m_painter.save();
             m_painter.setClipRect(cell);
-            m_painter.drawText(
-                cell, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap | Qt::TextWrapAnywhere, cells[column]);
+            double top = cell.top();
+            for (const QString &line :
+                WrapLines(cells[column], m_painter.font(), m_painter.device(), cell.width())) {
+                m_painter.drawText(QRectF(cell.left(), top, cell.width(), metrics.lineSpacing()),
+                    Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, line);
+                top += metrics.lineSpacing();
+            }
             m_painter.restore();
         } else {
             const QRectF cell(

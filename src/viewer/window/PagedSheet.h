@@ -2,11 +2,13 @@
 
 #include <QColor>
 #include <QFont>
+#include <QImage>
 #include <QPainter>
 #include <QStringList>
 #include <vector>
 
 class QPagedPaintDevice;
+class QPaintDevice;
 
 // Text laid out down the pages of a printer or a PDF file as it comes, a line or a table row at a time, so
 // that a list of any length needs the memory of one page. A table's header row comes again at the top of
@@ -34,14 +36,26 @@ public:
     // A row whose cells wrap onto as many lines as they need, up to what one page holds: for a table of a few
     // rows with long texts (a question).
     void WrappedRow(const QStringList &cells, const QColor &tint = QColor());
+    // Such rows one after another, the last never alone on a page: it takes the one before it along.
+    void WrappedRows(const std::vector<QStringList> &rows, const std::vector<QColor> &tints);
     void EndTable();
+    // Pictures side by side across the page, each as wide as its share of the width and as tall as its image
+    // is for that width, on the next page when they do not fit below.
+    void Pictures(const std::vector<QImage> &images, const std::vector<double> &widths);
     // What follows starts on a page of its own (nothing happens on a page still empty).
     void PageBreak();
     int Pages() const { return m_pages; }
+    // How far down the current page the next line starts, in the device's units.
+    double Used() const { return m_y - m_page.top(); }
+
+    // The lines a text takes in `width` on `device`: each of its own lines broken between words, inside a
+    // word only where that word alone is wider than the width.
+    static QStringList WrapLines(const QString &text, const QFont &font, QPaintDevice *device, double width);
 
 private:
     void NewPage();
     void Room(double height);
+    double WrappedHeight(const QStringList &cells);
     void DrawRow(
         const QStringList &cells, const QColor &tint, bool bold, bool greyed = false, double height = 0);
     void Footer();

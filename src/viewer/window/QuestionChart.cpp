@@ -9,21 +9,13 @@ const QColor QuestionChart::High(0x4C, 0xAE, 0x4C);
 const QColor QuestionChart::Track(0xEE, 0xEE, 0xEE);
 
 QuestionChart::QuestionChart(QWidget *parent)
-    : QWidget(parent)
-{
-    setAccessibleName(QStringLiteral("Доля верных ответов по вопросам"));
-    setAutoFillBackground(true);
-    QPalette colors = palette();
-    colors.setColor(QPalette::Window, Qt::white);
-    setPalette(colors);
-}
+    : BarChart(QStringLiteral("Доля верных ответов по вопросам"), parent)
+{ }
 
 void QuestionChart::SetStats(const std::vector<QuestionStat> &stats)
 {
     m_stats = stats;
-    setAccessibleDescription(FiguresText());
-    updateGeometry();
-    update();
+    FiguresChanged();
 }
 
 QString QuestionChart::FiguresText() const

@@ -2,12 +2,13 @@
 
 #include "viewer/core/QuestionStats.h"
 
-#include <QWidget>
+#include "viewer/window/BarChart.h"
+
 #include <vector>
 
 // A horizontal bar per question: the share of right answers, red below one half, green from one half up.
 // A screen reader gets the same figures as text in the accessible description.
-class QuestionChart : public QWidget {
+class QuestionChart : public BarChart {
 public:
     static constexpr int RowHeight = 18;
     static constexpr int Gap = 4;
@@ -19,7 +20,7 @@ public:
 
     explicit QuestionChart(QWidget *parent = nullptr);
     void SetStats(const std::vector<QuestionStat> &stats);
-    QString FiguresText() const;
+    QString FiguresText() const override;
     // The bars in widget coordinates, as painted.
     std::vector<QRectF> Bars() const;
 

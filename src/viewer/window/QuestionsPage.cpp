@@ -15,6 +15,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QScrollArea>
+#include <QSplitter>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -32,8 +33,9 @@ QuestionsPage::QuestionsPage(QWidget *parent)
     contentLayout->setContentsMargins(0, 0, 0, 0);
     auto *figures = new QHBoxLayout;
     m_basis = new QComboBox(m_content);
-    m_basis->addItem(QStringLiteral("по последней попытке"), static_cast<int>(ClassFigures::Basis::Last));
-    m_basis->addItem(QStringLiteral("по лучшей попытке"), static_cast<int>(ClassFigures::Basis::Best));
+    for (const auto basis :
+        {ClassFigures::Basis::First, ClassFigures::Basis::Last, ClassFigures::Basis::Best})
+        m_basis->addItem(ClassFigures::BasisText(basis), static_cast<int>(basis));
     m_basis->setAccessibleName(QStringLiteral("Итоги считать"));
     auto *basisLabel = new QLabel(QStringLiteral("&Итоги:"), m_content);
     basisLabel->setBuddy(m_basis);
@@ -56,24 +58,30 @@ QuestionsPage::QuestionsPage(QWidget *parent)
         if (m_db.isValid())
             Show(m_db, m_filter, m_catalog);
     });
-    auto *charts = new QGridLayout;
-    m_chart = new QuestionChart(m_content);
-    auto *scroll = new QScrollArea(m_content);
+    // The charts above the table, the split between them the teacher's to move (and kept by the window).
+    m_splitter = new QSplitter(Qt::Vertical, m_content);
+    m_splitter->setChildrenCollapsible(false);
+    auto *chartsArea = new QWidget(m_splitter);
+    auto *charts = new QGridLayout(chartsArea);
+    charts->setContentsMargins(0, 0, 0, 0);
+    m_chart = new QuestionChart(chartsArea);
+    auto *scroll = new QScrollArea(chartsArea);
     scroll->setWidget(m_chart);
     scroll->setWidgetResizable(true);
     // Every bar of a ten-question test without scrolling; more questions scroll.
     scroll->setMinimumHeight(
         10 * (QuestionChart::RowHeight + QuestionChart::Gap) + QuestionChart::Gap + 2 * scroll->frameWidth());
-    m_marks = new MarksChart(m_content);
-    charts->addWidget(new QLabel(m_chart->accessibleName(), m_content), 0, 0);
-    charts->addWidget(new QLabel(m_marks->accessibleName(), m_content), 0, 1);
+    m_marks = new MarksChart(chartsArea);
+    m_chartTitle = new QLabel(m_chart->accessibleName(), chartsArea);
+    charts->addWidget(m_chartTitle, 0, 0);
+    charts->addWidget(new QLabel(m_marks->accessibleName(), chartsArea), 0, 1);
     charts->addWidget(scroll, 1, 0);
     charts->addWidget(m_marks, 1, 1);
     charts->setColumnStretch(0, 3);
     charts->setColumnStretch(1, 1);
-    contentLayout->addLayout(charts, 2);
+    m_splitter->addWidget(chartsArea);
 
-    m_table = new QTableWidget(0, QuestionTexts::Count, m_content);
+    m_table = new QTableWidget(0, QuestionTexts::Count, m_splitter);
     m_table->setHorizontalHeaderLabels(QuestionTexts::Headers());
     m_table->setAccessibleName(QStringLiteral("Вопросы теста"));
     m_table->verticalHeader()->hide();
@@ -83,7 +91,10 @@ QuestionsPage::QuestionsPage(QWidget *parent)
     m_table->setColumnWidth(QuestionTexts::Question, 300);
     m_table->setColumnWidth(QuestionTexts::Right, 110);
     m_table->horizontalHeader()->setStretchLastSection(true);
-    contentLayout->addWidget(m_table, 3);
+    m_splitter->addWidget(m_table);
+    m_splitter->setStretchFactor(0, 2);
+    m_splitter->setStretchFactor(1, 3);
+    contentLayout->addWidget(m_splitter, 1);
     m_power = new QLabel(m_content);
     m_power->setWordWrap(true);
     m_power->setTextFormat(Qt::PlainText);
@@ -119,17 +130,21 @@ void QuestionsPage::Show(const QSqlDatabase &db, const JournalFilter &filter, co
         return;
     }
     QString error;
-    const auto stats = QuestionStats::Load(db, filter, &error);
-    const auto figures = stats ? ClassFigures::Load(db, filter, Basis(), &error) : std::nullopt;
-    const auto powers = figures ? QuestionPower::Load(db, filter, Basis(), &error) : std::nullopt;
-    if (!stats || !figures || !powers) {
+    const auto chosen = ClassFigures::LoadChosen(db, filter, Basis(), &error);
+    const auto stats
+        = chosen ? QuestionStats::Load(db, filter, ClassFigures::Ids(*chosen), &error) : std::nullopt;
+    const auto powers = stats ? QuestionPower::Load(db, filter, Basis(), &error) : std::nullopt;
+    if (!stats || !powers) {
         ShowNote(error);
         return;
     }
+    const ClassFigures figures = ClassFigures::Of(*chosen, Basis());
     m_content->show();
     m_chart->SetStats(*stats);
-    m_marks->SetMarks(figures->marks);
-    m_figures->setText(figures->Sentence());
+    m_marks->SetMarks(figures.marks);
+    m_figures->setText(figures.Sentence());
+    m_chartTitle->setText(
+        QStringLiteral("%1 (%2 каждого ученика)").arg(m_chart->accessibleName(), figures.BasisText()));
     const QStringList powerLines = QuestionPower::Lines(*powers);
     m_power->setText(powerLines.join(QLatin1Char('\n')));
     m_power->setVisible(!powerLines.isEmpty());

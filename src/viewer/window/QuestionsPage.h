@@ -9,13 +9,15 @@
 class MarksChart;
 class QComboBox;
 class QLabel;
+class QSplitter;
 class QTableWidget;
 class QuestionChart;
 class TestCatalog;
 
-// The page "Вопросы": for the test the filter names, the class's figures (on each student's last or best
-// attempt, as the teacher chooses), one bar per question, the students' marks, and a row per question with
-// how each option was chosen, read from the test file where the catalog has it.
+// The page "Вопросы": for the test the filter names, the class's figures (on each student's first, last or
+// best attempt, as the teacher chooses), one bar per question and a row per question with how each option was
+// chosen over the same attempts, the students' marks, the texts read from the test file where the catalog has
+// it. The charts' titles say the basis.
 class QuestionsPage : public QWidget {
 public:
     explicit QuestionsPage(QWidget *parent = nullptr);
@@ -37,6 +39,7 @@ public:
     QLabel *Power() const { return m_power; }
     // Who of the chosen class's list wrote; hidden without a class or its list.
     QLabel *Roster() const { return m_roster; }
+    QSplitter *Splitter() const { return m_splitter; }
 
 private:
     // The note alone, the charts and table hidden.
@@ -50,7 +53,9 @@ private:
     QSqlDatabase m_db;
     JournalFilter m_filter;
     const TestCatalog *m_catalog = nullptr;
+    QSplitter *m_splitter;
     QuestionChart *m_chart;
+    QLabel *m_chartTitle;
     MarksChart *m_marks;
     QTableWidget *m_table;
     QLabel *m_power;

@@ -14,6 +14,8 @@ struct Taken {
     bool finished = true;
     bool voided = false;
     const char *className = "7Б";
+    const char *finishedAt = ""; // the last write of a broken-off attempt; empty: when it started
+    const char *host = "PC-01";
 };
 
 AttemptRow RowOf(const Taken &taken, int index)
@@ -25,6 +27,8 @@ AttemptRow RowOf(const Taken &taken, int index)
     row.startedAtText = QString::fromUtf8(taken.startedAt);
     row.finished = taken.finished;
     row.voided = taken.voided;
+    row.finishedAtText = QString::fromUtf8(taken.finishedAt);
+    row.host = QString::fromUtf8(taken.host);
     if (taken.finished) {
         row.mark = taken.mark;
         row.percent = taken.percent;
@@ -77,7 +81,50 @@ const std::vector<Taken> Lesson = {
 
 INSTANTIATE_TEST_SUITE_P(Cases, ClassFiguresCase,
     testing::Values(
+        FiguresCase {"FirstAttempt", Lesson, Basis::First, 3, {1, 0, 1, 1}, "3,67", "66,7 %", "66,7 %"},
         FiguresCase {"LastAttempt", Lesson, Basis::Last, 3, {1, 1, 1, 0}, "3,00", "66,7 %", "33,3 %"},
+        // The program ended at 09:04 and Иванов began again on the same PC at 09:06: that was his first
+        // attempt, the one at 09:40 his retake.
+        FiguresCase {"RestartAfterCrashIsNoRetake",
+            {{"Иванов Пётр", "2026-03-10T09:00:00Z", std::nullopt, 0, false, false, "7Б",
+                 "2026-03-10T09:04:00Z"},
+                {"Иванов Пётр", "2026-03-10T09:06:00Z", 4, 80},
+                {"Иванов Пётр", "2026-03-10T09:40:00Z", 5, 100}},
+            Basis::First, 1, {0, 0, 1, 0}, "4,00", "100,0 %", "100,0 %"},
+        // Twice in a row, and the restart stopped too.
+        FiguresCase {"TwoRestarts",
+            {{"Иванов Пётр", "2026-03-10T09:00:00Z", std::nullopt, 0, false, false, "7Б",
+                 "2026-03-10T09:04:00Z"},
+                {"Иванов Пётр", "2026-03-10T09:05:00Z", std::nullopt, 0, false, false, "7Б",
+                    "2026-03-10T09:08:00Z"},
+                {"Иванов Пётр", "2026-03-10T09:10:00Z", 3, 60}},
+            Basis::First, 1, {0, 1, 0, 0}, "3,00", "100,0 %", "0,0 %"},
+        // Broken off and taken again much later, or at once on another PC: the first attempt was broken off,
+        // which gives no mark.
+        FiguresCase {"BrokenOffFirstIsNoMark",
+            {{"Иванов Пётр", "2026-03-10T09:00:00Z", std::nullopt, 0, false, false, "7Б",
+                 "2026-03-10T09:04:00Z"},
+                {"Иванов Пётр", "2026-03-10T09:30:00Z", 5, 100},
+                {"Петрова Анна", "2026-03-10T09:05:00Z", 4, 80}},
+            Basis::First, 1, {0, 0, 1, 0}, "4,00", "100,0 %", "100,0 %"},
+        FiguresCase {"RestartOnAnotherPcIsARetake",
+            {{"Иванов Пётр", "2026-03-10T09:00:00Z", std::nullopt, 0, false, false, "7Б",
+                 "2026-03-10T09:04:00Z"},
+                {"Иванов Пётр", "2026-03-10T09:05:00Z", 5, 100, true, false, "7Б", "", "PC-02"}},
+            Basis::First, 0, {0, 0, 0, 0}, "—", "—", "—"},
+        // A finished attempt is never a crash, however soon the next one came.
+        FiguresCase {"FinishedThenAgainAtOnce",
+            {{"Иванов Пётр", "2026-03-10T09:00:00Z", 2, 20}, {"Иванов Пётр", "2026-03-10T09:01:00Z", 5, 100}},
+            Basis::First, 1, {1, 0, 0, 0}, "2,00", "0,0 %", "0,0 %"},
+        // A void first attempt is no attempt: the next one is the first.
+        FiguresCase {"VoidFirstLeftOut",
+            {{"Иванов Пётр", "2026-03-10T09:00:00Z", 5, 100, true, true},
+                {"Иванов Пётр", "2026-03-10T09:30:00Z", 3, 60}},
+            Basis::First, 1, {0, 1, 0, 0}, "3,00", "100,0 %", "0,0 %"},
+        FiguresCase {"SpellingsOfOneStudentOnTheFirst",
+            {{"сидоров  ивaн ", "2026-03-10T09:30:00Z", 4, 80},
+                {"Сидоров Иван", "2026-03-10T09:00:00Z", 2, 10}},
+            Basis::First, 1, {1, 0, 0, 0}, "2,00", "0,0 %", "0,0 %"},
         FiguresCase {"BestAttempt", Lesson, Basis::Best, 3, {1, 0, 1, 1}, "3,67", "66,7 %", "66,7 %"},
         // The last attempt that counts is the last finished one: the broken-off retake is no mark.
         FiguresCase {"BrokenOffLeftOut",
@@ -132,9 +179,41 @@ TEST(ClassFigures, TheSentenceAndLinesSayTheBasis)
     EXPECT_EQ(best.Sentence(),
         QStringLiteral(
             "Итоги по лучшей попытке каждого ученика: учеников 3; «5» — 1, «4» — 1, «3» — 0, «2» — "
-            "1; средний балл 3,67; успеваемость 66,7 %; качество знаний 66,7 %."));
+            "1; средний балл 3,67; успеваемость 66,7 %; качество знаний 66,7 %; СОУ 60,0 %."));
     EXPECT_EQ(ClassFigures::Count({}, Basis::Last).Sentence(),
         QStringLiteral("Завершённых попыток нет: оценок для итогов нет."));
 }
+
+struct LearningCase {
+    const char *name;
+    std::array<int, 4> marks; // how many got 2, 3, 4, 5
+    const char *learning;
+};
+
+void PrintTo(const LearningCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+class Learning : public testing::TestWithParam<LearningCase> { };
+
+// СОУ weighs a 5 as 100, a 4 as 64, a 3 as 36 and a 2 as 16, over every student counted.
+TEST_P(Learning, WeighsEachMark)
+{
+    ClassFigures figures;
+    figures.marks.counts = GetParam().marks;
+    figures.students = figures.marks.Total();
+    EXPECT_EQ(figures.Learning(), QString::fromUtf8(GetParam().learning));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Learning,
+    testing::Values(LearningCase {"AllFives", {0, 0, 0, 3}, "100,0 %"},
+        LearningCase {"AllTwos", {2, 0, 0, 0}, "16,0 %"},
+        // (100·5 + 64·10 + 36·7 + 16·2) / 24 = 1424 / 24 = 59,333…
+        LearningCase {"AClass", {2, 7, 10, 5}, "59,3 %"},
+        // (64 + 36) / 2 = 50; (100 + 64 + 16) / 3 = 60
+        LearningCase {"HalfUp", {0, 1, 1, 0}, "50,0 %"}, LearningCase {"Three", {1, 0, 1, 1}, "60,0 %"},
+        LearningCase {"Nobody", {0, 0, 0, 0}, "—"}),
+    [](const testing::TestParamInfo<LearningCase> &info) { return std::string(info.param.name); });
 
 } // namespace

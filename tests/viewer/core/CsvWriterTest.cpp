@@ -1,6 +1,7 @@
 #include "viewer/core/CsvWriter.h"
 
 #include "JournalFixture.h"
+#include "viewer/core/AttemptColumns.h"
 
 #include <QTimeZone>
 
@@ -40,6 +41,35 @@ TEST(CsvWriter, WritesUtf8WithBomSemicolonsAndCrLf)
             ";0;0;;;;прерван;\"a;b\r\nc\";1;1;;;\r\n")
               .toUtf8();
     EXPECT_EQ(csv.Bytes(), expected);
+}
+
+// The file says of an attempt what the list says: a broken-off attempt right in 2 of the 5 answers it gave
+// (the sixth question was read, not answered), and a void one in no place among the retakes.
+TEST(CsvWriter, SaysWhatTheListSays)
+{
+    AttemptRow brokenOff;
+    brokenOff.questionCount = 6;
+    brokenOff.correctCount = 2;
+    brokenOff.answered = 5;
+    brokenOff.attemptNumber = 2;
+    brokenOff.attemptTotal = 2;
+    AttemptRow voided;
+    voided.questionCount = 4;
+    voided.finished = true;
+    voided.voided = true;
+    voided.attemptNumber = 0;
+    voided.attemptTotal = 1;
+    const QStringList header = CsvWriter::Header();
+    const auto field = [&](const AttemptRow &row, const char *name) {
+        return CsvWriter::Fields(row).at(header.indexOf(QString::fromUtf8(name)));
+    };
+    EXPECT_EQ(AttemptColumns::Text(brokenOff, AttemptColumns::Correct), QStringLiteral("2 из 5"));
+    EXPECT_EQ(field(brokenOff, "Верно"), QStringLiteral("2"));
+    EXPECT_EQ(field(brokenOff, "Вопросов"), QStringLiteral("5"));
+    EXPECT_EQ(field(brokenOff, "Попытка"), QStringLiteral("2"));
+    EXPECT_EQ(field(voided, "Вопросов"), QStringLiteral("4"));
+    EXPECT_EQ(field(voided, "Попытка"), QString());
+    EXPECT_EQ(field(voided, "Аннулирована"), QStringLiteral("да"));
 }
 
 } // namespace

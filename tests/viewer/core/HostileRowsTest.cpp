@@ -63,7 +63,7 @@ TEST_P(HostileRows, OptionNumbersOutOfRangeAreNamedNotExpanded)
     JournalFilter filter;
     filter.testSha256 = QStringLiteral("aaaa");
     QString error;
-    const auto stats = QuestionStats::Load(journal.Database(), filter, &error);
+    const auto stats = QuestionStats::Load(journal.Database(), filter, journal.AttemptIds(), &error);
     ASSERT_TRUE(stats) << error.toStdString();
     ASSERT_EQ(stats->size(), 1u);
 

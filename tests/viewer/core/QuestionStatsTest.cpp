@@ -78,7 +78,7 @@ TEST_P(QuestionStatsCase, CountsRightAnswersAndTheWrongOptionsChosen)
     filter.testSha256 = QStringLiteral("aaaa");
     filter.className = GetParam().className;
     QString error;
-    const auto stats = QuestionStats::Load(journal.Database(), filter, &error);
+    const auto stats = QuestionStats::Load(journal.Database(), filter, journal.AttemptIds(), &error);
     ASSERT_TRUE(stats) << error.toStdString();
     ASSERT_EQ(stats->size(), GetParam().questions.size());
     for (std::size_t i = 0; i < stats->size(); ++i) {
@@ -95,14 +95,14 @@ TEST_P(QuestionStatsCase, CountsRightAnswersAndTheWrongOptionsChosen)
 
 INSTANTIATE_TEST_SUITE_P(Cases, QuestionStatsCase,
     testing::Values(
-        // The tie of two wrong options marks both; a question without a correct option is answered right by
-        // choosing none, and there every chosen option is a wrong one, while "none" never is.
+        // Two wrong options chosen once each mark neither; a question without a correct option is answered
+        // right by choosing none, and there every chosen option is a wrong one, while "none" never is.
         StatsCase {"OneClass", QStringLiteral("7Б"),
-            {{4, 2, {0, 3}, {{0, 1}, {1, 2}, {3, 1}}}, {4, 1, {2}, {{0, 1}, {1, 1}, {2, 2}}},
+            {{4, 2, {}, {{0, 1}, {1, 2}, {3, 1}}}, {4, 1, {2}, {{0, 1}, {1, 1}, {2, 2}}},
                 {3, 2, {0}, {{-1, 2}, {0, 1}}}}},
         StatsCase {"EveryClass", std::nullopt,
-            {{5, 2, {0, 2, 3}, {{0, 1}, {1, 2}, {2, 1}, {3, 1}}}, {5, 1, {2}, {{0, 1}, {1, 1}, {2, 3}}},
-                {4, 2, {0, 1}, {{-1, 2}, {0, 1}, {1, 1}}}}},
+            {{5, 2, {}, {{0, 1}, {1, 2}, {2, 1}, {3, 1}}}, {5, 1, {2}, {{0, 1}, {1, 1}, {2, 3}}},
+                {4, 2, {}, {{-1, 2}, {0, 1}, {1, 1}}}}},
         StatsCase {"NobodyOfTheClass", QStringLiteral("9А"), {}}),
     [](const testing::TestParamInfo<StatsCase> &info) { return std::string(info.param.name); });
 
@@ -119,6 +119,37 @@ TEST(QuestionStats, CountsTheMarksOfFinishedAttemptsOnly)
     EXPECT_EQ(marks->counts, (std::array<int, 4> {1, 2, 0, 0})); // s4's 5 was broken off
 }
 
+struct WrongCase {
+    const char *name;
+    int correct;
+    std::map<int, int> chosen;
+    std::vector<int> most;
+};
+
+void PrintTo(const WrongCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+class MostChosenWrong : public testing::TestWithParam<WrongCase> { };
+
+TEST_P(MostChosenWrong, MarksACommonMistakeNotSlips)
+{
+    QuestionStat stat;
+    stat.correctOption = GetParam().correct;
+    stat.chosen = GetParam().chosen;
+    EXPECT_EQ(QuestionStats::MostChosenWrong(stat), GetParam().most);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, MostChosenWrong,
+    testing::Values(WrongCase {"OneAheadOfTheRest", 0, {{0, 5}, {1, 3}, {2, 1}}, {1}},
+        WrongCase {"TieOfTwosMarksBoth", 0, {{0, 1}, {1, 2}, {2, 2}, {3, 1}}, {1, 2}},
+        WrongCase {"TieOfOnesMarksNone", 1, {{0, 1}, {1, 4}, {2, 1}, {3, 1}}, {}},
+        WrongCase {"OneWrongChosenOnce", 1, {{0, 1}, {1, 4}}, {0}},
+        WrongCase {"OnlyTheCorrectOne", 1, {{1, 4}, {-1, 2}}, {}},
+        WrongCase {"NoneChosenIsNoOption", 2, {{-1, 3}, {0, 1}}, {0}}),
+    [](const testing::TestParamInfo<WrongCase> &info) { return std::string(info.param.name); });
+
 TEST(QuestionStats, ShareIsWholePerCentRounded)
 {
     EXPECT_EQ(QuestionStats::ShareText(2.0 / 3), QStringLiteral("67 %"));
@@ -131,7 +162,7 @@ TEST(QuestionStats, AJournalWithoutAnswersTableIsAReasonNotACrash)
     TestJournal journal;
     journal.Exec("CREATE TABLE attempts (id TEXT)");
     QString error;
-    EXPECT_FALSE(QuestionStats::Load(journal.Database(), {}, &error));
+    EXPECT_FALSE(QuestionStats::Load(journal.Database(), {}, {}, &error));
     EXPECT_TRUE(error.startsWith(QStringLiteral("Не удалось прочитать журнал"))) << error.toStdString();
 }
 

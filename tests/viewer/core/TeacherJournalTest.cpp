@@ -1,6 +1,7 @@
 #include "journal/AttemptRecorder.h"
 #include "journal/Journal.h"
 #include "journal/ServerRows.h"
+#include "viewer/core/AnswerGrid.h"
 #include "viewer/core/AttemptColumns.h"
 #include "viewer/core/AttemptsModel.h"
 #include "viewer/core/AttemptsPass.h"
@@ -231,6 +232,169 @@ TEST_P(TeacherJournal, NamesTypedDifferentlyAreOneStudent)
     EXPECT_EQ(figures->students, 2);
 }
 
+// The answers' table names a class as most of its attempts typed it, whatever each student typed.
+TEST_P(TeacherJournal, TheAnswersTableWritesAClassOnce)
+{
+    m_journal.Add({.startedAt = "2026-03-10T09:00:00Z",
+        .student = "Андреев",
+        .className = "7А",
+        .chosen = {0},
+        .correct = {0}});
+    m_journal.Add({.startedAt = "2026-03-10T09:01:00Z",
+        .student = "Борисов",
+        .className = "7а",
+        .chosen = {1},
+        .correct = {0}});
+    m_journal.Add({.startedAt = "2026-03-10T09:02:00Z",
+        .student = "Волков",
+        .className = "7 А",
+        .chosen = {-1},
+        .correct = {0}});
+    m_journal.Add({.startedAt = "2026-03-10T09:03:00Z",
+        .student = "Голубев",
+        .className = "7А",
+        .chosen = {},
+        .correct = {}});
+    QString error;
+    const auto grid = AnswerGrid::Load(
+        m_journal.Database(), OfTest(QStringLiteral("aaaa")), ClassFigures::Basis::First, 1, &error);
+    ASSERT_TRUE(grid) << error.toStdString();
+    QStringList lines
+        = QString::fromUtf8(grid->Csv().Bytes().mid(3)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 5);
+    for (QString &line : lines)
+        line = line.section(QLatin1Char(';'), 0, 1) + QLatin1Char(';') + line.section(QLatin1Char(';'), 5);
+    EXPECT_EQ(lines,
+        (QStringList {
+            "Ученик;Класс;1;Вариант 1", "Андреев;7А;1;1", "Борисов;7А;0;2", "Волков;7А;0;", "Голубев;7А;;"}));
+}
+
+// A student whose first attempt was broken off has that one in the answers' table on the first attempts, and
+// the finished retake on the last.
+TEST_P(TeacherJournal, TheAnswersTableShowsTheBrokenOffFirstAttempt)
+{
+    m_journal.Add({.startedAt = "2026-03-10T09:00:00Z",
+        .student = "Андреев",
+        .className = "7А",
+        .percent = std::nullopt,
+        .mark = std::nullopt,
+        .finished = 0,
+        .chosen = {1},
+        .correct = {0, 0}});
+    m_journal.Add({.startedAt = "2026-03-10T11:00:00Z",
+        .student = "Андреев",
+        .className = "7А",
+        .mark = 5,
+        .chosen = {0, 0},
+        .correct = {0, 0}});
+    for (const auto &[basis, answers] : {std::pair {ClassFigures::Basis::First, ";0;;2;"},
+             std::pair {ClassFigures::Basis::Last, ";1;1;1;1"}}) {
+        QString error;
+        const auto grid
+            = AnswerGrid::Load(m_journal.Database(), OfTest(QStringLiteral("aaaa")), basis, 2, &error);
+        ASSERT_TRUE(grid) << error.toStdString();
+        const QStringList lines
+            = QString::fromUtf8(grid->Csv().Bytes()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+        ASSERT_EQ(lines.size(), 2);
+        EXPECT_TRUE(lines[1].endsWith(QString::fromUtf8(answers))) << lines[1].toStdString();
+    }
+}
+
+// A print takes the list's order: by any column, either way, retakes numbered as in the list.
+TEST_P(TeacherJournal, AWholePassComesInTheListsOrder)
+{
+    m_journal.Add({.id = "o1", .startedAt = "2026-03-10T09:00:00Z", .student = "Борисов", .mark = 4});
+    m_journal.Add({.id = "o2", .startedAt = "2026-03-10T09:10:00Z", .student = "Андреев", .mark = 2});
+    m_journal.Add({.id = "o3", .startedAt = "2026-03-10T09:20:00Z", .student = "Борисов", .mark = 5});
+    struct Expected {
+        AttemptsPass::Order order;
+        QStringList ids;
+    };
+    const Expected cases[] = {
+        {{}, {"o3", "o2", "o1"}},
+        {{AttemptColumns::Time, Qt::AscendingOrder}, {"o1", "o2", "o3"}},
+        {{AttemptColumns::Student, Qt::AscendingOrder}, {"o2", "o3", "o1"}}, // newest first among equals
+        {{AttemptColumns::Mark, Qt::DescendingOrder}, {"o3", "o1", "o2"}},
+    };
+    for (const Expected &c : cases) {
+        SCOPED_TRACE(c.order.column * 10 + c.order.direction);
+        QStringList ids;
+        int retakes = 0;
+        QString error;
+        ASSERT_TRUE(AttemptsPass::ForEachWhile(
+            m_journal.Database(), {},
+            [&](const AttemptRow &row) {
+                ids << row.id;
+                retakes += row.IsRetake() ? 1 : 0;
+                return true;
+            },
+            &error, nullptr, c.order))
+            << error.toStdString();
+        EXPECT_EQ(ids, c.ids);
+        EXPECT_EQ(retakes, 2); // Борисов's two
+    }
+}
+
+// The questions count the attempts the marks count, on each basis: Иванов's program ended after his first
+// answer and he began again at once on the same PC (a 3), then took the test again (a 5); Петрова wrote once.
+TEST_P(TeacherJournal, TheQuestionsCountTheAttemptsTheMarksCount)
+{
+    const std::vector<int> correct = {0, 0};
+    m_journal.Add({.startedAt = "2026-03-10T09:00:00Z",
+        .finishedAt = "2026-03-10T09:03:00Z",
+        .student = "Иванов Пётр",
+        .className = "7Б",
+        .percent = std::nullopt,
+        .mark = std::nullopt,
+        .finished = 0,
+        .chosen = {0},
+        .correct = {0}});
+    m_journal.Add({.startedAt = "2026-03-10T09:05:00Z",
+        .student = "Иванов  Петр",
+        .className = "7б",
+        .mark = 3,
+        .chosen = {0, 1},
+        .correct = correct});
+    m_journal.Add({.startedAt = "2026-03-10T09:40:00Z",
+        .student = "Иванов Пётр",
+        .className = "7Б",
+        .mark = 5,
+        .chosen = {0, 0},
+        .correct = correct});
+    m_journal.Add({.startedAt = "2026-03-10T09:02:00Z",
+        .student = "Петрова Анна",
+        .className = "7Б",
+        .mark = 4,
+        .chosen = {1, 0},
+        .correct = correct});
+    struct Expected {
+        ClassFigures::Basis basis;
+        std::array<int, 4> marks; // 2 to 5
+        int rightFirst; // of 2 who answered each question
+        int rightSecond;
+    };
+    const Expected cases[] = {
+        {ClassFigures::Basis::First, {0, 1, 1, 0}, 1, 1},
+        {ClassFigures::Basis::Last, {0, 0, 1, 1}, 1, 2},
+        {ClassFigures::Basis::Best, {0, 0, 1, 1}, 1, 2},
+    };
+    for (const Expected &c : cases) {
+        SCOPED_TRACE(ClassFigures::BasisText(c.basis).toStdString());
+        QString error;
+        const auto chosen = ClassFigures::LoadChosen(m_journal.Database(), OfTest("aaaa"), c.basis, &error);
+        ASSERT_TRUE(chosen) << error.toStdString();
+        EXPECT_EQ(ClassFigures::Of(*chosen, c.basis).marks.counts, c.marks);
+        const auto stats
+            = QuestionStats::Load(m_journal.Database(), OfTest("aaaa"), ClassFigures::Ids(*chosen), &error);
+        ASSERT_TRUE(stats) << error.toStdString();
+        ASSERT_EQ(stats->size(), 2u);
+        EXPECT_EQ((*stats)[0].answered, 2);
+        EXPECT_EQ((*stats)[0].right, c.rightFirst);
+        EXPECT_EQ((*stats)[1].answered, 2);
+        EXPECT_EQ((*stats)[1].right, c.rightSecond);
+    }
+}
+
 // A void attempt stays in the list, out of retakes and figures; restored, it counts again. Nothing is
 // deleted: every ruling is a row of its own.
 TEST_P(TeacherJournal, AVoidAttemptIsOutOfEveryFigureUntilRestored)
@@ -281,7 +445,7 @@ TEST_P(TeacherJournal, AVoidAttemptIsOutOfEveryFigureUntilRestored)
     ASSERT_TRUE(figures) << error.toStdString();
     EXPECT_EQ(figures->marks.Of(5), 0);
     EXPECT_EQ(figures->marks.Of(3), 1);
-    auto stats = QuestionStats::Load(db, test, &error);
+    auto stats = QuestionStats::Load(db, test, m_journal.AttemptIds(), &error);
     ASSERT_TRUE(stats) << error.toStdString();
     ASSERT_EQ(stats->size(), 1u);
     EXPECT_EQ(stats->front().answered, 1);
@@ -362,10 +526,18 @@ TEST_P(TeacherJournal, ThePrintoutCarriesTheTestClassDatesFiguresAndQuestions)
                     QStringList {"Средний балл", "4,50"})
         != report->figures->rows.end());
     ASSERT_TRUE(report->questions);
-    EXPECT_EQ(report->questions->title, QStringLiteral("Вопросы"));
+    EXPECT_EQ(report->questions->title, QStringLiteral("Вопросы (по последней попытке каждого ученика)"));
     ASSERT_EQ(report->questions->rows.size(), 2u);
     EXPECT_TRUE(report->questions->Tinted(1)); // nobody got it right
     EXPECT_FALSE(report->questions->Tinted(0));
+
+    // The list under a heading that names the test has no column repeating it.
+    ReportTable attempts = JournalReport::AttemptsTable(filter);
+    EXPECT_FALSE(attempts.headers.contains(QStringLiteral("Тест")));
+    JournalReport::AddAttempt(attempts, AttemptRow {});
+    EXPECT_EQ(attempts.rows.back().size(), attempts.headers.size());
+    EXPECT_EQ(attempts.widths.size(), static_cast<std::size_t>(attempts.headers.size()));
+    EXPECT_TRUE(JournalReport::AttemptsTable({}).headers.contains(QStringLiteral("Тест")));
 
     // Without a test chosen the printout is the list alone.
     const auto every

@@ -16,12 +16,15 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QSplitter>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
@@ -135,7 +138,14 @@ TEST_F(JournalWindowTest, ListsEveryAttemptAndNarrowsItByTheControls)
     EXPECT_TRUE(window.Model()->index(1, 0).data(AttemptsModel::RetakeRole).toBool());
     EXPECT_EQ(window.Model()->index(1, AttemptColumns::Attempt).data().toString(), QStringLiteral("2 из 2"));
 
+    // The test's count of attempts is of the class chosen.
+    EXPECT_TRUE(window.TestBox()->currentText().endsWith(QStringLiteral(" — попыток: 5")));
+    window.ClassBox()->setCurrentIndex(window.ClassBox()->findText(QStringLiteral("7А")));
+    EXPECT_TRUE(window.TestBox()->currentText().endsWith(QStringLiteral(" — попыток: 1")))
+        << window.TestBox()->currentText().toStdString();
+
     window.ClassBox()->setCurrentIndex(window.ClassBox()->findText(QStringLiteral("7Б")));
+    EXPECT_TRUE(window.TestBox()->currentText().endsWith(QStringLiteral(" — попыток: 4")));
     EXPECT_EQ(Students(window), (QStringList {"Иванов Пётр", "Орлов Иван", "Петрова Анна", "Иванов Пётр"}));
     window.SearchBox()->setText(QStringLiteral("ИВАН"));
     EXPECT_EQ(Students(window), (QStringList {"Иванов Пётр", "Орлов Иван", "Иванов Пётр"}));
@@ -148,6 +158,84 @@ TEST_F(JournalWindowTest, ListsEveryAttemptAndNarrowsItByTheControls)
             .arg(window.TestBox()->currentText().section(" — ", 0, 0)));
 }
 
+// The list fits a small school screen, maximized, and gives a wide one's room to the names and the tests;
+// no short column wraps its text.
+TEST_F(JournalWindowTest, TheListFitsTheScreen)
+{
+    JournalWindow window(Arguments(), &m_catalog);
+    window.OpenJournal();
+    for (const QSize screen : {QSize(1024, 768), QSize(1920, 1080)}) {
+        SCOPED_TRACE(screen.width());
+        window.resize(screen);
+        window.show();
+        QCoreApplication::processEvents();
+        QTableView *table = window.Table();
+        QHeaderView *header = table->horizontalHeader();
+        EXPECT_LE(header->length(), table->viewport()->width()); // «Попытка» not past the right edge
+        const QFontMetrics metrics(table->font());
+        for (const auto &[column, text] : {std::pair {AttemptColumns::Correct, "12 из 12"},
+                 std::pair {AttemptColumns::Time, "10.03.2026 12:00"},
+                 std::pair {AttemptColumns::Attempt, "2 из 2"}})
+            EXPECT_GT(header->sectionSize(column), metrics.horizontalAdvance(QString::fromUtf8(text)))
+                << text;
+        EXPECT_LT(header->sectionSize(AttemptColumns::Attempt), screen.width() / 10);
+        // Room for a name and a test's name even on the small screen.
+        EXPECT_GT(header->sectionSize(AttemptColumns::Student),
+            metrics.horizontalAdvance(QStringLiteral("Иванов Пётр")));
+        EXPECT_GT(header->sectionSize(AttemptColumns::Test),
+            metrics.horizontalAdvance(QStringLiteral("Дроби, 5 класс")));
+        const QString test = window.Model()->index(0, AttemptColumns::Test).data().toString();
+        if (screen.width() >= 1920) {
+            EXPECT_GT(header->sectionSize(AttemptColumns::Test), metrics.horizontalAdvance(test));
+        }
+        window.hide();
+    }
+}
+
+// The window opens as the teacher left it: its size, the split of the questions page, the class, the test and
+// the basis of the figures.
+TEST_F(JournalWindowTest, RemembersItsSizeSplitAndChoices)
+{
+    const JournalPlaces::Settings memory = m_settings.Places().settings.front();
+    QList<int> split;
+    QSize size;
+    {
+        JournalWindow window(Arguments(), &m_catalog);
+        window.SetMemory(memory);
+        window.OpenJournal();
+        window.resize(900, 640);
+        window.show();
+        window.Tabs()->setCurrentIndex(1);
+        QCoreApplication::processEvents();
+        window.ClassBox()->setCurrentIndex(window.ClassBox()->findText(QStringLiteral("7А")));
+        window.QuestionsTab()->SetBasis(ClassFigures::Basis::Best);
+        QSplitter *splitter = window.QuestionsTab()->Splitter();
+        const int total = splitter->sizes().value(0) + splitter->sizes().value(1);
+        splitter->setSizes({total / 3, total - total / 3});
+        split = splitter->sizes();
+        size = window.size(); // 900 × 640, or as near as the window's least size allows
+        window.close();
+    }
+    JournalWindow window(Arguments(), &m_catalog);
+    window.SetMemory(memory);
+    window.OpenJournal();
+    EXPECT_EQ(window.size(), size);
+    EXPECT_EQ(window.ClassBox()->currentText(), QStringLiteral("7А"));
+    EXPECT_EQ(window.Filter().testSha256, m_test);
+    EXPECT_EQ(window.Model()->rowCount(), 1); // the list is of that class at once
+    EXPECT_EQ(window.QuestionsTab()->Basis(), ClassFigures::Basis::Best);
+    window.show();
+    window.Tabs()->setCurrentIndex(1);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window.QuestionsTab()->Splitter()->sizes(), split);
+
+    // Without a place of its own the window keeps nothing.
+    JournalWindow forgetful(Arguments(), &m_catalog);
+    forgetful.OpenJournal();
+    EXPECT_EQ(forgetful.ClassBox()->currentIndex(), 0);
+    EXPECT_EQ(forgetful.QuestionsTab()->Basis(), ClassFigures::Basis::First);
+}
+
 TEST_F(JournalWindowTest, ShowsHowEachQuestionWentWithTheTextsOfTheFile)
 {
     JournalWindow window(Arguments(), &m_catalog);
@@ -158,17 +246,25 @@ TEST_F(JournalWindowTest, ShowsHowEachQuestionWentWithTheTextsOfTheFile)
     QTableWidget *table = window.QuestionTable();
     ASSERT_EQ(table->rowCount(), 2);
     EXPECT_EQ(table->item(0, 1)->text(), QStringLiteral("Столица Франции?"));
-    EXPECT_EQ(table->item(0, 2)->text(), QStringLiteral("75 % (3 из 4)"));
-    EXPECT_EQ(table->item(1, 2)->text(), QStringLiteral("25 % (1 из 4)"));
+    // Each student once, on the first attempt as a lesson's analysis counts: Иванов's retake (his right
+    // river) is not counted, in the questions as in the marks.
+    EXPECT_EQ(table->item(0, 2)->text(), QStringLiteral("67 % (2 из 3)"));
+    EXPECT_EQ(table->item(1, 2)->text(), QStringLiteral("0 % (0 из 3)"));
     // In 7Б two chose Дон and one Волга for the river.
     EXPECT_EQ(table->item(1, 3)->text(),
-        QStringLiteral("1) Нил — 1 (верный)\n2) Волга — 1\n3) Дон — 2 ← чаще всего выбранный неверный"));
+        QStringLiteral("1) Нил — 0 (верный)\n2) Волга — 1\n3) Дон — 2 ← чаще всего выбранный неверный"));
     EXPECT_TRUE(window.QuestionNote()->text().contains(
-        QStringLiteral("Труднее всего оказался вопрос 2: верно 25 %.")));
+        QStringLiteral("Труднее всего оказался вопрос 2: верно 0 %.")));
     EXPECT_EQ(window.Questions()->accessibleDescription(),
-        QStringLiteral("вопрос 1 — 75 % верно; вопрос 2 — 25 % верно."));
-    // Each student once, on the last attempt: Петрова and Орлов got 2; Иванов's second attempt 5 (his first,
-    // a 2, is not counted).
+        QStringLiteral("вопрос 1 — 67 % верно; вопрос 2 — 0 % верно."));
+    EXPECT_EQ(window.Marks()->accessibleDescription(),
+        QStringLiteral("Оценки: «2» — 3, «3» — 0, «4» — 0, «5» — 0."));
+    EXPECT_TRUE(
+        window.QuestionsTab()->Figures()->text().startsWith(QStringLiteral("Итоги по первой попытке")));
+
+    // On the last attempts Иванов counts with his 5, and his right river with it.
+    window.QuestionsTab()->SetBasis(ClassFigures::Basis::Last);
+    EXPECT_EQ(table->item(1, 2)->text(), QStringLiteral("33 % (1 из 3)"));
     EXPECT_EQ(window.Marks()->accessibleDescription(),
         QStringLiteral("Оценки: «2» — 2, «3» — 0, «4» — 0, «5» — 1."));
 }
@@ -182,7 +278,7 @@ TEST_F(JournalWindowTest, WithoutTheFileTheQuestionsHaveNumbers)
     ASSERT_EQ(window.QuestionTable()->rowCount(), 2);
     EXPECT_EQ(window.QuestionTable()->item(0, 1)->text(), QStringLiteral("вопрос 1"));
     EXPECT_EQ(window.QuestionTable()->item(1, 3)->text(),
-        QStringLiteral("1) 2 (верный)\n2) 1\n3) 2 ← чаще всего выбранный неверный"));
+        QStringLiteral("1) 1 (верный)\n2) 1\n3) 2 ← чаще всего выбранный неверный"));
     EXPECT_TRUE(window.TestBox()->currentText().startsWith(QStringLiteral("тест ") + m_test.left(8)));
 }
 
@@ -200,19 +296,25 @@ TEST_F(JournalWindowTest, ExportsAndPrintsTheFilteredListInFull)
     CsvWriter expected;
     for (int row = 0; row < window.Model()->rowCount(); ++row)
         expected.Add(window.Model()->Row(row));
-    // The attempts first; with a test chosen, the class's figures follow after an empty line.
-    const QByteArray written = csv.readAll();
-    EXPECT_TRUE(written.startsWith(expected.Bytes()));
-    const QString figures = QString::fromUtf8(written.mid(expected.Bytes().size()));
-    EXPECT_TRUE(figures.startsWith(QStringLiteral("\r\nИтоги"))) << figures.toStdString();
+    // The attempts alone, so that a spreadsheet's filter meets no other table; with a test chosen, the
+    // class's figures in a file beside them.
+    EXPECT_EQ(csv.readAll(), expected.Bytes());
+    QFile figuresFile(folder.filePath(QStringLiteral("журнал итоги.csv")));
+    ASSERT_TRUE(figuresFile.open(QIODevice::ReadOnly));
+    const QString figures = QString::fromUtf8(figuresFile.readAll().mid(3));
+    EXPECT_TRUE(figures.startsWith(QStringLiteral("Итоги класса (по первой попытке каждого ученика): «")))
+        << figures.toStdString();
     EXPECT_TRUE(figures.contains(QStringLiteral("\r\nУчеников;3\r\n"))) << figures.toStdString();
-    EXPECT_TRUE(figures.contains(QStringLiteral("\r\nСредний балл;3,00\r\n"))) << figures.toStdString();
+    EXPECT_TRUE(figures.contains(QStringLiteral("\r\nСредний балл;2,00\r\n")))
+        << figures.toStdString(); // first attempts
 
     const QString pdfPath = folder.filePath(QStringLiteral("журнал.pdf"));
     ASSERT_TRUE(window.SavePdf(pdfPath, &error)) << error.toStdString();
     QFile pdf(pdfPath);
     ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(pdf.read(5) == "%PDF-");
+    const QByteArray printed = pdf.readAll();
+    EXPECT_TRUE(printed.startsWith("%PDF-"));
+    EXPECT_EQ(printed.count("/Subtype /Image"), 2) << "the questions' chart and the marks' chart";
 
     EXPECT_FALSE(window.ExportCsv(folder.filePath(QStringLiteral("нет/журнал.csv")), &error));
     EXPECT_TRUE(error.startsWith(QStringLiteral("Не удалось записать файл"))) << error.toStdString();
@@ -224,6 +326,7 @@ struct StateCase {
     JournalState::Kind kind;
     const char *says;
     std::function<std::optional<QString>(TestJournal &)> prepare; // makes the journal, gives "--journal"
+    bool offersFile = false; // "Выбрать файл журнала…": no journal named, or a file not found or not one
 };
 
 void PrintTo(const StateCase &c, std::ostream *out)
@@ -245,8 +348,21 @@ TEST_P(JournalWindowState, SaysWhyInTheWindow)
     EXPECT_TRUE(window.ShowsMessage());
     EXPECT_TRUE(window.Message()->text().contains(QString::fromUtf8(GetParam().says)))
         << window.Message()->text().toStdString();
+    EXPECT_EQ(window.Messages()->FileButton()->isVisibleTo(window.Messages()), GetParam().offersFile);
     window.OpenJournal(); // "Открыть журнал снова" on the same state
     EXPECT_TRUE(window.ShowsMessage());
+
+    // The file the teacher chooses is the journal from then on.
+    if (GetParam().offersFile) {
+        TestJournal found(Backend::Sqlite, QStringLiteral("found"));
+        found.CreateSchema();
+        found.Add({.startedAt = "2026-03-10T09:00:00Z", .student = "Первая", .className = "5А"});
+        window.OpenJournalFile(found.Uri().path);
+        EXPECT_FALSE(window.ShowsMessage()) << window.Message()->text().toStdString();
+        EXPECT_EQ(window.Model()->rowCount(), 1);
+        window.OpenJournal();
+        EXPECT_EQ(window.Model()->rowCount(), 1);
+    }
 }
 
 std::optional<QString> JournalOf(TestJournal &journal)
@@ -256,20 +372,22 @@ std::optional<QString> JournalOf(TestJournal &journal)
 
 INSTANTIATE_TEST_SUITE_P(Cases, JournalWindowState,
     testing::Values(StateCase {"NoSetting", JournalState::NotSet, "Журнал не задан",
-                        [](TestJournal &) { return std::optional<QString>(); }},
+                        [](TestJournal &) { return std::optional<QString>(); }, true},
         StateCase {"BadSetting", JournalState::BadSetting, "",
             [](TestJournal &) { return std::optional<QString>("ftp://server/journal"); }},
         StateCase {"NoSuchFile", JournalState::CannotOpen, "не найден",
             [](TestJournal &journal) {
                 return std::optional<QString>(journal.UriText() + QStringLiteral(".нет"));
-            }},
+            },
+            true},
         StateCase {"ServerUnreachable", JournalState::CannotOpen, "Не удалось подключиться к серверу журнала",
             [](TestJournal &) { return std::optional<QString>("postgresql://teacher@127.0.0.1:1/journal"); }},
         StateCase {"NoTables", JournalState::NoJournal, "нет журнала результатов",
             [](TestJournal &journal) {
                 journal.Exec("CREATE TABLE other (x INTEGER)");
                 return JournalOf(journal);
-            }},
+            },
+            true},
         StateCase {"MissingTable", JournalState::MissingTable, "таблицы «answers» нет",
             [](TestJournal &journal) {
                 journal.CreateSchema();
@@ -364,6 +482,7 @@ TEST_F(JournalWindowTest, AVoidAttemptIsGreyedAndOutOfTheFigures)
     window.OpenJournal();
     window.ClassBox()->setCurrentIndex(window.ClassBox()->findText(QStringLiteral("7Б")));
     window.Tabs()->setCurrentIndex(1);
+    window.QuestionsTab()->SetBasis(ClassFigures::Basis::Last); // where the void retake would count
     const QString before = window.QuestionsTab()->Figures()->text();
     EXPECT_TRUE(before.contains(QStringLiteral("учеников 3; «5» — 1"))) << before.toStdString();
 
@@ -399,7 +518,7 @@ TEST_F(JournalWindowTest, AVoidAttemptIsGreyedAndOutOfTheFigures)
     EXPECT_EQ(window.QuestionsTab()->Figures()->text(), before);
 
     // On the best attempts instead of the last: the page counts again at once.
-    window.QuestionsTab()->BasisBox()->setCurrentIndex(1);
+    window.QuestionsTab()->BasisBox()->setCurrentIndex(2);
     EXPECT_TRUE(
         window.QuestionsTab()->Figures()->text().startsWith(QStringLiteral("Итоги по лучшей попытке")))
         << window.QuestionsTab()->Figures()->text().toStdString();
@@ -420,13 +539,14 @@ TEST_F(JournalWindowTest, ExportsTheStudentsAgainstTheQuestions)
     const QStringList lines
         = QString::fromUtf8(file.readAll().mid(3)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 4) << lines.join('\n').toStdString();
-    EXPECT_TRUE(lines[0].endsWith(QStringLiteral(";1;2"))) << lines[0].toStdString();
+    EXPECT_TRUE(lines[0].endsWith(QStringLiteral(";1;2;Вариант 1;Вариант 2"))) << lines[0].toStdString();
     QStringList rows = lines.mid(1);
     std::sort(rows.begin(), rows.end());
     EXPECT_TRUE(rows[0].startsWith(QStringLiteral("Иванов Пётр;7Б;"))) << rows[0].toStdString();
-    EXPECT_TRUE(rows[0].endsWith(QStringLiteral(";1;1"))) << rows[0].toStdString(); // his last, the 5
-    EXPECT_TRUE(rows[1].endsWith(QStringLiteral(";0;0"))) << rows[1].toStdString(); // Орлов
-    EXPECT_TRUE(rows[2].endsWith(QStringLiteral(";1;0"))) << rows[2].toStdString(); // Петрова
+    // Right or wrong, then the option chosen.
+    EXPECT_TRUE(rows[0].endsWith(QStringLiteral(";1;0;2;3"))) << rows[0].toStdString(); // his first, the 2
+    EXPECT_TRUE(rows[1].endsWith(QStringLiteral(";0;0;1;2"))) << rows[1].toStdString(); // Орлов
+    EXPECT_TRUE(rows[2].endsWith(QStringLiteral(";1;0;2;3"))) << rows[2].toStdString(); // Петрова
 
     window.TestBox()->setCurrentIndex(0); // "все тесты": no questions to put side by side
     ASSERT_TRUE(window.TestBox()->currentData().toString().isEmpty());

@@ -287,6 +287,7 @@ TEST_F(WindowBehaviour, ALongPrintGoesPageByPageAndCanBeCancelled)
     const QByteArray bytes = file.readAll();
     EXPECT_TRUE(bytes.startsWith("%PDF-"));
     EXPECT_GT(bytes.count("/Type /Page\n"), 10); // landscape pages of some thirty rows each
+    EXPECT_FALSE(bytes.contains("/Subtype /Image")); // no test chosen: no charts
     file.close();
 
     // Cancelled at the first report: no file is left.
