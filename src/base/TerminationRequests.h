@@ -21,8 +21,9 @@ public:
     bool Received() const { return m_request != 0; }
     // Once the program has done what it must: ends the process as the request would have ended it without
     // this object, so that whoever sent it sees the same. Where the system waits for the answer to its
-    // request before it ends the process (a logoff, a shutdown), the answer is given now. Returns when no
-    // request came, or when the system ends the process itself.
+    // request before it ends the process (a logoff, a shutdown), the answer is given now; it is given
+    // without the program after a few seconds, so that the system never shows the program as holding it
+    // up. Returns when no request came, or when the system ends the process itself.
     void EndAsRequested();
 
 signals:

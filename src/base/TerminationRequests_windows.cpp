@@ -24,6 +24,10 @@ std::atomic<int> *CurrentRequest = nullptr;
 // Set once the program has done what it must; a handler that has to keep the process alive until then
 // waits for it. Never closed: a handler may still be waking up from it.
 HANDLE Answered = nullptr;
+// How long a handler keeps the system waiting. Windows shows a program that holds up a logoff or a shutdown
+// for longer than about five seconds as preventing it, and ends a console program after as long: by then
+// the attempt is in the spool, broken off, and what delivery has not sent yet goes from there later.
+constexpr DWORD kLongestAnswer = 4000;
 
 // From a handler's thread: the first request goes to the event loop; true when it was taken there.
 bool Take(int code)
@@ -51,7 +55,7 @@ BOOL WINAPI OnConsoleEvent(DWORD event)
         // The system ends the process when this returns: not before the program has done what it must.
         if (!Take(ConsoleRequest(event)))
             return FALSE;
-        ::WaitForSingleObject(Answered, INFINITE);
+        ::WaitForSingleObject(Answered, kLongestAnswer);
         return TRUE;
     default:
         return FALSE;
@@ -60,7 +64,8 @@ BOOL WINAPI OnConsoleEvent(DWORD event)
 
 // A program without a console hears of the user's logoff and of the shutdown only by WM_QUERYENDSESSION and
 // WM_ENDSESSION to its top-level windows; once it has answered WM_ENDSESSION the system may end it at any
-// moment. So the answer waits, on this window's own thread, until the program has done what it must.
+// moment. So the answer waits, on this window's own thread, until the program has done what it must, or
+// for as long as the system lets it.
 LRESULT CALLBACK OnSessionMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
@@ -70,7 +75,7 @@ LRESULT CALLBACK OnSessionMessage(HWND window, UINT message, WPARAM wParam, LPAR
         // wParam false: another program refused, and the session goes on.
         if (wParam) {
             Take(kSessionEnds);
-            ::WaitForSingleObject(Answered, INFINITE);
+            ::WaitForSingleObject(Answered, kLongestAnswer);
         }
         return 0;
     case WM_CLOSE:

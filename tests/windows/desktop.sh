@@ -1,0 +1,139 @@
+#!/usr/bin/env bash
+# The Windows program among the rest of a Windows desktop, under Wine on a private X display with a window
+# manager: what the session and the shell do to it from outside. The build's testmark.exe, in a Wine prefix of
+# its own (beside the build's), whose end of session reaches no other test's programs.
+# Usage: desktop.sh WINE_RUN TESTMARK.exe
+set -uo pipefail
+
+wine_run="$1"
+testmark="$2"
+for tool in Xvfb openbox xdotool xprop xwininfo python3; do
+    if ! command -v "$tool" >/dev/null; then
+        echo "desktop: $tool is missing; ./test installs it (tools/deps.sh)" >&2
+        exit 1
+    fi
+done
+
+build_wine="$(dirname "$wine_run")/wine"
+export TESTMARK_WINE_PREFIX="$build_wine/desktop-prefix"
+export WINEPREFIX="$TESTMARK_WINE_PREFIX"
+work="$(mktemp -d)"
+xvfb_pid=""
+manager_pid=""
+program_pid=""
+cleanup()
+{
+    trap - EXIT
+    [ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null
+    "$wine_run" --stop 2>/dev/null
+    [ -n "$manager_pid" ] && kill "$manager_pid" 2>/dev/null
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+    wait 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+failures=0
+fail()
+{
+    echo "desktop: FAILED: $*" >&2
+    failures=$((failures + 1))
+}
+step()
+{
+    echo "desktop: $* ($SECONDS s)"
+}
+
+# Wine's desktop takes the display of the first program that starts in the prefix: no server of this prefix
+# may be left from earlier.
+"$wine_run" --stop 2>/dev/null
+mkfifo "$work/display"
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$work/display" </dev/null >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+read -r -t 30 display <"$work/display" || { echo "desktop: Xvfb did not start: $(cat "$work/xvfb.log")" >&2; exit 1; }
+export DISPLAY=":$display"
+unset WAYLAND_DISPLAY
+openbox --sm-disable </dev/null >"$work/openbox.log" 2>&1 &
+manager_pid=$!
+for _ in $(seq 300); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+    sleep 0.1
+done
+
+"$wine_run" --server
+# The windows platform, as on a PC: the build's prefixes give every program the offscreen one.
+"$wine_run" reg delete 'HKCU\Environment' /v QT_QPA_PLATFORM /f >/dev/null 2>&1
+
+lesson="$work/lesson"
+mkdir -p "$lesson"
+printf '%s\r\n' "1. &Сколько будет 2 + 2?" "#1 3" "#5 4" "\$" "2. &Столица Франции?" "#1 Лион" "#5 Париж" "\$" \
+    | iconv -f UTF-8 -t CP1251 >"$lesson/Тест.txt"
+
+window() # TITLE: the id of the visible window with that title, waiting for it; empty when none comes
+{
+    local id
+    for _ in $(seq 300); do
+        id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1)
+        [ -n "$id" ] && { echo "$id"; return 0; }
+        kill -0 "$program_pid" 2>/dev/null || return 1
+        sleep 0.1
+    done
+    return 1
+}
+keys() # WINDOW KEY...: keys to the window, which gets the focus
+{
+    local id="$1"
+    shift
+    xdotool windowactivate --sync "$id" 2>/dev/null || xdotool windowfocus --sync "$id"
+    xdotool key --delay 100 "$@"
+}
+start() # [start's options]: testmark.exe in the lesson's folder, with the folder's own journal
+{
+    rm -f "$lesson/journal.sqlite"
+    (cd "$lesson" && TESTMARK_JOURNAL="sqlite:Z:$lesson/journal.sqlite" exec "$wine_run" start /wait "$@" "Z:$testmark") &
+    program_pid=$!
+}
+ended() # true once the program ended, waiting for it a while
+{
+    for _ in $(seq 300); do
+        kill -0 "$program_pid" 2>/dev/null || { program_pid=""; return 0; }
+        sleep 0.1
+    done
+    return 1
+}
+stop()
+{
+    [ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null
+    "$wine_run" --stop 2>/dev/null
+    program_pid=""
+    "$wine_run" --server
+}
+
+step "the session ends in the middle of a test"
+start
+if form1=$(window "Даные об учащемся"); then
+    sleep 1
+    xdotool windowfocus --sync "$form1"
+    xdotool type --delay 100 "Petrov"
+    keys "$form1" Tab Tab Tab Return
+    if form2=$(window "Form2"); then
+        # The first question answered right; the second is shown.
+        keys "$form2" 2 Return
+        sleep 1
+        "$wine_run" wineboot --end-session </dev/null >/dev/null 2>&1
+        ended || fail "testmark.exe outlived the end of the session"
+        rows=$(python3 -c '
+import sqlite3, sys
+print(sqlite3.connect(sys.argv[1]).execute(
+    "SELECT student, question_count, correct_count, finished FROM attempts").fetchall())' "$lesson/journal.sqlite")
+        [ "$rows" = "[('Petrov', 2, 1, 0)]" ] || fail "the journal after the end of the session: $rows"
+    else
+        fail "no test window"
+    fi
+else
+    fail "no window Даные об учащемся"
+fi
+stop
+
+[ "$failures" = 0 ] || exit 1
+step "passed"
