@@ -32,6 +32,8 @@ inline CheckRun RunCheck(const QStringList &arguments)
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
     environment.remove(QStringLiteral("QT_QPA_FONTDIR"));
+    // Its words read as UTF-8: on Windows it has a console, and would write them in the console's code page.
+    environment.insert(QStringLiteral("TESTMARK_UTF8"), QStringLiteral("1"));
     process.setProcessEnvironment(environment);
     process.start(checkerPath, arguments);
     CheckRun run;

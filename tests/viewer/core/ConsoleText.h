@@ -2,7 +2,8 @@
 
 // What testmark and testmark-journal write for a person, where a person reads it: the cases that
 // ConsoleTextTest_posix.cpp runs on a terminal in a locale's code set and ConsoleTextTest_windows.cpp on a
-// console of the test's own. Through pipes the other tests of the programs read the same texts as UTF-8.
+// console of the test's own, into a file in that console's code page. Through pipes the other tests of the
+// programs read the same texts as UTF-8.
 
 #include "JournalFixture.h"
 

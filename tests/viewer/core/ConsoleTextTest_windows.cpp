@@ -22,6 +22,7 @@ enum class Handles {
 struct Start {
     const char *name;
     Handles handles;
+    bool utf8Asked = false; // TESTMARK_UTF8 set for the program
 };
 
 void PrintTo(const Start &start, std::ostream *out)
@@ -44,6 +45,8 @@ public:
             &inherited, OPEN_EXISTING, 0, nullptr);
         // Wide enough that no line of the texts wraps.
         ::SetConsoleScreenBufferSize(m_screen, COORD {250, 300});
+        // A Russian command prompt's.
+        ::SetConsoleOutputCP(866);
     }
     ~OwnConsole()
     {
@@ -82,6 +85,14 @@ private:
     HANDLE m_saved[3] {};
     HANDLE m_screen = INVALID_HANDLE_VALUE;
 };
+
+QString InCodePage(const QByteArray &bytes, UINT page)
+{
+    const int size = ::MultiByteToWideChar(page, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
+    std::wstring text(static_cast<std::size_t>(size), L'\0');
+    ::MultiByteToWideChar(page, 0, bytes.data(), static_cast<int>(bytes.size()), text.data(), size);
+    return QString::fromStdWString(text);
+}
 
 std::wstring Quoted(const QString &argument)
 {
@@ -139,8 +150,11 @@ TEST_P(ConsoleText, ReachesTheConsoleOfThePromptAsItsLetters)
         ASSERT_NE(file, INVALID_HANDLE_VALUE) << ::GetLastError();
         startup.hStdOutput = file;
     }
+    if (start.utf8Asked)
+        ::SetEnvironmentVariableW(L"TESTMARK_UTF8", L"1");
     const int exitCode
         = RunProgram(*c.program, journal.Arguments(c.arguments), startup, start.handles != Handles::None);
+    ::SetEnvironmentVariableW(L"TESTMARK_UTF8", nullptr);
     if (file != INVALID_HANDLE_VALUE)
         ::CloseHandle(file);
 
@@ -148,10 +162,13 @@ TEST_P(ConsoleText, ReachesTheConsoleOfThePromptAsItsLetters)
     EXPECT_EQ(exitCode, c.exitCode) << screen.toStdString();
     const QString text = QString::fromUtf8(c.text);
     if (start.handles == Handles::OutputToFile && c.where == Said::Output) {
-        // The redirection is kept: UTF-8 into the file, nothing on the console.
+        // The redirection is kept: into the file in the console's code page, which the prompt's type and more
+        // read it in (or as UTF-8, when asked), nothing on the console.
         QFile written(filePath);
         ASSERT_TRUE(written.open(QIODevice::ReadOnly));
-        EXPECT_TRUE(QString::fromUtf8(written.readAll()).contains(text));
+        const QByteArray bytes = written.readAll();
+        EXPECT_TRUE(InCodePage(bytes, start.utf8Asked ? CP_UTF8 : 866).contains(text))
+            << bytes.toHex().toStdString();
         EXPECT_FALSE(screen.contains(text)) << screen.toStdString();
     } else {
         EXPECT_TRUE(screen.contains(text)) << screen.toStdString();
@@ -162,6 +179,7 @@ const Start starts[] = {
     {"NoHandles", Handles::None},
     {"ConsoleHandles", Handles::Console},
     {"OutputToFile", Handles::OutputToFile},
+    {"OutputToFileAsUtf8", Handles::OutputToFile, true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Texts, ConsoleText,

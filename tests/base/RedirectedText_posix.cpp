@@ -1,0 +1,6 @@
+#include "RedirectedText.h"
+
+QByteArray RedirectedText(const QString &text, bool)
+{
+    return text.toUtf8();
+}
