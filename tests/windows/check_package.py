@@ -72,6 +72,10 @@ class Package(unittest.TestCase):
         arguments = {row[0]: row[5] for row in table("Shortcut")}
         self.assertIn('doskey testmark-journal=start /wait "" "[INSTALLDIR]testmark-journal.exe" $*',
                       arguments["CheckShortcut"])
+        # cmd refuses a \\server\share working folder: the prompt goes to the tests' folder by pushd.
+        self.assertTrue(arguments["CheckShortcut"].startswith('/k pushd "[TESTFOLDER]" & '), arguments["CheckShortcut"])
+        folders = {row[0]: row[11] for row in table("Shortcut")}
+        self.assertEqual(folders["CheckShortcut"], "INSTALLDIR")
         conditions = {row[0]: row[4] for row in table("Component")}
         self.assertEqual(conditions["JournalSetting"], "JOURNAL")
         self.assertEqual(conditions["JournalLocked"], "JOURNAL_LOCKED")

@@ -2,12 +2,13 @@
 # The Windows program among the rest of a Windows desktop, under Wine on a private X display with a window
 # manager: what the session and the shell do to it from outside. The build's testmark.exe, in a Wine prefix of
 # its own (beside the build's), whose end of session reaches no other test's programs.
-# Usage: desktop.sh WINE_RUN TESTMARK.exe
+# Usage: desktop.sh WINE_RUN TESTMARK.exe PACKAGE.msi
 set -uo pipefail
 
 wine_run="$1"
 testmark="$2"
-for tool in Xvfb openbox xdotool xprop xwininfo python3; do
+msi="$3"
+for tool in Xvfb openbox xdotool xprop xwininfo python3 msiinfo; do
     if ! command -v "$tool" >/dev/null; then
         echo "desktop: $tool is missing; ./test installs it (tools/deps.sh)" >&2
         exit 1
@@ -134,6 +135,24 @@ else
     fail "no window Даные об учащемся"
 fi
 stop
+
+step "the checker's prompt in a test folder on a share"
+# The command line of the Start menu's "Проверка файла теста" as the package has it, for a TESTFOLDER of
+# \\server\lesson (Wine's dosdevices/unc holds the shares), run to its end with the checker checking the
+# folder's file instead of printing its help.
+share="$WINEPREFIX/dosdevices/unc/server"
+mkdir -p "$share"
+ln -sfn "$lesson" "$share/lesson"
+prompt=$(msiinfo export "$msi" Shortcut | tr -d '\r' | awk -F '\t' '$1 == "CheckShortcut" { print $6 }')
+prompt="${prompt#/k }"
+prompt="${prompt//\[TESTFOLDER\]/\\\\server\\lesson\\}"
+prompt="${prompt//\[INSTALLDIR\]/Z:$(dirname "$testmark" | tr / '\\')\\}"
+prompt="${prompt% --help}"
+# From a batch file: the command line of a program Wine starts from here would get its quotes escaped.
+printf '@%s\r\n' "$prompt" >"$work/prompt.cmd"
+report=$("$wine_run" cmd /c "Z:$work/prompt.cmd" </dev/null 2>&1 | tr -d '\r')
+grep -qF "Вопрос 2 — строка 5: «Столица Франции?»" <<<"$report" || fail "the prompt on a share did not check its test: $prompt: $report"
+rm -f "$share/lesson"
 
 [ "$failures" = 0 ] || exit 1
 step "passed"
