@@ -1,6 +1,7 @@
 #include "TApplication.h"
 
 #include "Dispatch.h"
+#include "base/ShowRequest.h"
 #include "base/Win1251.h"
 #include "base/WindowOwner.h"
 
@@ -100,6 +101,17 @@ void TApplication::Run()
 {
     if (!MainForm || m_terminated)
         return;
+    // The show request the program was started with counts for the main form only.
+    switch (StartupShowRequest()) {
+    case ShowRequest::Maximized:
+        MainForm->WindowState = wsMaximized;
+        break;
+    case ShowRequest::Minimized:
+        MainForm->WindowState = wsMinimized;
+        break;
+    case ShowRequest::None:
+        break;
+    }
     MainForm->Show();
     if (m_terminated)
         return;

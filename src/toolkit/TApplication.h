@@ -46,7 +46,8 @@ public:
         AddForm(form, [&reference] { reference = nullptr; });
     }
 
-    // Shows the main form and runs the event loop until Terminate.
+    // Shows the main form, maximized or minimized when the program was started so, and runs the event loop
+    // until Terminate.
     void Run();
     void Terminate();
     bool Terminated() const { return m_terminated; }

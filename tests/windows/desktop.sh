@@ -2,12 +2,13 @@
 # The Windows program among the rest of a Windows desktop, under Wine on a private X display with a window
 # manager: what the session and the shell do to it from outside. The build's testmark.exe, in a Wine prefix of
 # its own (beside the build's), whose end of session reaches no other test's programs.
-# Usage: desktop.sh WINE_RUN TESTMARK.exe PACKAGE.msi
+# Usage: desktop.sh WINE_RUN TESTMARK.exe PACKAGE.msi START_SHOWN.exe
 set -uo pipefail
 
 wine_run="$1"
 testmark="$2"
 msi="$3"
+start_shown="$4"
 for tool in Xvfb openbox xdotool xprop xwininfo python3 msiinfo; do
     if ! command -v "$tool" >/dev/null; then
         echo "desktop: $tool is missing; ./test installs it (tools/deps.sh)" >&2
@@ -88,11 +89,43 @@ keys() # WINDOW KEY...: keys to the window, which gets the focus
     xdotool windowactivate --sync "$id" 2>/dev/null || xdotool windowfocus --sync "$id"
     xdotool key --delay 100 "$@"
 }
-start() # [start's options]: testmark.exe in the lesson's folder, with the folder's own journal
-{
+start() # [LAUNCHER...]: testmark.exe in the lesson's folder, with the folder's own journal, started by the
+{        # launcher given (start /wait by default)
     rm -f "$lesson/journal.sqlite"
-    (cd "$lesson" && TESTMARK_JOURNAL="sqlite:Z:$lesson/journal.sqlite" exec "$wine_run" start /wait "$@" "Z:$testmark") &
+    [ $# -gt 0 ] || set -- start /wait
+    (cd "$lesson" && TESTMARK_JOURNAL="sqlite:Z:$lesson/journal.sqlite" exec "$wine_run" "$@" "Z:$testmark") &
     program_pid=$!
+}
+any_window() # TITLE: the id of the window with that title, mapped or not, waiting for it
+{
+    local id
+    for _ in $(seq 300); do
+        id=$(xdotool search --name "^$1\$" 2>/dev/null | head -n 1)
+        [ -n "$id" ] && { echo "$id"; return 0; }
+        kill -0 "$program_pid" 2>/dev/null || return 1
+        sleep 0.1
+    done
+    return 1
+}
+state() # WINDOW: Normal, Maximized or Iconic, as the window manager has it
+{
+    if xprop -id "$1" WM_STATE 2>/dev/null | grep -q 'Iconic'; then
+        echo Iconic
+    elif xprop -id "$1" _NET_WM_STATE 2>/dev/null | grep -q '_NET_WM_STATE_MAXIMIZED_VERT.*_NET_WM_STATE_MAXIMIZED_HORZ\|_NET_WM_STATE_MAXIMIZED_HORZ.*_NET_WM_STATE_MAXIMIZED_VERT'; then
+        echo Maximized
+    else
+        echo Normal
+    fi
+}
+settled_state() # WINDOW WANTED: the window's state once it is the one wanted, or as it is after a while
+{
+    local now
+    for _ in $(seq 50); do
+        now=$(state "$1")
+        [ "$now" = "$2" ] && break
+        sleep 0.1
+    done
+    echo "$now"
 }
 ended() # true once the program ended, waiting for it a while
 {
@@ -102,8 +135,15 @@ ended() # true once the program ended, waiting for it a while
     done
     return 1
 }
-stop()
+stop() # the program ended: closed by Alt+F4 on its first window, else with the prefix's server
 {
+    local id
+    id=$(xdotool search --name "^Даные об учащемся\$" 2>/dev/null | head -n 1)
+    if [ -n "$id" ]; then
+        xdotool windowactivate --sync "$id" 2>/dev/null
+        xdotool key --window "$id" alt+F4 2>/dev/null
+    fi
+    ended && return 0
     [ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null
     "$wine_run" --stop 2>/dev/null
     program_pid=""
@@ -135,6 +175,33 @@ else
     fail "no window Даные об учащемся"
 fi
 stop
+
+step "the show request of the start"
+# start /max: the first window opens maximized.
+start start /wait /max
+if form1=$(window "Даные об учащемся"); then
+    [ "$(settled_state "$form1" Maximized)" = Maximized ] || fail "start /max: the first window is $(state "$form1")"
+else
+    fail "start /max: no window Даные об учащемся"
+fi
+stop
+# A shortcut set to "Свернуть" (SW_SHOWMINNOACTIVE): minimized; restored, the first window in its normal state.
+# Wine's start /min asks for SW_SHOWMINIMIZED, which activates the window: shown as stored.
+for show in 7:Iconic 2:Normal; do
+    start "$start_shown" "${show%%:*}"
+    if form1=$(any_window "Даные об учащемся"); then
+        wanted="${show#*:}"
+        [ "$(settled_state "$form1" "$wanted")" = "$wanted" ] \
+            || fail "show request ${show%%:*}: the first window is $(state "$form1"), not $wanted"
+        if [ "$wanted" = Iconic ]; then
+            xdotool windowactivate "$form1" 2>/dev/null
+            [ "$(settled_state "$form1" Normal)" = Normal ] || fail "restored, the first window is $(state "$form1")"
+        fi
+    else
+        fail "show request ${show%%:*}: no window Даные об учащемся"
+    fi
+    stop
+done
 
 step "the checker's prompt in a test folder on a share"
 # The command line of the Start menu's "Проверка файла теста" as the package has it, for a TESTFOLDER of

@@ -1,0 +1,6 @@
+#include "ShowRequest.h"
+
+ShowRequest StartupShowRequest()
+{
+    return ShowRequest::None;
+}
