@@ -1,6 +1,7 @@
 #include "TApplication.h"
 
 #include "Dispatch.h"
+#include "base/ApplicationWindow.h"
 #include "base/ShowRequest.h"
 #include "base/Win1251.h"
 #include "base/WindowOwner.h"
@@ -8,6 +9,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QIcon>
 #include <QImage>
 #include <QMessageBox>
@@ -73,6 +75,12 @@ TApplication::TApplication()
     if (!icon.isNull())
         QApplication::setWindowIcon(icon);
     Dispatch::SetExceptionDisplay([this](std::exception_ptr error) { ShowError(error); });
+    // Only where the forms are the system's own windows (not on the offscreen platform of the tests).
+    m_ownWindow = QGuiApplication::platformName() == QLatin1String("windows")
+        && CreateApplicationWindow(Win1251::ToDisplay(Title), [this] {
+               if (MainForm)
+                   Dispatch::Run([this] { MainForm->Close(); });
+           });
 }
 
 TApplication::~TApplication()
@@ -83,6 +91,9 @@ TApplication::~TApplication()
         delete owned.form;
         owned.resetGlobal();
     }
+    // After the forms: the system destroys what a window owns with it.
+    if (m_ownWindow)
+        DestroyApplicationWindow();
     Dispatch::SetExceptionDisplay(nullptr);
     if (Application == this)
         Application = nullptr;
@@ -93,7 +104,7 @@ void TApplication::AddForm(TForm *form, std::function<void()> resetGlobal)
     m_forms.push_back({form, std::move(resetGlobal)});
     if (!MainForm)
         MainForm = form;
-    else if (WindowsOwnedByMainWindow())
+    else if (!m_ownWindow && WindowsOwnedByMainWindow())
         form->setParent(MainForm, form->windowFlags()); // still a window of its own, owned by the main one
 }
 
@@ -102,17 +113,21 @@ void TApplication::Run()
     if (!MainForm || m_terminated)
         return;
     // The show request the program was started with counts for the main form only.
-    switch (StartupShowRequest()) {
-    case ShowRequest::Maximized:
-        MainForm->WindowState = wsMaximized;
-        break;
-    case ShowRequest::Minimized:
-        MainForm->WindowState = wsMinimized;
-        break;
-    case ShowRequest::None:
-        break;
+    const ShowRequest request = StartupShowRequest();
+    if (request == ShowRequest::Minimized && m_ownWindow) {
+        // The taskbar button alone; the main form comes, in its stored state, when the user restores it.
+        ShowApplicationWindow(true, [this] {
+            if (MainForm && !m_terminated)
+                MainForm->Show();
+        });
+    } else {
+        ShowApplicationWindow(false, {});
+        if (request == ShowRequest::Maximized)
+            MainForm->WindowState = wsMaximized;
+        else if (request == ShowRequest::Minimized)
+            MainForm->WindowState = wsMinimized;
+        MainForm->Show();
     }
-    MainForm->Show();
     if (m_terminated)
         return;
     m_running = true;
@@ -132,7 +147,17 @@ void TApplication::ShowException(const Exception &e)
     QMessageBox box(QMessageBox::Critical, Win1251::ToDisplay(Title),
         Win1251::ToDisplay(ErrorBoxText(e.Message)), QMessageBox::Ok);
     box.setTextFormat(Qt::PlainText);
+    if (m_ownWindow) {
+        ShowApplicationWindow(false, {});
+        OwnByApplicationWindow(box.winId());
+    }
     box.exec();
+}
+
+void TApplication::Adopt(TForm &form)
+{
+    if (m_ownWindow)
+        OwnByApplicationWindow(form.winId());
 }
 
 void TApplication::ShowError(std::exception_ptr error)

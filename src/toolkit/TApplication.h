@@ -10,7 +10,8 @@
 #include <vector>
 
 // The application object: it creates and owns the forms, runs the event loop until the main form closes,
-// and shows the exceptions that escape event handlers in its error box. Create it after the QApplication;
+// and shows the exceptions that escape event handlers in its error box. On Windows its own window, captioned
+// with the title, owns the forms and the error box. Create it after the QApplication;
 // it sets the global `Application` for its lifetime.
 class TApplication : public TComponent {
 public:
@@ -60,6 +61,10 @@ public:
     // The executable's file name up to its first ".", every character after the first in lower case.
     const AnsiString Title;
 
+    // Makes the form's native window, about to be shown, one of the application's own window's (where
+    // there is one: base/ApplicationWindow.h), so that the taskbar shows one button for the program.
+    void Adopt(TForm &form);
+
     static AnsiString TitleFromFileName(const QString &path);
     static AnsiString ErrorBoxText(const AnsiString &message);
 
@@ -74,6 +79,7 @@ private:
     std::vector<OwnedForm> m_forms;
     bool m_terminated = false;
     bool m_running = false;
+    bool m_ownWindow = false; // the application's own window exists
 };
 
 extern TApplication *Application;

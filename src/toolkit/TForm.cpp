@@ -273,6 +273,8 @@ void TForm::ShowInState(TWindowState state)
     // window asks for the state wanted before it is mapped.
     if (m_minimizedSinceCreated && windowHandle())
         windowHandle()->destroy();
+    if (Application)
+        Application->Adopt(*this);
     switch (state) {
     case wsMaximized:
         showMaximized();

@@ -2,13 +2,13 @@
 # The Windows program among the rest of a Windows desktop, under Wine on a private X display with a window
 # manager: what the session and the shell do to it from outside. The build's testmark.exe, in a Wine prefix of
 # its own (beside the build's), whose end of session reaches no other test's programs.
-# Usage: desktop.sh WINE_RUN TESTMARK.exe PACKAGE.msi START_SHOWN.exe
+# Usage: desktop.sh WINE_RUN TESTMARK.exe PACKAGE.msi DESKTOP_HELPER.exe
 set -uo pipefail
 
 wine_run="$1"
 testmark="$2"
 msi="$3"
-start_shown="$4"
+helper="$4"
 for tool in Xvfb openbox xdotool xprop xwininfo python3 msiinfo; do
     if ! command -v "$tool" >/dev/null; then
         echo "desktop: $tool is missing; ./test installs it (tools/deps.sh)" >&2
@@ -135,14 +135,9 @@ ended() # true once the program ended, waiting for it a while
     done
     return 1
 }
-stop() # the program ended: closed by Alt+F4 on its first window, else with the prefix's server
+stop() # the program ended: its first window closed, else with the prefix's server
 {
-    local id
-    id=$(xdotool search --name "^Даные об учащемся\$" 2>/dev/null | head -n 1)
-    if [ -n "$id" ]; then
-        xdotool windowactivate --sync "$id" 2>/dev/null
-        xdotool key --window "$id" alt+F4 2>/dev/null
-    fi
+    "$wine_run" "$helper" close "Даные об учащемся" </dev/null >/dev/null 2>&1
     ended && return 0
     [ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null
     "$wine_run" --stop 2>/dev/null
@@ -176,6 +171,35 @@ else
 fi
 stop
 
+step "one taskbar button for the program"
+# Its own window, captioned with the title, owns the forms: minimizing one minimizes the program to that
+# window's button, and restoring the button brings the window back.
+helped() # COMMAND TITLE: desktop_helper's answer
+{
+    "$wine_run" "$helper" "$@" </dev/null 2>/dev/null | tr -d '\r'
+}
+start
+if window "Даные об учащемся" >/dev/null; then
+    owner=$(helped owner "Даные об учащемся")
+    [ "$owner" = testmark ] || fail "the first window is owned by '$owner', not by the application's window testmark"
+    # What a desktop's task list goes by: only the application's window is listed.
+    application=$(xdotool search --name '^testmark$' 2>/dev/null | head -n 1)
+    xprop -id "$(window "Даные об учащемся")" _NET_WM_STATE | grep -q _NET_WM_STATE_SKIP_TASKBAR \
+        || fail "the first window is listed in the task list of its own"
+    [ -n "$application" ] && ! xprop -id "$application" _NET_WM_STATE | grep -q _NET_WM_STATE_SKIP_TASKBAR \
+        || fail "the application's window is not in the task list"
+    helped minimize "Даные об учащемся"
+    [ "$(helped state testmark)" = minimized ] || fail "minimized, the application is $(helped state testmark)"
+    [ "$(helped state "Даные об учащемся")" = hidden ] \
+        || fail "minimized, the first window is $(helped state "Даные об учащемся")"
+    helped restore testmark
+    [ "$(helped state "Даные об учащемся")" = shown ] \
+        || fail "restored, the first window is $(helped state "Даные об учащемся")"
+else
+    fail "no window Даные об учащемся"
+fi
+stop
+
 step "the show request of the start"
 # start /max: the first window opens maximized.
 start start /wait /max
@@ -185,23 +209,31 @@ else
     fail "start /max: no window Даные об учащемся"
 fi
 stop
-# A shortcut set to "Свернуть" (SW_SHOWMINNOACTIVE): minimized; restored, the first window in its normal state.
-# Wine's start /min asks for SW_SHOWMINIMIZED, which activates the window: shown as stored.
-for show in 7:Iconic 2:Normal; do
-    start "$start_shown" "${show%%:*}"
-    if form1=$(any_window "Даные об учащемся"); then
-        wanted="${show#*:}"
-        [ "$(settled_state "$form1" "$wanted")" = "$wanted" ] \
-            || fail "show request ${show%%:*}: the first window is $(state "$form1"), not $wanted"
-        if [ "$wanted" = Iconic ]; then
-            xdotool windowactivate "$form1" 2>/dev/null
-            [ "$(settled_state "$form1" Normal)" = Normal ] || fail "restored, the first window is $(state "$form1")"
-        fi
-    else
-        fail "show request ${show%%:*}: no window Даные об учащемся"
-    fi
-    stop
+# A shortcut set to "Свернуть" (SW_SHOWMINNOACTIVE): the program's taskbar button only; restored, the first
+# window in its normal state.
+start "$helper" start 7
+for _ in $(seq 300); do
+    [ "$(helped state testmark)" = minimized ] && break
+    sleep 0.1
 done
+[ "$(helped state testmark)" = minimized ] || fail "show request 7: the application is $(helped state testmark)"
+[ -z "$(xdotool search --onlyvisible --name "^Даные об учащемся\$" 2>/dev/null)" ] \
+    || fail "show request 7: the first window is shown before the program is restored"
+helped restore testmark
+if form1=$(window "Даные об учащемся"); then
+    [ "$(settled_state "$form1" Normal)" = Normal ] || fail "restored, the first window is $(state "$form1")"
+else
+    fail "show request 7: no first window once restored"
+fi
+stop
+# Wine's start /min asks for SW_SHOWMINIMIZED, which activates the window: shown as stored.
+start "$helper" start 2
+if form1=$(window "Даные об учащемся"); then
+    [ "$(settled_state "$form1" Normal)" = Normal ] || fail "show request 2: the first window is $(state "$form1")"
+else
+    fail "show request 2: no window Даные об учащемся"
+fi
+stop
 
 step "the checker's prompt in a test folder on a share"
 # The command line of the Start menu's "Проверка файла теста" as the package has it, for a TESTFOLDER of
