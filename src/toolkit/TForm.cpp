@@ -8,6 +8,7 @@
 #include "TApplication.h"
 #include "base/Exception.h"
 #include "base/Win1251.h"
+#include "base/WindowFrame.h"
 
 #include <QCloseEvent>
 #include <QFile>
@@ -18,6 +19,7 @@
 #include <QScreen>
 #include <QWindow>
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -133,16 +135,22 @@ bool TForm::ApplyProperty(const QString &name, const QJsonValue &value)
     if (name == QLatin1String("Caption")) {
         SetCaption(Ansi(value.toString()));
     } else if (name == QLatin1String("Left")) {
+        m_storedPlace.setX(value.toInt());
         move(value.toInt(), y());
     } else if (name == QLatin1String("Top")) {
+        m_storedPlace.setY(value.toInt());
         move(x(), value.toInt());
     } else if (name == QLatin1String("Width")) {
+        m_storedSize.setWidth(value.toInt());
         resize(std::max(0, value.toInt() - FrameWidth), height());
     } else if (name == QLatin1String("Height")) {
+        m_storedSize.setHeight(value.toInt());
         resize(width(), std::max(0, value.toInt() - FrameHeight));
     } else if (name == QLatin1String("ClientWidth")) {
+        m_clientSized = true;
         resize(value.toInt(), height());
     } else if (name == QLatin1String("ClientHeight")) {
+        m_clientSized = true;
         resize(width(), value.toInt());
     } else if (name == QLatin1String("Position")) {
         static const struct {
@@ -237,15 +245,20 @@ void TForm::Show()
         activateWindow();
         return;
     }
+    const QMargins frame = m_shownBefore ? QMargins() : FitToFrame();
     if (!m_shownBefore && Position == poDesktopCenter) {
         // Centred on the virtual desktop that spans all screens, by the window's outer size.
         QRect desktop;
         if (QScreen *screen = QGuiApplication::primaryScreen())
             desktop = screen->virtualGeometry();
-        const int outerWidth = width() + FrameWidth;
-        const int outerHeight = height() + FrameHeight;
-        move(desktop.x() + std::max(0, (desktop.width() - outerWidth) / 2),
+        const int outerWidth = width() + (frame.isNull() ? FrameWidth : frame.left() + frame.right());
+        const int outerHeight = height() + (frame.isNull() ? FrameHeight : frame.top() + frame.bottom());
+        const QPoint outer(desktop.x() + std::max(0, (desktop.width() - outerWidth) / 2),
             desktop.y() + std::max(0, (desktop.height() - outerHeight) / 2));
+        if (frame.isNull())
+            move(outer);
+        else // the client area's place, inside the frame's corner
+            setGeometry(QRect(outer + QPoint(frame.left(), frame.top()), size()));
     }
     Dispatch::Notify(OnShow, this);
     m_shownBefore = true;
@@ -262,6 +275,30 @@ void TForm::Show()
         if (first && first != this)
             first->setFocus(Qt::ActiveWindowFocusReason);
     }
+}
+
+QMargins TForm::FitToFrame()
+{
+    // Only the system's own windows know their frame before they are shown; on X11 the window manager
+    // tells it once the window is mapped, and Qt's offscreen platform has a frame of its own invention.
+    if (QGuiApplication::platformName() != QLatin1String("windows"))
+        return {};
+    const QMargins physical = WindowFrame(winId());
+    if (physical.isNull())
+        return {};
+    // The system's frame is in the screen's pixels, the widget's geometry in Qt's scaled ones (125 %: 1.25).
+    const qreal ratio = windowHandle() ? windowHandle()->devicePixelRatio() : 1.0;
+    const auto scaled = [ratio](int pixels) { return static_cast<int>(std::lround(pixels / ratio)); };
+    const QMargins frame(
+        scaled(physical.left()), scaled(physical.top()), scaled(physical.right()), scaled(physical.bottom()));
+    // The stored sizes are outer sizes: the client area is what the real frame leaves of them, and the
+    // stored place is where the frame's corner goes.
+    const QSize client = m_clientSized
+        ? size()
+        : QSize(std::max(0, m_storedSize.width() - frame.left() - frame.right()),
+            std::max(0, m_storedSize.height() - frame.top() - frame.bottom()));
+    setGeometry(QRect(m_storedPlace + QPoint(frame.left(), frame.top()), client));
+    return frame;
 }
 
 void TForm::ShowInState(TWindowState state)

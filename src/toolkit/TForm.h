@@ -3,6 +3,9 @@
 #include "Property.h"
 #include "TComponent.h"
 
+#include <QMargins>
+#include <QPoint>
+#include <QSize>
 #include <QString>
 #include <QWidget>
 #include <functional>
@@ -54,7 +57,7 @@ public:
     void Loaded();
 
     // The frame the window manager adds around the client area of a sizeable window, as the stored outer
-    // sizes assume it.
+    // sizes assume it: the frame taken off them until the real one is known (FitToFrame).
     static constexpr int FrameWidth = 8;
     static constexpr int FrameHeight = 34;
 
@@ -83,6 +86,9 @@ private:
     void ApplyProperties(TControl *control, const QJsonObject &stored);
     void CreateControls(QWidget *parent, const QJsonValue &controls);
     void SetTabOrder();
+    // Before the first showing, where the real frame is known: the client area and place that give the
+    // stored outer size and place. Returns that frame, or none.
+    QMargins FitToFrame();
     void ShowInState(TWindowState state);
     [[noreturn]] void ThrowMissing(const char *name) const;
 
@@ -93,4 +99,7 @@ private:
     bool m_shownBefore = false;
     bool m_focusSet = false;
     bool m_minimizedSinceCreated = false; // since its native window was created
+    QPoint m_storedPlace; // the stored outer place and size
+    QSize m_storedSize;
+    bool m_clientSized = false; // the layout gives the client area's size itself
 };

@@ -90,6 +90,10 @@ int wmain(int argc, wchar_t *argv[])
         ::SendMessageW(window, WM_SYSCOMMAND, SC_MINIMIZE, 0);
     } else if (command == L"restore") {
         ::SendMessageW(window, WM_SYSCOMMAND, SC_RESTORE, 0);
+    } else if (command == L"rect") {
+        RECT rect {};
+        ::GetWindowRect(window, &rect);
+        std::printf("%ld %ld %ld %ld\n", rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
     } else if (command == L"close") {
         ::PostMessageW(window, WM_CLOSE, 0, 0);
     } else {

@@ -200,6 +200,31 @@ else
 fi
 stop
 
+step "the windows' outer sizes and places"
+# The stored sizes and places are the windows' outer ones, whatever frame the system draws.
+start
+if form1=$(window "Даные об учащемся"); then
+    rect=$(helped rect "Даные об учащемся")
+    [ "$rect" = "247 169 409 166" ] || fail "the first window's outer place and size: $rect, not 247 169 409 166"
+    keys "$form1" Tab Tab Tab Return
+    if form2=$(window "Form2"); then
+        keys "$form2" 2 Return
+        keys "$form2" 2 Return
+        if window "Результаты тестирования" >/dev/null; then
+            rect=$(helped rect "Результаты тестирования")
+            # Centred on the screen of 1024 x 768 by its outer size.
+            [ "$rect" = "307 228 409 312" ] || fail "the results window's outer place and size: $rect, not 307 228 409 312"
+        else
+            fail "no results window"
+        fi
+    else
+        fail "no test window"
+    fi
+else
+    fail "no window Даные об учащемся"
+fi
+stop
+
 step "the show request of the start"
 # start /max: the first window opens maximized.
 start start /wait /max

@@ -1,0 +1,6 @@
+#include "WindowFrame.h"
+
+QMargins WindowFrame(std::uintptr_t)
+{
+    return {};
+}
