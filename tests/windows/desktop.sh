@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The Windows program among the rest of a Windows desktop, under Wine on a private X display with a window
-# manager: what the session and the shell do to it from outside. The build's testmark.exe, in a Wine prefix of
-# its own (beside the build's), whose end of session reaches no other test's programs.
+# manager: what the session and the shell do to it from outside (the end of the session, its one taskbar
+# button, the windows' outer sizes, the show request it is started with, the checker's prompt on a share).
+# The build's testmark.exe, in a Wine prefix of its own (beside the build's), whose end of session reaches no
+# other test's programs; desktop_helper (DesktopHelper.cpp) does and reads what Windows' shell would.
 # Usage: desktop.sh WINE_RUN TESTMARK.exe PACKAGE.msi DESKTOP_HELPER.exe
 set -uo pipefail
 
@@ -96,17 +98,6 @@ start() # [LAUNCHER...]: testmark.exe in the lesson's folder, with the folder's 
     (cd "$lesson" && TESTMARK_JOURNAL="sqlite:Z:$lesson/journal.sqlite" exec "$wine_run" "$@" "Z:$testmark") &
     program_pid=$!
 }
-any_window() # TITLE: the id of the window with that title, mapped or not, waiting for it
-{
-    local id
-    for _ in $(seq 300); do
-        id=$(xdotool search --name "^$1\$" 2>/dev/null | head -n 1)
-        [ -n "$id" ] && { echo "$id"; return 0; }
-        kill -0 "$program_pid" 2>/dev/null || return 1
-        sleep 0.1
-    done
-    return 1
-}
 state() # WINDOW: Normal, Maximized or Iconic, as the window manager has it
 {
     if xprop -id "$1" WM_STATE 2>/dev/null | grep -q 'Iconic'; then
@@ -126,6 +117,19 @@ settled_state() # WINDOW WANTED: the window's state once it is the one wanted, o
         sleep 0.1
     done
     echo "$now"
+}
+helped() # COMMAND TITLE: desktop_helper's answer
+{
+    "$wine_run" "$helper" "$@" </dev/null 2>/dev/null | tr -d '\r'
+}
+first_window_is() # STATE CASE: the first window appears and settles in that state
+{
+    local form1
+    if form1=$(window "Даные об учащемся"); then
+        [ "$(settled_state "$form1" "$1")" = "$1" ] || fail "$2: the first window is $(state "$form1"), not $1"
+    else
+        fail "$2: no window Даные об учащемся"
+    fi
 }
 ended() # true once the program ended, waiting for it a while
 {
@@ -174,10 +178,6 @@ stop
 step "one taskbar button for the program"
 # Its own window, captioned with the title, owns the forms: minimizing one minimizes the program to that
 # window's button, and restoring the button brings the window back.
-helped() # COMMAND TITLE: desktop_helper's answer
-{
-    "$wine_run" "$helper" "$@" </dev/null 2>/dev/null | tr -d '\r'
-}
 start
 if window "Даные об учащемся" >/dev/null; then
     owner=$(helped owner "Даные об учащемся")
@@ -228,11 +228,7 @@ stop
 step "the show request of the start"
 # start /max: the first window opens maximized.
 start start /wait /max
-if form1=$(window "Даные об учащемся"); then
-    [ "$(settled_state "$form1" Maximized)" = Maximized ] || fail "start /max: the first window is $(state "$form1")"
-else
-    fail "start /max: no window Даные об учащемся"
-fi
+first_window_is Maximized "start /max"
 stop
 # A shortcut set to "Свернуть" (SW_SHOWMINNOACTIVE): the program's taskbar button only; restored, the first
 # window in its normal state.
@@ -245,19 +241,11 @@ done
 [ -z "$(xdotool search --onlyvisible --name "^Даные об учащемся\$" 2>/dev/null)" ] \
     || fail "show request 7: the first window is shown before the program is restored"
 helped restore testmark
-if form1=$(window "Даные об учащемся"); then
-    [ "$(settled_state "$form1" Normal)" = Normal ] || fail "restored, the first window is $(state "$form1")"
-else
-    fail "show request 7: no first window once restored"
-fi
+first_window_is Normal "show request 7, restored"
 stop
 # Wine's start /min asks for SW_SHOWMINIMIZED, which activates the window: shown as stored.
 start "$helper" start 2
-if form1=$(window "Даные об учащемся"); then
-    [ "$(settled_state "$form1" Normal)" = Normal ] || fail "show request 2: the first window is $(state "$form1")"
-else
-    fail "show request 2: no window Даные об учащемся"
-fi
+first_window_is Normal "show request 2"
 stop
 
 step "the checker's prompt in a test folder on a share"
