@@ -195,6 +195,9 @@ if window "Даные об учащемся" >/dev/null; then
     helped restore testmark
     [ "$(helped state "Даные об учащемся")" = shown ] \
         || fail "restored, the first window is $(helped state "Даные об учащемся")"
+    # Close in the taskbar button's menu ends the program as the first window's close box does.
+    helped close testmark
+    ended || fail "Close on the application's taskbar button did not end the program"
 else
     fail "no window Даные об учащемся"
 fi
