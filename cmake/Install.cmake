@@ -7,7 +7,15 @@ install(TARGETS testmark testmark-check testmark-journal RUNTIME DESTINATION ${C
 # The journal's delivery service: sends what the users' programs left in the machine's drop folder. The
 # package's maintainer scripts make its account and folder and enable the unit.
 install(TARGETS testmark-deliver RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(FILES ${PROJECT_SOURCE_DIR}/packaging/testmark-deliver.service DESTINATION lib/systemd/system)
+# Its unit names the program where this installation puts it (/usr/bin from the package, /usr/local/bin after
+# `cmake --install --prefix /usr/local`), a prefix known only when installing; written straight into the
+# installed tree, since two installations at once (the package's and a test's) would share a file of the build.
+install(CODE "
+    set(unit \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/lib/systemd/system/testmark-deliver.service\")
+    set(TESTMARK_DELIVER_PROGRAM \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/testmark-deliver\")
+    message(STATUS \"Installing: \${unit}\")
+    configure_file(\"${PROJECT_SOURCE_DIR}/packaging/testmark-deliver.service.in\" \"\${unit}\" @ONLY)
+    list(APPEND CMAKE_INSTALL_MANIFEST_FILES \"\${unit}\")")
 
 # The menu entries "Тестирование ученика" and "Журнал результатов"; the second shares the first's icon.
 install(FILES ${PROJECT_SOURCE_DIR}/desktop/testmark.desktop ${PROJECT_SOURCE_DIR}/desktop/testmark-journal.desktop

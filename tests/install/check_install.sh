@@ -76,6 +76,12 @@ cmake -DINPUT="$source/desktop/testmark.metainfo.xml.in" -DOUTPUT="$work/$id.met
 appstreamcli validate --no-net "$work/$id.metainfo.xml" >"$work/validate.txt" 2>&1 \
     || fail "appstreamcli does not accept the metainfo with screenshots: $(cat "$work/validate.txt")"
 
+# The delivery service's unit starts the program where this installation put it, not where the package does.
+unit="$prefix/lib/systemd/system/testmark-deliver.service"
+[ -f "$unit" ] || fail "lib/systemd/system/testmark-deliver.service is missing"
+grep -qxF "ExecStart=$prefix/bin/testmark-deliver" "$unit" \
+    || fail "the delivery service's unit does not start $prefix/bin/testmark-deliver: $(grep ExecStart "$unit")"
+
 # The results journal's setup for the school's PostgreSQL server.
 [ -f "$prefix/share/testmark/postgresql-setup.sql" ] || fail "share/testmark/postgresql-setup.sql is missing"
-echo "install: both programs, the menu entry, the icons in every size, the metainfo and the journal's server setup are in place"
+echo "install: both programs, the menu entry, the icons in every size, the metainfo, the delivery service's unit and the journal's server setup are in place"

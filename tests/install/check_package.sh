@@ -75,6 +75,8 @@ grep -q '^\./usr/share/testmark/postgresql-setup\.sql$' "$work/packed.txt" \
 # folder the maintainer scripts make with its mode.
 grep -q '^\./usr/lib/systemd/system/testmark-deliver\.service$' "$work/packed.txt" \
     || fail "the delivery service's unit is not in the package"
+grep -qx 'ExecStart=/usr/bin/testmark-deliver' "$work/root/usr/lib/systemd/system/testmark-deliver.service" \
+    || fail "the delivery service's unit does not start /usr/bin/testmark-deliver"
 dpkg-deb -e "$deb" "$work/control"
 grep -q 'chmod 3733 /var/spool/testmark' "$work/control/postinst" \
     || fail "the package's postinst does not make the drop folder /var/spool/testmark with mode 3733"
