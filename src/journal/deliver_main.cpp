@@ -1,8 +1,10 @@
 // testmark-deliver: the PC's delivery service. Sends the attempts that the users' programs left in the drop
 // folder to the journal's PostgreSQL server, from the machine's settings file only.
-//   testmark-deliver [--journal URI] [--folder DIR] [--once]
+//   testmark-deliver [--journal URI] [--folder ПАПКА] [--once]
 
+#include "base/ConsoleOutput.h"
 #include "base/StandardDescriptors.h"
+#include "journal/DeliverArguments.h"
 #include "journal/DeliveryService.h"
 #include "journal/DropFolder.h"
 #include "journal/JournalSettings.h"
@@ -17,24 +19,26 @@ int main(int argc, char *argv[])
     OpenStandardDescriptors();
     QCoreApplication application(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("testmark-deliver"));
-    const QStringList arguments = QCoreApplication::arguments().mid(1);
-    QString uriText;
-    const JournalPlaces places = JournalPlaces::ThisSystem();
-    QString folder = places.dropFolder;
-    bool once = false;
-    for (qsizetype i = 0; i < arguments.size(); ++i) {
-        const QString &argument = arguments.at(i);
-        if (argument == QLatin1String("--once"))
-            once = true;
-        else if (argument == QLatin1String("--journal") && i + 1 < arguments.size())
-            uriText = arguments.at(++i);
-        else if (argument == QLatin1String("--folder") && i + 1 < arguments.size())
-            folder = arguments.at(++i);
-        else {
-            std::fprintf(stderr, "usage: testmark-deliver [--journal URI] [--folder DIR] [--once]\n");
-            return 2;
-        }
+    QString error;
+    const std::optional<DeliverArguments> arguments
+        = DeliverArguments::Parse(QCoreApplication::arguments().mid(1), error);
+    if (!arguments) {
+        WriteConsoleText(
+            QStringLiteral("testmark-deliver: %1; справка: testmark-deliver --help\n").arg(error), stderr);
+        return 2;
     }
+    if (arguments->help) {
+        WriteConsoleText(DeliverArguments::HelpText(), stdout);
+        return 0;
+    }
+    if (arguments->version) {
+        WriteConsoleText(QStringLiteral("testmark-deliver " TESTMARK_VERSION "\n"), stdout);
+        return 0;
+    }
+    const JournalPlaces places = JournalPlaces::ThisSystem();
+    QString uriText = arguments->journal.value_or(QString());
+    const QString folder = arguments->folder.value_or(places.dropFolder);
+    const bool once = arguments->once;
     if (uriText.isEmpty()) {
         if (const std::optional<JournalSetting> setting = MachineJournalSetting(places))
             uriText = setting->text;
@@ -44,7 +48,6 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "testmark-deliver: no journal set in %s\n", qUtf8Printable(places.machine.path));
         return 0;
     }
-    QString error;
     const std::optional<JournalUri> uri = JournalUri::Parse(uriText, &error);
     if (!uri || uri->kind != JournalUri::Kind::Postgresql) {
         std::fprintf(stderr, "testmark-deliver: no PostgreSQL journal in %s: %s\n",

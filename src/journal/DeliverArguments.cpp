@@ -1,0 +1,59 @@
+#include "journal/DeliverArguments.h"
+
+#include "base/CommandLine.h"
+#include "journal/JournalPlaces.h"
+
+namespace {
+
+CommandLine Table()
+{
+    return CommandLine({
+        {{QStringLiteral("journal")}, QStringLiteral("URI"),
+            QStringLiteral("журнал на сервере: postgresql://[ИМЯ@]СЕРВЕР[:ПОРТ]/БАЗА; без него — url= в "
+                           "[journal]\nфайла %1")
+                .arg(JournalPlaces::ThisSystem().machine.path)},
+        {{QStringLiteral("folder")}, QStringLiteral("ПАПКА"),
+            QStringLiteral("брать попытки из этой папки вместо %1")
+                .arg(JournalPlaces::ThisSystem().dropFolder)},
+        {{QStringLiteral("once")}, {}, QStringLiteral("отправить то, что есть в папке, и закончить")},
+        {{QStringLiteral("h"), QStringLiteral("help")}, {}, QStringLiteral("показать эту справку")},
+        {{QStringLiteral("version")}, {}, QStringLiteral("показать версию программы")},
+    });
+}
+
+} // namespace
+
+std::optional<DeliverArguments> DeliverArguments::Parse(const QStringList &arguments, QString &error)
+{
+    CommandLine line = Table();
+    if (!line.Parse(arguments)) {
+        error = line.Error();
+        return std::nullopt;
+    }
+    if (!line.Positional().isEmpty()) {
+        error = CommandLine::Unexpected(line.Positional().front());
+        return std::nullopt;
+    }
+    DeliverArguments parsed;
+    parsed.help = line.IsSet(QStringLiteral("help"));
+    parsed.version = line.IsSet(QStringLiteral("version"));
+    parsed.once = line.IsSet(QStringLiteral("once"));
+    parsed.journal = line.Last(QStringLiteral("journal"));
+    parsed.folder = line.Last(QStringLiteral("folder"));
+    return parsed;
+}
+
+QString DeliverArguments::HelpText()
+{
+    return QStringLiteral("Использование: testmark-deliver [--journal URI] [--folder ПАПКА] [--once]\n"
+                          "\n"
+                          "Служба доставки журнала результатов на компьютере класса: отправляет на сервер "
+                          "журнала попытки,\n"
+                          "которые программа testmark не успела отправить до своего конца и оставила в папке "
+                          "%1,\n"
+                          "и ждёт новых. Запускается службой systemd testmark-deliver.service от имени "
+                          "пользователя testmark.\n"
+                          "\n")
+               .arg(JournalPlaces::ThisSystem().dropFolder)
+        + Table().OptionsHelp();
+}

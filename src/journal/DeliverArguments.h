@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+// testmark-deliver's command line: the journal and the drop folder, for a run by hand or a test, instead of
+// the machine's; --once to send what is there and end.
+struct DeliverArguments {
+    bool help = false;
+    bool version = false;
+    bool once = false;
+    std::optional<QString> journal; // the last "--journal URI"
+    std::optional<QString> folder; // the last "--folder ПАПКА"
+
+    // `arguments` without the program's name; nothing, with the reason in `error`, for an argument it does
+    // not take.
+    static std::optional<DeliverArguments> Parse(const QStringList &arguments, QString &error);
+    static QString HelpText();
+};
