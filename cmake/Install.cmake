@@ -1,5 +1,5 @@
 # Everything that `cmake --install` and the Debian package put on a PC, in one place: the three programs and
-# the journal's delivery service, their menu entries and icons, the metainfo, the server's setup script and the package's documents. The
+# the journal's delivery service, their manual pages, menu entries and icons, the metainfo, the server's setup script and the package's documents. The
 # generated files come from desktop/ and Packaging.cmake, which are processed before this file.
 
 install(TARGETS testmark testmark-check testmark-journal RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
@@ -27,6 +27,9 @@ foreach(size IN LISTS TESTMARK_ICON_SIZES)
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
 endforeach()
 install(FILES ${TESTMARK_METAINFO} DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+
+# The programs' manual pages, made from their --help by man/.
+install(FILES ${TESTMARK_MANPAGES} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
 # What an administrator runs on the school's PostgreSQL server for the results journal.
 install(FILES ${PROJECT_SOURCE_DIR}/share/testmark/postgresql-setup.sql DESTINATION ${CMAKE_INSTALL_DATADIR}/testmark)

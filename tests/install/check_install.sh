@@ -82,6 +82,18 @@ unit="$prefix/lib/systemd/system/testmark-deliver.service"
 grep -qxF "ExecStart=$prefix/bin/testmark-deliver" "$unit" \
     || fail "the delivery service's unit does not start $prefix/bin/testmark-deliver: $(grep ExecStart "$unit")"
 
+# A manual page for each program, with every option its --help names, in bold as a page names one.
+for program in testmark testmark-check testmark-journal testmark-deliver; do
+    page="$prefix/share/man/man1/$program.1.gz"
+    [ -f "$page" ] || fail "share/man/man1/$program.1.gz is missing"
+    text="$(zcat "$page")"
+    help="$(LC_ALL=C.UTF-8 "$prefix/bin/$program" --help 2>/dev/null)"
+    for option in $(grep -o -- '--[a-z]*' <<<"$help" | sort -u); do
+        grep -qF -- "\\fB${option//-/\\-}\\fR" <<<"$text" \
+            || fail "the manual page of $program does not name $option, which its --help lists"
+    done
+done
+
 # The results journal's setup for the school's PostgreSQL server.
 [ -f "$prefix/share/testmark/postgresql-setup.sql" ] || fail "share/testmark/postgresql-setup.sql is missing"
-echo "install: both programs, the menu entry, the icons in every size, the metainfo, the delivery service's unit and the journal's server setup are in place"
+echo "install: both programs, the menu entry, the icons in every size, the metainfo, the delivery service's unit, the manual pages and the journal's server setup are in place"

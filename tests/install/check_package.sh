@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the Debian package from a build folder and checks it as an administrator would meet it: its name,
 # that it holds everything the install rules install, that its dependencies cover every library the
-# programs load, that lintian finds no error, and that the programs unpacked from it run.
+# programs load, that lintian finds no error and no warning, and that the programs unpacked from it run.
 # Usage: check_package.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
 build="$1"
@@ -92,8 +92,8 @@ for program in testmark testmark-deliver; do
 done
 
 lintian --no-tag-display-limit "$deb" >"$work/lintian.txt" 2>&1 || true
-if grep -q '^E:' "$work/lintian.txt"; then
-    fail "lintian reports errors: $(grep '^E:' "$work/lintian.txt")"
+if grep -q '^[EW]:' "$work/lintian.txt"; then
+    fail "lintian reports errors or warnings: $(grep '^[EW]:' "$work/lintian.txt")"
 fi
 
 # The unpacked checker reads the sample test as the one built here does.
