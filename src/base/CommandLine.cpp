@@ -35,6 +35,18 @@ bool CommandLine::Parse(const QStringList &arguments)
     return parsed;
 }
 
+bool CommandLine::ParseOptionsOnly(const QStringList &arguments)
+{
+    if (!Parse(arguments))
+        return false;
+    const QStringList positional = Positional();
+    if (!positional.isEmpty()) {
+        m_error = Unexpected(positional.front());
+        return false;
+    }
+    return true;
+}
+
 // Walks the arguments by the parser's rules, for what it does not tell: where the arguments that are no
 // options stand, and the first argument it could not take, in the order given, as it was written (its own
 // words are English and name the option without its dashes).

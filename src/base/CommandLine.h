@@ -23,6 +23,8 @@ public:
     // does not take; what could be read is still there, and Error() says what went wrong. Arguments that are
     // not options are left to the program (Positional).
     bool Parse(const QStringList &arguments);
+    // As Parse, for a program that takes options only: an argument that is no option is refused too.
+    bool ParseOptionsOnly(const QStringList &arguments);
     // Russian, for the program to put after its name: "лишний или неизвестный аргумент «--all»".
     QString Error() const { return m_error; }
 

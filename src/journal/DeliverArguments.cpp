@@ -26,12 +26,8 @@ CommandLine Table()
 std::optional<DeliverArguments> DeliverArguments::Parse(const QStringList &arguments, QString &error)
 {
     CommandLine line = Table();
-    if (!line.Parse(arguments)) {
+    if (!line.ParseOptionsOnly(arguments)) {
         error = line.Error();
-        return std::nullopt;
-    }
-    if (!line.Positional().isEmpty()) {
-        error = CommandLine::Unexpected(line.Positional().front());
         return std::nullopt;
     }
     DeliverArguments parsed;

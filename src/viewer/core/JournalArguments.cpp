@@ -46,6 +46,7 @@ std::optional<QDate> Date(const QString &text)
 std::optional<JournalArguments> JournalArguments::Parse(const QStringList &arguments, QString &error)
 {
     CommandLine line = Table();
+    // Not ParseOptionsOnly: the class list's file is an argument of its own.
     if (!line.Parse(arguments)) {
         error = line.Error();
         return std::nullopt;
