@@ -8,6 +8,7 @@
 
 #include <QFile>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QThread>
 
 #include <cstdlib>
@@ -61,19 +62,57 @@ void DeliveryService::Close()
     m_open = false;
 }
 
+bool DeliveryService::Answers()
+{
+    if (!m_open)
+        return false;
+    QSqlDatabase db = QSqlDatabase::database(Connection, false);
+    m_watchdog.Begin(NetworkWatchdog::Clock::now() + JournalDelivery::NetworkStep);
+    const bool answers = db.isOpen() && QSqlQuery(db).exec(QStringLiteral("SELECT 1"));
+    m_watchdog.End();
+    return answers;
+}
+
+void DeliveryService::Later(const QString &path, const QString &why)
+{
+    Deferred &deferred = m_deferred[path];
+    ++deferred.failures;
+    const auto pause = JournalDelivery::RetryDelay(deferred.failures);
+    deferred.due = NetworkWatchdog::Clock::now() + pause;
+    LogJournalProblem(SystemLogLevel::Warning,
+        QStringLiteral("%1 tried again in %2 s: %3").arg(path).arg(pause.count() / 1000).arg(why));
+}
+
 bool DeliveryService::Pass(QString *reason)
 {
-    const QStringList waiting = DropFolder::Waiting(m_folder);
+    const QStringList all = DropFolder::Waiting(m_folder);
+    // Files that are gone (delivered by a later pass, removed by the administrator) are forgotten.
+    for (auto it = m_deferred.begin(); it != m_deferred.end();)
+        it = all.contains(it->first) ? std::next(it) : m_deferred.erase(it);
+    QStringList waiting;
+    const auto now = NetworkWatchdog::Clock::now();
+    for (const QString &path : all) {
+        const auto deferred = m_deferred.find(path);
+        if (deferred == m_deferred.end() || deferred->second.due <= now)
+            waiting << path;
+    }
     if (waiting.isEmpty())
         return true;
     if (!Open(reason))
         return false;
     for (const QString &path : waiting) {
         QString error;
-        const std::optional<JournalAttempt> attempt = DropFolder::Read(path, &error);
+        bool later = false;
+        const std::optional<JournalAttempt> attempt = DropFolder::Read(path, &error, &later);
         if (!attempt) {
-            DropFolder::SetAside(path);
+            if (later) {
+                Later(path, error);
+                continue;
+            }
+            const QString held = DropFolder::SetAside(path);
             LogJournalProblem(SystemLogLevel::Error, QStringLiteral("%1 set aside: %2").arg(path, error));
+            if (held.isEmpty())
+                Later(path, QStringLiteral("could not be renamed"));
             continue;
         }
         ServerRows::Submitted result = ServerRows::Submitted::Failed;
@@ -87,6 +126,7 @@ bool DeliveryService::Pass(QString *reason)
         case ServerRows::Submitted::Inserted:
         case ServerRows::Submitted::AlreadyThere:
             QFile::remove(path);
+            m_deferred.erase(path);
             break;
         case ServerRows::Submitted::Conflict:
         case ServerRows::Submitted::Refused: {
@@ -96,9 +136,17 @@ bool DeliveryService::Pass(QString *reason)
                     .arg(attempt->id, attempt->host,
                         error.isEmpty() ? QStringLiteral("another attempt with this id is there") : error,
                         held.isEmpty() ? path : held));
+            if (held.isEmpty())
+                Later(path, QStringLiteral("could not be renamed"));
             break;
         }
         case ServerRows::Submitted::Failed:
+            // The server answers, so the failure is this attempt's (a lock another session holds on its
+            // id): the rest go on.
+            if (Answers()) {
+                Later(path, error);
+                break;
+            }
             *reason = error;
             Close();
             return false;

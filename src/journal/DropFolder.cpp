@@ -1,6 +1,9 @@
 #include "DropFolder.h"
 
 #include "AttemptFields.h"
+#include "base/FilePath.h"
+#include "base/RegularFile.h"
+#include "base/SystemError.h"
 
 #include <QDir>
 #include <QFile>
@@ -75,19 +78,41 @@ QStringList Waiting(const QString &folder)
     return files;
 }
 
-std::optional<JournalAttempt> Read(const QString &path, QString *error)
+std::optional<JournalAttempt> Read(const QString &path, QString *error, bool *later)
 {
-    QFile file(path);
+    if (later)
+        *later = false;
     const QFileInfo info(path);
     if (info.isSymLink() || !info.isFile() || info.size() > kLargest) {
         *error = QStringLiteral("not an attempt file");
         return std::nullopt;
     }
-    if (!file.open(QIODevice::ReadOnly)) {
-        *error = file.errorString();
+    RegularFile file;
+    if (const int failure = file.Open(FilePathFromText(path)); failure != 0) {
+        *error = SystemErrorText(failure);
+        const FileFailure kind = FailureKind(failure);
+        if (later)
+            *later = kind == FileFailure::TryAgain || kind == FileFailure::Busy
+                || kind == FileFailure::TooManyInProgram || kind == FileFailure::TooManyInSystem
+                || kind == FileFailure::NoMemory;
         return std::nullopt;
     }
-    std::optional<JournalAttempt> attempt = Decode(file.read(kLargest));
+    QByteArray bytes;
+    char buffer[65536];
+    for (;;) {
+        int failure = 0;
+        const std::ptrdiff_t got = file.Read(buffer, sizeof buffer, failure);
+        if (got < 0) {
+            *error = SystemErrorText(failure);
+            if (later)
+                *later = true;
+            return std::nullopt;
+        }
+        if (got == 0 || bytes.size() + got > kLargest)
+            break;
+        bytes.append(buffer, got);
+    }
+    std::optional<JournalAttempt> attempt = Decode(bytes);
     // The name is the id: a file cannot speak for another attempt than the one it is named after.
     if (!attempt || attempt->id != info.completeBaseName()) {
         *error = QStringLiteral("not an attempt file");
@@ -98,8 +123,19 @@ std::optional<JournalAttempt> Read(const QString &path, QString *error)
 
 QString SetAside(const QString &file)
 {
-    const QString held = file.chopped(kSuffix.size()) + QStringLiteral(".held");
-    return QFile::rename(file, held) ? held : QString();
+    // A name already taken (an earlier file of the same id, or one a user left) must not keep the file
+    // where the next pass sends it again.
+    constexpr int Names = 100;
+    const QString stem = file.chopped(kSuffix.size());
+    for (int n = 0; n < Names; ++n) {
+        const QString held
+            = stem + (n == 0 ? QString() : QLatin1Char('.') + QString::number(n)) + QStringLiteral(".held");
+        if (QFile::rename(file, held))
+            return held;
+        if (!QFileInfo::exists(file))
+            break;
+    }
+    return QString();
 }
 
 } // namespace DropFolder

@@ -21,10 +21,13 @@ bool Put(const QString &folder, const JournalAttempt &attempt, QString *error);
 
 // The attempts waiting in the folder, oldest first (their files' paths).
 QStringList Waiting(const QString &folder);
-// One attempt file; none when it is not one.
-std::optional<JournalAttempt> Read(const QString &file, QString *error);
+// One attempt file; none when it is not one, or when it cannot be read now (*later then true): its owner
+// holds a lease on it, or the system is short of something. The open never waits, so that a user's lease
+// on their own file cannot hold the reader up.
+std::optional<JournalAttempt> Read(const QString &file, QString *error, bool *later = nullptr);
 // Renames an attempt file that the server will not take (or that is none) to <id>.held for the
-// administrator, out of the way of the next pass; its new name, empty when it could not be renamed.
+// administrator, out of the way of the next pass, or to <id>.<n>.held when that name is taken; its new
+// name, empty when it could not be renamed.
 QString SetAside(const QString &file);
 
 QByteArray Encode(const JournalAttempt &attempt);
