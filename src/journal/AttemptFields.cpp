@@ -292,6 +292,31 @@ QVariant SqlText(const QString &text)
     return text.isNull() ? QVariant(QStringLiteral("")) : QVariant(text);
 }
 
+namespace {
+
+// Characters as the server counts them: a character outside the 16-bit plane is one, not two.
+qsizetype Characters(const QString &text)
+{
+    qsizetype surrogates = 0;
+    for (const QChar c : text)
+        surrogates += c.isLowSurrogate() ? 1 : 0;
+    return text.size() - surrogates;
+}
+
+} // namespace
+
+QString OverLimits(const JournalAttempt &attempt)
+{
+    if (attempt.answers.size() > MaxAnswers)
+        return QStringLiteral("попытка отклонена: слишком много ответов");
+    const bool namesFit = Characters(attempt.student) <= MaxName && Characters(attempt.className) <= MaxName;
+    const bool labelsFit = Characters(attempt.host) <= MaxLabel && Characters(attempt.osUser) <= MaxLabel
+        && Characters(attempt.programVersion) <= MaxLabel;
+    if (!namesFit || !labelsFit)
+        return QStringLiteral("попытка отклонена: текст отсутствует или слишком длинный");
+    return QString();
+}
+
 QList<const QString *> Texts(const JournalAttempt &attempt)
 {
     QList<const QString *> texts;

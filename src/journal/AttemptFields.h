@@ -69,4 +69,16 @@ QVariant SqlText(const QString &text);
 // The attempt's texts, for checks that hold for every one of them.
 QList<const QString *> Texts(const JournalAttempt &attempt);
 
+// What the school's server takes of one attempt (its submit_attempt checks the same before it writes
+// anything), so that the PC refuses an attempt beyond them before it sends it. Answers: one per press of
+// ">>>" while the test runs, so one per block the reader asks; 100,000 presses are more than an hour of a
+// held key at the keyboard's repeat rate, longer than any lesson. The name and the class: what the data
+// window's edit boxes hold (characters, as the server counts them). The PC's own labels: a host name and
+// an account name are far shorter.
+inline constexpr int MaxAnswers = 100000;
+inline constexpr int MaxName = 32767;
+inline constexpr int MaxLabel = 255;
+// Empty, or the Russian reason the server would refuse the attempt for.
+QString OverLimits(const JournalAttempt &attempt);
+
 } // namespace AttemptFields

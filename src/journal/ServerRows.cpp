@@ -104,6 +104,12 @@ Submitted Submit(QSqlDatabase &server, const JournalAttempt &attempt, QString *e
             return Submitted::Refused;
         }
     }
+    // Beyond what the server takes: not sent at all, so that nobody pays for carrying it there.
+    if (const QString beyond = AttemptFields::OverLimits(attempt); !beyond.isEmpty()) {
+        if (error)
+            *error = beyond;
+        return Submitted::Refused;
+    }
     // In a transaction of its own, judged by its commit: the driver hands over the function's answer as soon
     // as the row arrives, before the server has committed what the answer speaks of, and a commit that then
     // fails (a full disk, the server's end) would leave an attempt taken for delivered that the server lost.

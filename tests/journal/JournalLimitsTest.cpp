@@ -4,11 +4,13 @@
 #include "HonestAttempt.h"
 #include "JournalBackend.h"
 #include "JournalReader.h"
+#include "journal/AttemptFields.h"
 #include "journal/ServerRows.h"
 
 #include <QSqlError>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <ostream>
 #include <vector>
@@ -135,6 +137,113 @@ TEST_F(JournalLimitsTest, AHeldTransactionDelaysAnotherPcsDeliveryOnlyBriefly)
 
     holder.db().rollback();
     EXPECT_EQ(ServerRows::Submit(pc.db(), attempt, &error), ServerRows::Submitted::Inserted)
+        << error.toStdString();
+}
+
+// One attempt at or beyond what the server takes: the PC does not send one beyond, and the server, called
+// with it all the same, refuses it before it writes anything.
+struct Bound {
+    const char *name;
+    std::function<void(JournalAttempt &)> change;
+    bool taken;
+};
+
+void PrintTo(const Bound &b, std::ostream *os)
+{
+    *os << b.name;
+}
+
+JournalAttempt Answering(int answers)
+{
+    JournalAttempt a = Honest(QString());
+    a.finished = false;
+    a.answers.clear();
+    for (int i = 1; i <= answers; ++i)
+        a.answers.append({i, 0, 0, true});
+    a.questionCount = a.correctCount = 0;
+    a.testQuestions = 0;
+    a.percent = a.mark = std::nullopt;
+    return a;
+}
+
+const Bound Bounds[] = {
+    {"OneAnswerTooMany", [](JournalAttempt &a) { a = Answering(AttemptFields::MaxAnswers + 1); }, false},
+    {"NameOfWideCharactersAtTheLimit",
+        [](JournalAttempt &a) {
+            a.student = QString::fromUcs4(
+                std::u32string(AttemptFields::MaxName, U'\U0001F600').c_str(), AttemptFields::MaxName);
+        },
+        true},
+    {"NameOneTooLong",
+        [](JournalAttempt &a) { a.student = QString(AttemptFields::MaxName + 1, QChar(0x0436)); }, false},
+    {"ClassOneTooLong",
+        [](JournalAttempt &a) { a.className = QString(AttemptFields::MaxName + 1, QLatin1Char('x')); },
+        false},
+    {"HostAtTheLimit", [](JournalAttempt &a) { a.host = QString(AttemptFields::MaxLabel, QLatin1Char('h')); },
+        true},
+    {"AccountOneTooLong",
+        [](JournalAttempt &a) { a.osUser = QString(AttemptFields::MaxLabel + 1, QLatin1Char('u')); }, false},
+    {"VersionOneTooLong",
+        [](JournalAttempt &a) { a.programVersion = QString(AttemptFields::MaxLabel + 1, QLatin1Char('1')); },
+        false},
+};
+
+class JournalBounds : public JournalLimitsTest, public testing::WithParamInterface<Bound> { };
+
+TEST_P(JournalBounds, ThePcAndTheServerDrawTheSameLine)
+{
+    JournalAttempt attempt = Honest(QString());
+    GetParam().change(attempt);
+    JournalReader pc(Server().uri(s_database, PcRole));
+    ASSERT_TRUE(pc.isOpen()) << pc.error().toStdString();
+    const bool taken = GetParam().taken;
+    EXPECT_EQ(AttemptFields::OverLimits(attempt).isEmpty(), taken);
+    if (taken) {
+        QString error;
+        EXPECT_EQ(ServerRows::Submit(pc.db(), attempt, &error), ServerRows::Submitted::Inserted)
+            << error.toStdString();
+        return;
+    }
+    QSqlQuery query(pc.db());
+    ASSERT_TRUE(query.prepare(AttemptFields::CallSubmit()));
+    AttemptFields::Bind(query, attempt, AttemptFields::Columns::Current);
+    query.addBindValue(AttemptFields::AnswerArray(attempt.answers));
+    EXPECT_FALSE(query.exec());
+    EXPECT_EQ(query.lastError().nativeErrorCode().toStdString(), "22023");
+    EXPECT_EQ(AsSuperuser(QStringLiteral("SELECT count(*) FROM attempts WHERE id = '%1'").arg(attempt.id)),
+        QStringLiteral("0"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Attempts, JournalBounds, testing::ValuesIn(Bounds),
+    [](const testing::TestParamInfo<Bound> &info) { return std::string(info.param.name); });
+
+// One address gets a budget of stored rows a minute: a flood from it is told "not now" (to be sent again,
+// never set aside), while one attempt alone, however large, and a repeated delivery always go in.
+TEST(JournalBudget, OneAddressIsToldToWaitOnceItsMinuteIsFull)
+{
+    const QString database = SharedPostgres::freshDatabase();
+    QString error;
+    ASSERT_TRUE(Server().psqlFile(QStringLiteral(TESTMARK_SETUP_SQL), &error, database))
+        << error.toStdString();
+    const std::optional<JournalUri> uri = JournalUri::Parse(Server().tcpUriText(database, PcRole), &error);
+    ASSERT_TRUE(uri) << error.toStdString();
+    JournalReader pc(*uri);
+    ASSERT_TRUE(pc.isOpen()) << pc.error().toStdString();
+
+    const JournalAttempt large = Answering(66000); // above the budget on its own
+    EXPECT_EQ(ServerRows::Submit(pc.db(), large, &error), ServerRows::Submitted::Inserted)
+        << error.toStdString();
+    const JournalAttempt next = Honest(QString());
+    EXPECT_EQ(ServerRows::Submit(pc.db(), next, &error), ServerRows::Submitted::Failed);
+    EXPECT_TRUE(error.contains(QStringLiteral("позже"))) << error.toStdString();
+    EXPECT_EQ(ServerRows::Submit(pc.db(), large, &error), ServerRows::Submitted::AlreadyThere)
+        << error.toStdString();
+
+    // A minute later.
+    ASSERT_TRUE(Server().psql(QStringLiteral("UPDATE attempts SET received_at = '2000-01-01T00:00:00.000Z'"),
+        &error, nullptr, database))
+        << error.toStdString();
+    EXPECT_EQ(ServerRows::Submit(pc.db(), next, &error), ServerRows::Submitted::Inserted)
         << error.toStdString();
 }
 
