@@ -342,8 +342,17 @@ void Journal::WriteItem(Item &item)
     const bool canWrite = m_spool && m_spool->IsOpen() && (!m_delivery || item.final || m_runLock);
     QString reason;
     bool written = canWrite && WriteTo(attempt, item.final, &reason);
-    if (!written && canWrite && m_delivery && UseFallback(reason) && m_runLock)
+    if (written && item.final && m_delivery && !m_spool->Holds(attempt)) {
+        // An attempt that ended must be in the file that delivery will read, not only in one that the user
+        // replaced or emptied under the open connection during the test.
+        written = false;
+        reason = QStringLiteral("файл заменён или изменён другой программой во время теста");
+        const QString replaced = m_spool->Path();
+        if (UseFallback(reason) && m_spool && m_spool->Path() != replaced && m_runLock)
+            written = WriteTo(attempt, item.final, &reason) && m_spool->Holds(attempt);
+    } else if (!written && canWrite && m_delivery && UseFallback(reason) && m_runLock) {
         written = WriteTo(attempt, item.final, &reason);
+    }
     if (!written && reason.isEmpty())
         reason = QStringLiteral("файл журнала недоступен");
     if (!written && canWrite && !m_delivery)

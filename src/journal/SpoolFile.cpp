@@ -134,6 +134,24 @@ bool SpoolFile::Damaged(const QString &path)
     return damaged;
 }
 
+bool SpoolFile::Holds(const JournalAttempt &attempt) const
+{
+    const QString name = QStringLiteral("testmark-holds-") + UniqueName();
+    bool holds = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(m_path);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        if (db.open()) {
+            QString error;
+            const std::optional<JournalAttempt> read = JournalRows::Read(db, attempt.id, &error);
+            holds = read && read->answers.size() == attempt.answers.size();
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+    return holds;
+}
+
 QString SpoolFile::MoveAside(const QString &path)
 {
     const QString aside = path + QStringLiteral(".damaged-")

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "JournalAttempt.h"
+
 #include <QSqlDatabase>
 #include <QString>
 
@@ -25,6 +27,10 @@ public:
     bool IsOpen() const { return m_open; }
     const QString &Path() const { return m_path; }
     QSqlDatabase Db() const;
+    // Whether the file now at the spool's path holds the attempt with all its answers, read anew: a file
+    // that another program replaced, removed or emptied while the connection had it open does not, though
+    // every write through the connection succeeded.
+    bool Holds(const JournalAttempt &attempt) const;
 
     // A file that is there, has bytes and is no SQLite database (or one SQLite finds damaged).
     static bool Damaged(const QString &path);

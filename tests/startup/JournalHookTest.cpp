@@ -399,4 +399,73 @@ TEST_F(JournalHookTest, ACorruptJournalFileIsShownOnceAndTheTestGoesOn)
     EXPECT_TRUE(Form3->isVisible());
 }
 
+// The spool is overwritten (by the student, who owns it) while a test runs: the program finds that the file
+// no longer holds what it wrote, keeps the attempt in the fallback place, and the results window says so
+// rather than that it will be sent.
+struct Overwrite {
+    const char *name;
+    void (*overwrite)(const QString &spool);
+};
+
+void PrintTo(const Overwrite &o, std::ostream *out)
+{
+    *out << o.name;
+}
+
+const Overwrite Overwrites[] = {
+    {"ReplacedByAnotherFile",
+        [](const QString &spool) {
+            QFile other(spool + QStringLiteral(".new"));
+            ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+            other.close();
+            QFile::remove(spool);
+            ASSERT_TRUE(QFile::rename(other.fileName(), spool));
+        }},
+    {"Removed", [](const QString &spool) { ASSERT_TRUE(QFile::remove(spool)); }},
+    {"EmptiedInPlace",
+        [](const QString &spool) {
+            QFile file(spool);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        }},
+};
+
+class OverwrittenSpool : public JournalHookTest, public testing::WithParamInterface<Overwrite> { };
+
+TEST_P(OverwrittenSpool, KeepsTheAttemptInTheFallbackAndSaysSo)
+{
+    qputenv("TESTMARK_JOURNAL", "postgresql://testmark_pc@127.0.0.1:1/testmark"); // the server away
+    WriteTestFile(Bytes(threeQuestions));
+    start();
+    typeName();
+    Click(Form1->Button2);
+    Answer(1);
+    const QString spool = places().data + QStringLiteral("/spool.sqlite");
+    const auto spooled = [&] {
+        JournalUri uri;
+        uri.path = spool;
+        JournalReader reader(uri);
+        return reader.isOpen() && reader.count(QStringLiteral("answers")) == 1;
+    };
+    ASSERT_TRUE(QTest::qWaitFor(spooled, 20000));
+    GetParam().overwrite(spool);
+    Answer(0);
+    Answer(1);
+
+    ASSERT_NE(journalLine(), nullptr);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [] { return journalLine()->text().contains(QStringLiteral("временной папке")); }, 20000))
+        << journalLine()->text().toStdString();
+    CloseJournal();
+    JournalUri fallback;
+    fallback.path = places().fallback + QStringLiteral("/spool.sqlite");
+    JournalReader reader(fallback);
+    const QList<JournalAttempt> kept = reader.all();
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_EQ(kept.at(0).answers.size(), 3);
+    EXPECT_TRUE(kept.at(0).finished);
+}
+
+INSTANTIATE_TEST_SUITE_P(Spools, OverwrittenSpool, testing::ValuesIn(Overwrites),
+    [](const testing::TestParamInfo<Overwrite> &info) { return std::string(info.param.name); });
+
 } // namespace
