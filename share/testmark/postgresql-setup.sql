@@ -190,13 +190,13 @@ CREATE OR REPLACE FUNCTION journal_schema_version() RETURNS integer
 -- The question lines read (question_count): with the key, a finished attempt read the whole file and gets
 -- the key's count; a broken-off one keeps the PC's count, which must not exceed the key's. Without the key
 -- the PC's count must not exceed the PC's count of the whole file and, when finished, equal it.
--- Returns 'inserted', 'already' (the same attempt was there: a repeated delivery) or 'conflict' (another
--- attempt is there under this id; nothing changes).
+-- Returns 'inserted', 'already' (the same attempt was there: a repeated delivery), 'conflict' (another
+-- attempt is there under this id; nothing changes) or 'later' (see below).
 -- One address (a PC, or a student's own machine with the PC role's password) gets about 8 MB of stored
--- rows a minute: a new attempt that would go past it, after others from there in the last minute, fails
--- with SQLSTATE 53400, which the PC takes as "not now" and sends it again later; one attempt on its own
--- always fits, however large, so no real attempt is refused by it. Nothing is written before every check
--- has passed.
+-- rows a minute: a new attempt that would go past it, after others from there in the last minute, gets
+-- 'later' and nothing is written; the PC sends it again later. A call told so is no error, so that a
+-- flood of them adds nothing to the server's log. One attempt on its own always fits, however large, so
+-- no real attempt is refused by it. Nothing is written before every check has passed.
 CREATE OR REPLACE FUNCTION submit_attempt(
     p_id text, p_started_at text, p_finished_at text, p_student text, p_class text,
     p_question_count integer, p_correct_count integer, p_percent integer, p_mark integer,
@@ -282,6 +282,25 @@ BEGIN
         RAISE EXCEPTION USING ERRCODE = 'invalid_parameter_value',
             MESSAGE = 'попытка отклонена: слишком много ответов';
     END IF;
+    -- The budget of the address it comes from, for an attempt that is not there yet, before the answers
+    -- are gone through: a flood told to wait costs the server little. Sessions from one
+    -- address take their turn here, so that many at once cannot each find the budget free.
+    IF inet_client_addr() IS NOT NULL AND NOT EXISTS (SELECT FROM attempts a WHERE a.id = p_id) THEN
+        PERFORM pg_advisory_xact_lock(hashtext('testmark submit ' || host(inet_client_addr())));
+        since := to_char((clock_timestamp() - interval '1 minute') AT TIME ZONE 'UTC',
+            'YYYY-MM-DD"T"HH24:MI:SS.MS"Z"');
+        SELECT coalesce(sum(attempt_cost + octet_length(a.student) + octet_length(a."class")
+                   + octet_length(a.host) + octet_length(a.os_user) + octet_length(a.program_version)
+                   + answer_cost * (SELECT count(*) FROM answers w WHERE w.attempt_id = a.id)), 0)
+            INTO recent
+            FROM attempts a
+            WHERE a.client_addr = host(inet_client_addr()) AND a.received_at >= since;
+        IF recent > 0 AND recent + attempt_cost + octet_length(p_student) + octet_length(p_class)
+                + octet_length(p_host) + octet_length(p_os_user) + octet_length(p_program_version)
+                + answer_cost::bigint * n > max_cost_per_minute THEN
+            RETURN 'later';
+        END IF;
+    END IF;
     FOR i IN 1 .. n LOOP
         IF p_answers[i][1] IS DISTINCT FROM i THEN
             RAISE EXCEPTION USING ERRCODE = 'invalid_parameter_value',
@@ -349,26 +368,6 @@ BEGIN
         OR (p_test_questions IS NOT NULL AND p_test_questions <> test_lines)
         OR EXISTS (SELECT FROM generate_series(1, n) i
                    WHERE p_answers[i][3] <> correct[i] OR p_answers[i][4] <> right_flags[i]);
-    -- The budget of the address it comes from, for an attempt that is not there yet. Sessions from one
-    -- address take their turn here, so that many at once cannot each find the budget free.
-    IF inet_client_addr() IS NOT NULL AND NOT EXISTS (SELECT FROM attempts a WHERE a.id = p_id) THEN
-        PERFORM pg_advisory_xact_lock(hashtext('testmark submit ' || host(inet_client_addr())));
-        since := to_char((clock_timestamp() - interval '1 minute') AT TIME ZONE 'UTC',
-            'YYYY-MM-DD"T"HH24:MI:SS.MS"Z"');
-        SELECT coalesce(sum(attempt_cost + octet_length(a.student) + octet_length(a."class")
-                   + octet_length(a.host) + octet_length(a.os_user) + octet_length(a.program_version)
-                   + answer_cost * (SELECT count(*) FROM answers w WHERE w.attempt_id = a.id)), 0)
-            INTO recent
-            FROM attempts a
-            WHERE a.client_addr = host(inet_client_addr()) AND a.received_at >= since;
-        IF recent > 0 AND recent + attempt_cost + octet_length(p_student) + octet_length(p_class)
-                + octet_length(p_host) + octet_length(p_os_user) + octet_length(p_program_version)
-                + answer_cost::bigint * n > max_cost_per_minute THEN
-            RAISE EXCEPTION USING ERRCODE = 'configuration_limit_exceeded',
-                MESSAGE = 'попытка не принята сейчас: с этого компьютера за минуту пришло слишком много, '
-                          'она будет отправлена позже';
-        END IF;
-    END IF;
     digest := encode(sha256(convert_to(jsonb_build_array(p_id, p_started_at, p_finished_at, p_student,
         p_class, p_question_count, p_correct_count, p_percent, p_mark, p_finished, p_test_sha256, p_host,
         p_os_user, p_program_version, p_test_questions, p_answers)::text, 'UTF8')), 'hex');

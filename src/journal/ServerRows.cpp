@@ -143,6 +143,12 @@ Submitted Submit(QSqlDatabase &server, const JournalAttempt &attempt, QString *e
         return Submitted::Inserted;
     if (outcome == QLatin1String("already"))
         return Submitted::AlreadyThere;
+    if (outcome == QLatin1String("later")) {
+        if (error)
+            *error = QStringLiteral("сервер принял с этого компьютера много попыток за последнюю минуту; "
+                                    "попытка будет отправлена позже");
+        return Submitted::Failed;
+    }
     if (error)
         *error = outcome == QLatin1String("conflict")
             ? QStringLiteral("на сервере уже есть другая попытка с этим номером")

@@ -16,7 +16,7 @@ enum class Submitted {
     AlreadyThere, // the same attempt was already there (a repeated delivery): counts as delivered
     Conflict, // an attempt with this id but other content is there: not delivered; keep it, log it
     Refused, // the server judged the values invalid: keep it, log it; retrying will not help
-    Failed, // connection or server error: retry later
+    Failed, // connection or server error, or the server's budget for this PC used up: retry later
 };
 
 // The PC's one call: hands the attempt to the server's function submit_attempt, which checks it and works

@@ -217,7 +217,7 @@ TEST_P(JournalBounds, ThePcAndTheServerDrawTheSameLine)
 INSTANTIATE_TEST_SUITE_P(Attempts, JournalBounds, testing::ValuesIn(Bounds),
     [](const testing::TestParamInfo<Bound> &info) { return std::string(info.param.name); });
 
-// One address gets a budget of stored rows a minute: a flood from it is told "not now" (to be sent again,
+// One address gets a budget of stored rows a minute: a flood from it is told "later" (to be sent again,
 // never set aside), while one attempt alone, however large, and a repeated delivery always go in.
 TEST(JournalBudget, OneAddressIsToldToWaitOnceItsMinuteIsFull)
 {
