@@ -31,7 +31,8 @@ protected:
         m_serviceOutput = QString::fromLocal8Bit(service.readAll());
         return service.exitCode();
     }
-    // A drop folder as the package makes it, in a folder every account may pass through.
+    // A drop folder as the package makes it, in a folder every account may pass through: owned by the
+    // service's account (here daemon), setgid and sticky, no reading for others (3733).
     QString dropFolder()
     {
         const QString folder = m_dir.path() + QStringLiteral("/drop");
@@ -93,12 +94,7 @@ TEST_F(JournalDropFolderTest, LeftInTheDropFolderTheDeliveryServiceSendsItWithou
             << "readable by the service's group only";
 
     startServer();
-    QProcess service;
-    service.start(QStringLiteral(TESTMARK_DELIVER_PATH),
-        {QStringLiteral("--journal"), server().uriText(m_target.database()), QStringLiteral("--folder"),
-            where.dropFolder, QStringLiteral("--once")});
-    ASSERT_TRUE(service.waitForFinished(60000));
-    EXPECT_EQ(service.exitCode(), 0) << service.readAllStandardError().toStdString();
+    EXPECT_EQ(deliverOnce(where.dropFolder), 0) << m_serviceOutput.toStdString();
     EXPECT_EQ(onServer(), 2);
     QString output;
     ASSERT_TRUE(
@@ -113,12 +109,7 @@ TEST_F(JournalDropFolderTest, AnotherAccountCanNeitherReadNorRemoveAnAttemptInTh
 {
     if (::geteuid() != 0)
         GTEST_SKIP() << "needs root to act as a second account (CI runs as root)";
-    const QString folder = m_dir.path() + QStringLiteral("/drop");
-    ASSERT_TRUE(QDir().mkpath(folder));
-    // Owned by the service's account (here daemon), setgid and sticky, no reading for others: 3733.
-    ASSERT_EQ(::chown(QFile::encodeName(folder).constData(), 1, 1), 0);
-    ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 03733), 0);
-    ::chmod(QFile::encodeName(m_dir.path()).constData(), 0755);
+    const QString folder = dropFolder();
     JournalAttempt attempt;
     attempt.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
     attempt.student = QStringLiteral("Жертва");
