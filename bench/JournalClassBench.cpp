@@ -9,6 +9,7 @@
 // Usage: journal_class_bench [RUNS [ATTEMPTS [WRITERS...]]]   (default 3 runs, 20 attempts, 30 and 1000)
 
 #include "PostgresServer.h"
+#include "SpooledAttempts.h"
 #include "journal/AttemptRecorder.h"
 #include "journal/Journal.h"
 #include "journal/JournalDatabase.h"
@@ -26,23 +27,6 @@
 #include <vector>
 
 namespace {
-
-int SpooledAttempts(const QString &path)
-{
-    const QString name = QStringLiteral("count-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
-    int count = -1;
-    {
-        JournalUri uri;
-        uri.path = path;
-        QString error;
-        QSqlDatabase db = OpenJournalDatabase(uri, name, &error);
-        QSqlQuery query(db);
-        if (query.exec(QStringLiteral("SELECT count(*) FROM attempts")) && query.next())
-            count = query.value(0).toInt();
-    }
-    QSqlDatabase::removeDatabase(name);
-    return count;
-}
 
 // One PC: records its attempts, then waits until the server has them all.
 bool Writer(const JournalUri &uri, const QString &spool, int writer, int attempts, std::atomic<int> &ready,
