@@ -3,7 +3,8 @@
 // the server has it; the time from the end of an attempt to its arrival is measured.
 // Then the same again while one student floods from another address with FLOODERS sessions of the PC role,
 // each calling submit_attempt without pause with the largest attempt the role takes (the most answers, the
-// longest name and class). One local PostgreSQL server of the benchmark's own, set up with the
+// longest name and class). The server's budget per address is an hour's: a run of a few minutes shows
+// what the first hour of a flood costs. One local PostgreSQL server of the benchmark's own, set up with the
 // administrator's file, each phase in a fresh database. The class PCs reach it through its Unix socket and
 // the student through 127.0.0.1, which stands for the addresses of different machines here. Prints, for
 // each phase, the honest attempts' delivery time and the server's growth per minute: the database, the

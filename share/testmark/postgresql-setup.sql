@@ -171,7 +171,7 @@ CREATE INDEX IF NOT EXISTS attempts_student
 -- names of the new ones only. Rows from before get numbers in the order they lie in.
 ALTER TABLE attempts ADD COLUMN IF NOT EXISTS seq bigint GENERATED ALWAYS AS IDENTITY;
 CREATE INDEX IF NOT EXISTS attempts_seq ON attempts (seq);
--- What came from one address in the last minute, for submit_attempt's budget per PC.
+-- What came from one address in the last hour, for submit_attempt's budget per PC.
 CREATE INDEX IF NOT EXISTS attempts_client ON attempts (client_addr, received_at) WHERE client_addr IS NOT NULL;
 
 -- The journal's version, for roles that may not read journal_meta.
@@ -192,9 +192,10 @@ CREATE OR REPLACE FUNCTION journal_schema_version() RETURNS integer
 -- the PC's count must not exceed the PC's count of the whole file and, when finished, equal it.
 -- Returns 'inserted', 'already' (the same attempt was there: a repeated delivery), 'conflict' (another
 -- attempt is there under this id; nothing changes) or 'later' (see below).
--- One address (a PC, or a student's own machine with the PC role's password) gets about 8 MB of stored
--- rows a minute: a new attempt that would go past it, after others from there in the last minute, gets
--- 'later' and nothing is written; the PC sends it again later. A call told so is no error, so that a
+-- One address (a PC, or a student's own machine with the PC role's password) gets about 16 MB of stored
+-- rows an hour, some thousand times what a class PC's attempts take: a new attempt that would go past it,
+-- after others from there in the last hour, gets 'later' and nothing is written; the PC sends it again
+-- later. A call told so is no error, so that a
 -- flood of them adds nothing to the server's log. One attempt on its own always fits, however large, so
 -- no real attempt is refused by it. Nothing is written before every check has passed.
 CREATE OR REPLACE FUNCTION submit_attempt(
@@ -236,7 +237,7 @@ DECLARE
     -- each answer's row with its index entry.
     attempt_cost constant integer := 256;
     answer_cost constant integer := 128;
-    max_cost_per_minute constant bigint := 8 * 1024 * 1024;
+    max_cost_per_hour constant bigint := 16 * 1024 * 1024;
     since text;
     recent bigint;
 BEGIN
@@ -287,7 +288,7 @@ BEGIN
     -- address take their turn here, so that many at once cannot each find the budget free.
     IF inet_client_addr() IS NOT NULL AND NOT EXISTS (SELECT FROM attempts a WHERE a.id = p_id) THEN
         PERFORM pg_advisory_xact_lock(hashtext('testmark submit ' || host(inet_client_addr())));
-        since := to_char((clock_timestamp() - interval '1 minute') AT TIME ZONE 'UTC',
+        since := to_char((clock_timestamp() - interval '1 hour') AT TIME ZONE 'UTC',
             'YYYY-MM-DD"T"HH24:MI:SS.MS"Z"');
         SELECT coalesce(sum(attempt_cost + octet_length(a.student) + octet_length(a."class")
                    + octet_length(a.host) + octet_length(a.os_user) + octet_length(a.program_version)
@@ -297,7 +298,7 @@ BEGIN
             WHERE a.client_addr = host(inet_client_addr()) AND a.received_at >= since;
         IF recent > 0 AND recent + attempt_cost + octet_length(p_student) + octet_length(p_class)
                 + octet_length(p_host) + octet_length(p_os_user) + octet_length(p_program_version)
-                + answer_cost::bigint * n > max_cost_per_minute THEN
+                + answer_cost::bigint * n > max_cost_per_hour THEN
             RETURN 'later';
         END IF;
     END IF;

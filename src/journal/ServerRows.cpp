@@ -145,7 +145,7 @@ Submitted Submit(QSqlDatabase &server, const JournalAttempt &attempt, QString *e
         return Submitted::AlreadyThere;
     if (outcome == QLatin1String("later")) {
         if (error)
-            *error = QStringLiteral("сервер принял с этого компьютера много попыток за последнюю минуту; "
+            *error = QStringLiteral("сервер принял с этого компьютера много попыток за последний час; "
                                     "попытка будет отправлена позже");
         return Submitted::Failed;
     }

@@ -217,9 +217,9 @@ TEST_P(JournalBounds, ThePcAndTheServerDrawTheSameLine)
 INSTANTIATE_TEST_SUITE_P(Attempts, JournalBounds, testing::ValuesIn(Bounds),
     [](const testing::TestParamInfo<Bound> &info) { return std::string(info.param.name); });
 
-// One address gets a budget of stored rows a minute: a flood from it is told "later" (to be sent again,
+// One address gets a budget of stored rows an hour: a flood from it is told "later" (to be sent again,
 // never set aside), while one attempt alone, however large, and a repeated delivery always go in.
-TEST(JournalBudget, OneAddressIsToldToWaitOnceItsMinuteIsFull)
+TEST(JournalBudget, OneAddressIsToldToWaitOnceItsHourIsFull)
 {
     const QString database = SharedPostgres::freshDatabase();
     QString error;
@@ -230,20 +230,24 @@ TEST(JournalBudget, OneAddressIsToldToWaitOnceItsMinuteIsFull)
     JournalReader pc(*uri);
     ASSERT_TRUE(pc.isOpen()) << pc.error().toStdString();
 
-    const JournalAttempt large = Answering(66000); // above the budget on its own
-    EXPECT_EQ(ServerRows::Submit(pc.db(), large, &error), ServerRows::Submitted::Inserted)
+    // The largest attempt the server takes, more than half the budget.
+    const JournalAttempt largest = Answering(AttemptFields::MaxAnswers);
+    JournalAttempt another = largest;
+    another.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    EXPECT_EQ(ServerRows::Submit(pc.db(), largest, &error), ServerRows::Submitted::Inserted)
         << error.toStdString();
-    const JournalAttempt next = Honest(QString());
-    EXPECT_EQ(ServerRows::Submit(pc.db(), next, &error), ServerRows::Submitted::Failed);
+    EXPECT_EQ(ServerRows::Submit(pc.db(), another, &error), ServerRows::Submitted::Failed);
     EXPECT_TRUE(error.contains(QStringLiteral("позже"))) << error.toStdString();
-    EXPECT_EQ(ServerRows::Submit(pc.db(), large, &error), ServerRows::Submitted::AlreadyThere)
+    EXPECT_EQ(ServerRows::Submit(pc.db(), Honest(QString()), &error), ServerRows::Submitted::Inserted)
+        << "what still fits goes in: " << error.toStdString();
+    EXPECT_EQ(ServerRows::Submit(pc.db(), largest, &error), ServerRows::Submitted::AlreadyThere)
         << error.toStdString();
 
-    // A minute later.
+    // An hour later.
     ASSERT_TRUE(Server().psql(QStringLiteral("UPDATE attempts SET received_at = '2000-01-01T00:00:00.000Z'"),
         &error, nullptr, database))
         << error.toStdString();
-    EXPECT_EQ(ServerRows::Submit(pc.db(), next, &error), ServerRows::Submitted::Inserted)
+    EXPECT_EQ(ServerRows::Submit(pc.db(), another, &error), ServerRows::Submitted::Inserted)
         << error.toStdString();
 }
 
