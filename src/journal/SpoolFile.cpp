@@ -110,6 +110,26 @@ bool SpoolFile::Open(const QString &path, bool withState, bool makePrivate, QStr
     return true;
 }
 
+namespace {
+
+// What `read` finds in the file at `path` as it is now, through a read-only connection of its own; false
+// when the file cannot be opened.
+template <class Read> bool ReadAnew(const QString &path, Read read)
+{
+    const QString name = QStringLiteral("testmark-read-") + SpoolFile::UniqueName();
+    bool found = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(path);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        found = db.open() && read(db);
+    }
+    QSqlDatabase::removeDatabase(name);
+    return found;
+}
+
+} // namespace
+
 bool SpoolFile::Damaged(const QString &path)
 {
     QFile file(path);
@@ -118,38 +138,20 @@ bool SpoolFile::Damaged(const QString &path)
     if (file.read(16) != QByteArray("SQLite format 3", 16))
         return true;
     file.close();
-    const QString name = QStringLiteral("testmark-check-") + UniqueName();
-    bool damaged = false;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        db.setDatabaseName(path);
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
-        if (db.open()) {
-            QSqlQuery check(db);
-            damaged = !check.exec(QStringLiteral("PRAGMA quick_check")) || !check.next()
-                || check.value(0).toString() != QLatin1String("ok");
-        }
-    }
-    QSqlDatabase::removeDatabase(name);
-    return damaged;
+    return ReadAnew(path, [](QSqlDatabase &db) {
+        QSqlQuery check(db);
+        return !check.exec(QStringLiteral("PRAGMA quick_check")) || !check.next()
+            || check.value(0).toString() != QLatin1String("ok");
+    });
 }
 
 bool SpoolFile::Holds(const JournalAttempt &attempt) const
 {
-    const QString name = QStringLiteral("testmark-holds-") + UniqueName();
-    bool holds = false;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        db.setDatabaseName(m_path);
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
-        if (db.open()) {
-            QString error;
-            const std::optional<JournalAttempt> read = JournalRows::Read(db, attempt.id, &error);
-            holds = read && read->answers.size() == attempt.answers.size();
-        }
-    }
-    QSqlDatabase::removeDatabase(name);
-    return holds;
+    return ReadAnew(m_path, [&](QSqlDatabase &db) {
+        QString error;
+        const std::optional<JournalAttempt> read = JournalRows::Read(db, attempt.id, &error);
+        return read && read->answers.size() == attempt.answers.size();
+    });
 }
 
 QString SpoolFile::MoveAside(const QString &path)
