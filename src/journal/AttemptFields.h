@@ -71,10 +71,10 @@ QList<const QString *> Texts(const JournalAttempt &attempt);
 
 // What the school's server takes of one attempt (its submit_attempt checks the same before it writes
 // anything), so that the PC refuses an attempt beyond them before it sends it. Answers: one per press of
-// ">>>" while the test runs, so one per block the reader asks; 100,000 presses are more than an hour of a
-// held key at the keyboard's repeat rate, longer than any lesson. The name and the class: what the data
-// window's edit boxes hold (characters, as the server counts them). The PC's own labels: a host name and
-// an account name are far shorter.
+// ">>>" while the test runs (presses after the end add none), so one per block the reader asks; 100,000
+// presses take nearly an hour of a key held down at the fastest repeat rate, longer than a lesson. The name
+// and the class: what the data window's edit boxes hold (characters, as the server counts them). The PC's own
+// labels: a host name and an account name are far shorter.
 inline constexpr int MaxAnswers = 100000;
 inline constexpr int MaxName = 32767;
 inline constexpr int MaxLabel = 255;
