@@ -195,9 +195,9 @@ CREATE OR REPLACE FUNCTION journal_schema_version() RETURNS integer
 -- One address (a PC, or a student's own machine with the PC role's password) gets about 16 MB of stored
 -- rows an hour, some thousand times what a class PC's attempts take: a new attempt that would go past it,
 -- after others from there in the last hour, gets 'later' and nothing is written; the PC sends it again
--- later. A call told so is no error, so that a
--- flood of them adds nothing to the server's log. One attempt on its own always fits, however large, so
--- no real attempt is refused by it. Nothing is written before every check has passed.
+-- later. A call told so is no error, so that a flood of them adds nothing to the server's log. One
+-- attempt on its own always fits, however large, so no real attempt is refused by it. Nothing is written
+-- before every check has passed.
 CREATE OR REPLACE FUNCTION submit_attempt(
     p_id text, p_started_at text, p_finished_at text, p_student text, p_class text,
     p_question_count integer, p_correct_count integer, p_percent integer, p_mark integer,
