@@ -8,6 +8,7 @@
 #include <QCryptographicHash>
 #include <QDirIterator>
 #include <QLabel>
+#include <QSqlQuery>
 
 namespace {
 
@@ -444,11 +445,24 @@ TEST_P(OverwrittenSpool, KeepsTheAttemptInTheFallbackAndSaysSo)
     Click(Form1->Button2);
     Answer(1);
     const QString spool = places().data + QStringLiteral("/spool.sqlite");
+    // Looked at read-only, so that the look never makes the file before the journal does.
     const auto spooled = [&] {
-        JournalUri uri;
-        uri.path = spool;
-        JournalReader reader(uri);
-        return reader.isOpen() && reader.count(QStringLiteral("answers")) == 1;
+        if (!QFileInfo::exists(spool))
+            return false;
+        const QString name = QStringLiteral("spooled");
+        bool answered = false;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+            db.setDatabaseName(spool);
+            db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+            if (db.open()) {
+                QSqlQuery query(db);
+                answered = query.exec(QStringLiteral("SELECT count(*) FROM answers")) && query.next()
+                    && query.value(0).toInt() == 1;
+            }
+        }
+        QSqlDatabase::removeDatabase(name);
+        return answered;
     };
     ASSERT_TRUE(QTest::qWaitFor(spooled, 20000));
     if (const QString skip = GetParam().overwrite(spool); !skip.isEmpty()) {
