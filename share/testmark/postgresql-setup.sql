@@ -12,11 +12,17 @@
 --                     from the answers (against the test's key when the server has it) and records when
 --                     and from which address it came. Every student can learn this role's password from
 --                     a class PC, so nothing it can do reads, changes or removes a result.
+--                     In a served lesson it fetches the lesson open for its own address, without the
+--                     key, and hands over the answers of the attempt the server issued to it then
+--                     (served_fetch, served_answer, served_finish).
 --   testmark_teacher  the teachers: reads the journal, adds tests' keys (tests), marks attempts void or
 --                     valid again (voids), adds classes' lists (rosters) and matches typed names to them
---                     by hand (roster_matches); changes or deletes nothing.
+--                     by hand (roster_matches); publishes tests and opens and closes lessons (publish_test,
+--                     open_lesson, close_lesson); changes or deletes nothing.
 -- Both are created without a password and cannot log in until the administrator gives them one:
 --   sudo -u postgres psql -d testmark -c '\password testmark_pc' -c '\password testmark_teacher'
+-- The rooms of served lessons are the owner's: a superuser (or a member of testmark_owner) keeps them:
+--   sudo -u postgres psql -d testmark -c "SELECT set_room('Кабинет 12', '{192.168.1.0/24}')"
 --
 -- What this does to the rest of the server: in this database only (the journal should have its own),
 -- temporary tables, large objects, the statistics and activity views and cancelling or ending other
@@ -420,6 +426,430 @@ BEGIN
 END
 $$;
 
+-- Served tests. The school's server keeps a published test and its key, and the class PCs get its
+-- questions without the key and hand their answers over one by one; the server judges them and gives the
+-- verdict. Nothing here changes what an attempt from a PC's own test file does.
+--
+-- A published test: the file's bytes and SHA-256 (the same bytes published again are the same test), a
+-- title, and the replay the teacher's viewer read with the program's reader: every block the program asks,
+-- in order (kind 'asked', numbered 1, 2, 3...), the block the file's end cut off (kind 'cut_off', shown with
+-- the results, never asked) and what the display shows at every press of ">>>" after the end (kind
+-- 'after_end', where no answer counts). A block's caption is the question line it then shows, NULL before
+-- the file's first question line (the display keeps what it showed); its options are the file's bytes after
+-- the reader's cuts; correct is the option whose index the program compares the chosen one with (-1: none).
+-- question_lines is the whole file's count, the cut-off block's included, that the per cent divides by.
+CREATE TABLE IF NOT EXISTS published_tests (
+    id bigint GENERATED ALWAYS AS IDENTITY PRIMARY KEY,
+    sha256 text NOT NULL UNIQUE CHECK (sha256 ~ '^[0-9a-f]{64}$'),
+    title text NOT NULL CHECK (length(title) BETWEEN 1 AND 1000),
+    file_bytes bytea NOT NULL,
+    question_lines integer NOT NULL CHECK (question_lines >= 0),
+    published_at text NOT NULL DEFAULT to_char(now() AT TIME ZONE 'UTC', 'YYYY-MM-DD"T"HH24:MI:SS.MS"Z"')
+);
+CREATE TABLE IF NOT EXISTS published_blocks (
+    test_id bigint NOT NULL REFERENCES published_tests (id),
+    number integer NOT NULL CHECK (number >= 1),
+    kind text NOT NULL CHECK (kind IN ('asked', 'cut_off', 'after_end')),
+    caption bytea,
+    options bytea[] NOT NULL,
+    question_lines integer NOT NULL CHECK (question_lines >= 0),
+    correct integer NOT NULL CHECK (correct >= -1),
+    PRIMARY KEY (test_id, number)
+);
+
+-- A room: the PCs whose addresses lie in its ranges, kept by the journal's owner. A PC in the ranges of
+-- several rooms belongs to the one with the narrowest range.
+CREATE TABLE IF NOT EXISTS rooms (
+    id bigint GENERATED ALWAYS AS IDENTITY PRIMARY KEY,
+    name text NOT NULL UNIQUE CHECK (length(name) BETWEEN 1 AND 255),
+    addresses cidr[] NOT NULL CHECK (cardinality(addresses) > 0)
+);
+
+-- A lesson: a published test open for the PCs of a room, or for the whole school when room_id is NULL (for
+-- every PC whose room has no open lesson of its own), until a teacher closes it or ends_at passes. At most
+-- one open per room, and one for the whole school.
+CREATE TABLE IF NOT EXISTS lessons (
+    id bigint GENERATED ALWAYS AS IDENTITY PRIMARY KEY,
+    test_id bigint NOT NULL REFERENCES published_tests (id),
+    room_id bigint REFERENCES rooms (id),
+    "class" text CHECK (length("class") <= 255),
+    opened_at timestamptz NOT NULL DEFAULT now(),
+    ends_at timestamptz,
+    closed_at timestamptz
+);
+CREATE UNIQUE INDEX IF NOT EXISTS lessons_one_open ON lessons (coalesce(room_id, 0)) WHERE closed_at IS NULL;
+
+-- A served attempt, issued to the PC at the address that fetched the lesson's test, with the answers as the
+-- PC handed them over and the server's verdict once it finished.
+CREATE TABLE IF NOT EXISTS served_attempts (
+    id uuid PRIMARY KEY DEFAULT gen_random_uuid(),
+    lesson_id bigint NOT NULL REFERENCES lessons (id),
+    client_addr inet,
+    student text NOT NULL CHECK (length(student) <= 32767),
+    "class" text NOT NULL CHECK (length("class") <= 32767),
+    started_at timestamptz NOT NULL DEFAULT now(),
+    finished_at timestamptz,
+    correct_count integer,
+    percent integer,
+    mark integer,
+    pie_end_angle integer
+);
+CREATE INDEX IF NOT EXISTS served_attempts_lesson ON served_attempts (lesson_id);
+CREATE TABLE IF NOT EXISTS served_answers (
+    attempt_id uuid NOT NULL REFERENCES served_attempts (id),
+    number integer NOT NULL CHECK (number >= 1),
+    chosen integer NOT NULL CHECK (chosen >= -1),
+    "right" integer NOT NULL CHECK ("right" IN (0, 1)),
+    received_at timestamptz NOT NULL DEFAULT now(),
+    PRIMARY KEY (attempt_id, number)
+);
+
+-- The open lesson of the PC at an address: its room's, else the one for no room. NULL when none is open.
+CREATE OR REPLACE FUNCTION served_lesson_for(p_addr inet) RETURNS bigint
+    LANGUAGE sql STABLE SECURITY DEFINER
+    SET search_path = pg_catalog, public, pg_temp
+    AS $$
+    WITH room AS (
+        SELECT r.id FROM rooms r, unnest(r.addresses) a
+        WHERE p_addr IS NOT NULL AND p_addr <<= a
+        ORDER BY masklen(a) DESC, r.name LIMIT 1)
+    SELECT l.id FROM lessons l
+    WHERE l.closed_at IS NULL AND (l.ends_at IS NULL OR l.ends_at > now())
+      AND (l.room_id = (SELECT id FROM room) OR (l.room_id IS NULL AND NOT EXISTS (
+          SELECT FROM lessons o WHERE o.room_id = (SELECT id FROM room) AND o.closed_at IS NULL
+              AND (o.ends_at IS NULL OR o.ends_at > now()))))
+    ORDER BY l.room_id IS NULL LIMIT 1
+$$;
+
+-- One block of the replay as a PC gets it: caption and options as hexadecimal bytes, no correct option.
+CREATE OR REPLACE FUNCTION served_block_shown(b published_blocks) RETURNS jsonb
+    LANGUAGE sql IMMUTABLE
+    SET search_path = pg_catalog, public, pg_temp
+    AS $$
+    SELECT jsonb_build_object('caption', encode(b.caption, 'hex'),
+        'options', coalesce((SELECT jsonb_agg(encode(o, 'hex') ORDER BY i)
+                             FROM unnest(b.options) WITH ORDINALITY u(o, i)), '[]'::jsonb))
+$$;
+
+-- For the PC role: the test of the lesson open for the connection's address, without any correct option,
+-- and a new attempt issued to that address for it. Refused (SQLSTATE P0002) when no lesson is open there.
+-- Returns {"attempt", "blocks": [...], "cutOff": block or null, "afterEnd": block}.
+CREATE OR REPLACE FUNCTION served_fetch(p_student text, p_class text) RETURNS text
+    LANGUAGE plpgsql VOLATILE SECURITY DEFINER
+    SET search_path = pg_catalog, public, pg_temp
+    SET lock_timeout = '5s'
+    AS $$
+DECLARE
+    max_name constant integer := 32767; -- what the program's edit boxes hold
+    lesson bigint := served_lesson_for(inet_client_addr());
+    test bigint;
+    attempt uuid;
+BEGIN
+    IF p_student IS NULL OR length(p_student) > max_name OR p_class IS NULL OR length(p_class) > max_name THEN
+        RAISE EXCEPTION USING ERRCODE = 'invalid_parameter_value',
+            MESSAGE = 'попытка отклонена: текст отсутствует или слишком длинный';
+    END IF;
+    IF lesson IS NULL THEN
+        RAISE EXCEPTION USING ERRCODE = 'no_data_found', MESSAGE = 'для этого компьютера урок не открыт';
+    END IF;
+    SELECT l.test_id INTO test FROM lessons l WHERE l.id = lesson;
+    INSERT INTO served_attempts (lesson_id, client_addr, student, "class")
+        VALUES (lesson, inet_client_addr(), p_student, p_class) RETURNING id INTO attempt;
+    RETURN jsonb_build_object('attempt', attempt,
+        'blocks', coalesce((SELECT jsonb_agg(served_block_shown(b) ORDER BY b.number) FROM published_blocks b
+                            WHERE b.test_id = test AND b.kind = 'asked'), '[]'::jsonb),
+        'cutOff', (SELECT served_block_shown(b) FROM published_blocks b
+                   WHERE b.test_id = test AND b.kind = 'cut_off'),
+        'afterEnd', (SELECT served_block_shown(b) FROM published_blocks b
+                     WHERE b.test_id = test AND b.kind = 'after_end'))::text;
+END
+$$;
+
+-- An attempt that the calling PC may still hand answers over to, locked for the call: issued to the
+-- connection's address, and begun at most 12 hours ago (an attempt begun while its lesson was open finishes
+-- and arrives after the lesson's close, within that time). Refused with SQLSTATE 42501 otherwise.
+CREATE OR REPLACE FUNCTION served_attempt_of_caller(p_attempt uuid) RETURNS served_attempts
+    LANGUAGE plpgsql VOLATILE SECURITY DEFINER
+    SET search_path = pg_catalog, public, pg_temp
+    AS $$
+DECLARE
+    found served_attempts;
+BEGIN
+    SELECT a.* INTO found FROM served_attempts a WHERE a.id = p_attempt FOR UPDATE;
+    IF found.id IS NULL OR found.client_addr IS DISTINCT FROM inet_client_addr() THEN
+        RAISE EXCEPTION USING ERRCODE = 'insufficient_privilege',
+            MESSAGE = 'попытка отклонена: сервер не выдавал её этому компьютеру';
+    END IF;
+    IF found.started_at < now() - interval '12 hours' THEN
+        RAISE EXCEPTION USING ERRCODE = 'insufficient_privilege',
+            MESSAGE = 'попытка отклонена: она начата больше 12 часов назад';
+    END IF;
+    RETURN found;
+END
+$$;
+
+-- For the PC role: the option chosen at one asked block of its attempt (numbered 1, 2, 3... in the order
+-- asked, -1 for none), judged as the program judges it: right when it is the block's correct option, and a
+-- block without one counts when nothing is chosen. Returns 'inserted', 'already' (the same answer was there:
+-- a repeated delivery) or 'conflict' (another answer is there; nothing changes). Refused with SQLSTATE 22023
+-- out of order, past the asked blocks, after the finish or outside the block's options.
+CREATE OR REPLACE FUNCTION served_answer(p_attempt uuid, p_number integer, p_chosen integer) RETURNS text
+    LANGUAGE plpgsql VOLATILE SECURITY DEFINER
+    SET search_path = pg_catalog, public, pg_temp
+    SET lock_timeout = '5s'
+    AS $$
+DECLARE
+    attempt served_attempts := served_attempt_of_caller(p_attempt);
+    earlier integer;
+    answered integer;
+    block published_blocks;
+BEGIN
+    SELECT w.chosen INTO earlier FROM served_answers w WHERE w.attempt_id = p_attempt AND w.number = p_number;
+    IF FOUND THEN
+        RETURN CASE WHEN earlier IS NOT DISTINCT FROM p_chosen THEN 'already' ELSE 'conflict' END;
+    END IF;
+    IF attempt.finished_at IS NOT NULL THEN
+        RAISE EXCEPTION USING ERRCODE = 'invalid_parameter_value',
+            MESSAGE = 'ответ отклонён: попытка уже завершена';
+    END IF;
+    SELECT count(*) INTO answered FROM served_answers w WHERE w.attempt_id = p_attempt;
+    SELECT b.* INTO block FROM lessons l JOIN published_blocks b ON b.test_id = l.test_id
+        WHERE l.id = attempt.lesson_id AND b.kind = 'asked' AND b.number = p_number;
+    IF p_number IS DISTINCT FROM answered + 1 OR block.number IS NULL THEN
+        RAISE EXCEPTION USING ERRCODE = 'invalid_parameter_value',
+            MESSAGE = 'ответ отклонён: не на следующий вопрос теста';
+    END IF;
+    IF p_chosen IS NULL OR p_chosen < -1 OR p_chosen >= cardinality(block.options) THEN
+        RAISE EXCEPTION USING ERRCODE = 'invalid_parameter_value',
+            MESSAGE = 'ответ отклонён: такого варианта ответа нет';
+    END IF;
+    INSERT INTO served_answers (attempt_id, number, chosen, "right")
+        VALUES (p_attempt, p_number, p_chosen, (p_chosen = block.correct)::integer);
+    RETURN 'inserted';
+END
+$$;
+
+-- For the PC role: the verdict of its attempt once every asked block has its answer, worked out by the
+-- program's rules and kept: the per cent of right answers over the file's question lines, truncated; the
+-- mark (2 up to 51, 3 up to 74, 4 up to 91, 5 from 92, also above 100); the pie's end angle (per cent * 360
+-- / 100, truncated, 1 for 0 per cent). No per cent, mark or angle for a test without a question line, whose
+-- program shows its error instead. Asked again it gives the same verdict.
+CREATE OR REPLACE FUNCTION served_finish(p_attempt uuid)
+    RETURNS TABLE (correct_count integer, question_lines integer, percent integer, mark integer,
+                   pie_end_angle integer)
+    LANGUAGE plpgsql VOLATILE SECURITY DEFINER
+    SET search_path = pg_catalog, public, pg_temp
+    SET lock_timeout = '5s'
+    AS $$
+DECLARE
+    attempt served_attempts := served_attempt_of_caller(p_attempt);
+    lines integer;
+    asked integer;
+    answered integer;
+    right_count integer;
+    new_percent integer;
+BEGIN
+    SELECT t.question_lines, (SELECT count(*) FROM published_blocks b WHERE b.test_id = t.id AND b.kind = 'asked')
+        INTO lines, asked FROM lessons l JOIN published_tests t ON t.id = l.test_id WHERE l.id = attempt.lesson_id;
+    IF attempt.finished_at IS NULL THEN
+        SELECT count(*), coalesce(sum(w."right"), 0) INTO answered, right_count
+            FROM served_answers w WHERE w.attempt_id = p_attempt;
+        IF answered <> asked THEN
+            RAISE EXCEPTION USING ERRCODE = 'invalid_parameter_value',
+                MESSAGE = format('попытка не завершена: ответов %s из %s', answered, asked);
+        END IF;
+        IF lines > 0 THEN
+            new_percent := least(right_count::bigint * 100 / lines, 2147483647)::integer;
+        END IF;
+        UPDATE served_attempts a SET finished_at = now(), correct_count = right_count, percent = new_percent,
+            mark = CASE WHEN new_percent >= 92 THEN 5 WHEN new_percent >= 75 THEN 4
+                        WHEN new_percent >= 52 THEN 3 WHEN new_percent IS NOT NULL THEN 2 END,
+            pie_end_angle = CASE WHEN new_percent = 0 THEN 1
+                                 ELSE least(new_percent::bigint * 360 / 100, 2147483647)::integer END
+            WHERE a.id = p_attempt RETURNING a.* INTO attempt;
+    END IF;
+    RETURN QUERY SELECT attempt.correct_count, lines, attempt.percent, attempt.mark, attempt.pie_end_angle;
+END
+$$;
+
+-- One block of a test being published, as publish_test takes it.
+CREATE OR REPLACE FUNCTION served_keep_block(p_test bigint, p_number integer, p_kind text, p_block jsonb)
+    RETURNS void
+    LANGUAGE plpgsql VOLATILE
+    SET search_path = pg_catalog, public, pg_temp
+    AS $$
+BEGIN
+    IF jsonb_typeof(p_block) IS DISTINCT FROM 'object' OR jsonb_typeof(p_block->'options') IS DISTINCT FROM 'array'
+            OR jsonb_typeof(p_block->'questionLines') IS DISTINCT FROM 'number'
+            OR jsonb_typeof(p_block->'correct') IS DISTINCT FROM 'number' THEN
+        RAISE EXCEPTION USING ERRCODE = 'invalid_parameter_value',
+            MESSAGE = format('тест не опубликован: блок %s описан не полностью', p_number);
+    END IF;
+    INSERT INTO published_blocks (test_id, number, kind, caption, options, question_lines, correct)
+        VALUES (p_test, p_number, p_kind, decode(p_block->>'caption', 'hex'),
+            ARRAY(SELECT decode(o, 'hex') FROM jsonb_array_elements_text(p_block->'options') WITH ORDINALITY y(o, j)
+                  ORDER BY j), (p_block->>'questionLines')::integer, (p_block->>'correct')::integer);
+END
+$$;
+
+-- For the teachers: publishes a test read by the viewer. The blocks are JSON objects {"caption": hex or
+-- null, "options": [hex, ...], "questionLines": n, "correct": n}, the asked ones in order. Publishing the
+-- same bytes again changes nothing and gives the same test. Its key goes into tests too, so that an attempt
+-- at the same file taken from a PC's folder is judged by it. Returns the test's number, its title and
+-- whether it was published before.
+CREATE OR REPLACE FUNCTION publish_test(p_bytes bytea, p_title text, p_question_lines integer,
+    p_blocks jsonb, p_cut_off jsonb, p_after_end jsonb)
+    RETURNS TABLE (test_id bigint, test_title text, published_before boolean)
+    LANGUAGE plpgsql VOLATILE SECURITY DEFINER
+    SET search_path = pg_catalog, public, pg_temp
+    AS $$
+DECLARE
+    digest text := encode(sha256(p_bytes), 'hex');
+    test bigint;
+    n integer := 0;
+    block jsonb;
+BEGIN
+    SELECT t.id, t.title INTO test_id, test_title FROM published_tests t WHERE t.sha256 = digest;
+    IF FOUND THEN
+        published_before := true;
+        RETURN NEXT;
+        RETURN;
+    END IF;
+    IF p_bytes IS NULL OR p_title IS NULL OR length(p_title) NOT BETWEEN 1 AND 1000 OR p_question_lines IS NULL
+            OR p_question_lines < 0 OR jsonb_typeof(p_blocks) IS DISTINCT FROM 'array'
+            OR jsonb_typeof(p_after_end) IS DISTINCT FROM 'object'
+            OR (p_cut_off IS NOT NULL AND jsonb_typeof(p_cut_off) <> 'object') THEN
+        RAISE EXCEPTION USING ERRCODE = 'invalid_parameter_value',
+            MESSAGE = 'тест не опубликован: его описание неполно';
+    END IF;
+    INSERT INTO published_tests (sha256, title, file_bytes, question_lines)
+        VALUES (digest, p_title, p_bytes, p_question_lines) RETURNING id INTO test;
+    FOR block IN SELECT e FROM jsonb_array_elements(p_blocks) WITH ORDINALITY x(e, i) ORDER BY i LOOP
+        n := n + 1;
+        PERFORM served_keep_block(test, n, 'asked', block);
+    END LOOP;
+    IF p_cut_off IS NOT NULL THEN
+        n := n + 1;
+        PERFORM served_keep_block(test, n, 'cut_off', p_cut_off);
+    END IF;
+    PERFORM served_keep_block(test, n + 1, 'after_end', p_after_end);
+    -- The tests' key holds option numbers of at most five digits.
+    INSERT INTO tests (sha256, title, question_count, correct_options)
+        SELECT digest, p_title, p_question_lines, coalesce(string_agg(b.correct::text, ',' ORDER BY b.number), '')
+        FROM published_blocks b WHERE b.test_id = test AND b.kind = 'asked'
+        HAVING coalesce(max(b.correct), -1) <= 99999
+        ON CONFLICT (sha256) DO NOTHING;
+    test_id := test;
+    test_title := p_title;
+    published_before := false;
+    RETURN NEXT;
+END
+$$;
+
+-- For the teachers: opens a published test (by its number or its title) for a room's PCs, or for the PCs of
+-- no room when p_room is NULL, for p_minutes minutes or until closed when NULL. A lesson whose time ran
+-- out is closed then. Refused (SQLSTATE 23505) while the room has an open lesson. Returns the lesson's
+-- number.
+CREATE OR REPLACE FUNCTION open_lesson(p_test text, p_class text, p_room text, p_minutes integer)
+    RETURNS bigint
+    LANGUAGE plpgsql VOLATILE SECURITY DEFINER
+    SET search_path = pg_catalog, public, pg_temp
+    AS $$
+DECLARE
+    test bigint;
+    matches integer;
+    room bigint;
+    lesson bigint;
+BEGIN
+    SELECT min(t.id), count(*) INTO test, matches FROM published_tests t
+        WHERE (p_test ~ '^[0-9]{1,18}$' AND t.id = p_test::bigint) OR t.title = p_test;
+    IF matches = 0 THEN
+        RAISE EXCEPTION USING ERRCODE = 'no_data_found', MESSAGE = format('тест «%s» не опубликован', p_test);
+    END IF;
+    IF matches > 1 THEN
+        RAISE EXCEPTION USING ERRCODE = 'invalid_parameter_value',
+            MESSAGE = format('«%s» называет несколько тестов: укажите номер', p_test);
+    END IF;
+    IF p_room IS NOT NULL THEN
+        SELECT r.id INTO room FROM rooms r WHERE r.name = p_room;
+        IF room IS NULL THEN
+            RAISE EXCEPTION USING ERRCODE = 'no_data_found', MESSAGE = format('кабинета «%s» нет', p_room);
+        END IF;
+    END IF;
+    IF p_minutes IS NOT NULL AND p_minutes NOT BETWEEN 1 AND 10080 THEN
+        RAISE EXCEPTION USING ERRCODE = 'invalid_parameter_value',
+            MESSAGE = 'время урока должно быть от 1 до 10080 минут';
+    END IF;
+    IF length(p_class) > 255 THEN
+        RAISE EXCEPTION USING ERRCODE = 'invalid_parameter_value', MESSAGE = 'название класса слишком длинное';
+    END IF;
+    UPDATE lessons l SET closed_at = l.ends_at WHERE l.closed_at IS NULL AND l.ends_at <= now();
+    IF EXISTS (SELECT FROM lessons l WHERE l.closed_at IS NULL AND l.room_id IS NOT DISTINCT FROM room) THEN
+        RAISE EXCEPTION USING ERRCODE = 'unique_violation', MESSAGE = CASE WHEN room IS NULL
+            THEN 'урок для всей школы уже открыт' ELSE format('в кабинете «%s» уже открыт урок', p_room) END;
+    END IF;
+    INSERT INTO lessons (test_id, room_id, "class", ends_at)
+        VALUES (test, room, p_class, now() + make_interval(mins => p_minutes)) RETURNING id INTO lesson;
+    RETURN lesson;
+END
+$$;
+
+-- For the teachers: closes the open lesson of a room (of no room when p_room is NULL). Attempts begun in it
+-- still finish (see served_attempt_of_caller). Returns how many lessons it closed: 0 or 1.
+CREATE OR REPLACE FUNCTION close_lesson(p_room text) RETURNS integer
+    LANGUAGE plpgsql VOLATILE SECURITY DEFINER
+    SET search_path = pg_catalog, public, pg_temp
+    AS $$
+DECLARE
+    closed integer;
+BEGIN
+    UPDATE lessons l SET closed_at = CASE WHEN l.ends_at <= now() THEN l.ends_at ELSE now() END
+        WHERE l.closed_at IS NULL
+          AND l.room_id IS NOT DISTINCT FROM (SELECT r.id FROM rooms r WHERE r.name = p_room)
+          AND (p_room IS NULL OR l.room_id IS NOT NULL);
+    GET DIAGNOSTICS closed = ROW_COUNT;
+    RETURN closed;
+END
+$$;
+
+-- For the journal's owner: a room and its PCs' address ranges, made or replaced.
+CREATE OR REPLACE FUNCTION set_room(p_name text, p_addresses cidr[]) RETURNS bigint
+    LANGUAGE plpgsql VOLATILE SECURITY DEFINER
+    SET search_path = pg_catalog, public, pg_temp
+    AS $$
+DECLARE
+    room bigint;
+BEGIN
+    IF p_name IS NULL OR length(p_name) NOT BETWEEN 1 AND 255 OR coalesce(cardinality(p_addresses), 0) = 0
+            OR array_position(p_addresses, NULL) IS NOT NULL THEN
+        RAISE EXCEPTION USING ERRCODE = 'invalid_parameter_value',
+            MESSAGE = 'кабинету нужно название и хотя бы один диапазон адресов';
+    END IF;
+    INSERT INTO rooms (name, addresses) VALUES (p_name, p_addresses)
+        ON CONFLICT (name) DO UPDATE SET addresses = excluded.addresses RETURNING id INTO room;
+    RETURN room;
+END
+$$;
+
+-- For the teachers: the served attempts as they go, which PC and student is at which question
+-- (answered + 1 while not finished) and, once finished, the server's verdict.
+CREATE OR REPLACE VIEW served_live AS
+    SELECT l.id AS lesson, r.name AS room, t.title, l."class" AS lesson_class, host(a.client_addr) AS pc,
+        a.student, a."class", a.started_at,
+        (SELECT count(*) FROM served_answers w WHERE w.attempt_id = a.id) AS answered,
+        (SELECT count(*) FROM published_blocks b WHERE b.test_id = t.id AND b.kind = 'asked') AS questions,
+        a.finished_at IS NOT NULL AS finished, a.percent, a.mark,
+        l.closed_at IS NULL AND (l.ends_at IS NULL OR l.ends_at > now()) AS lesson_open
+    FROM served_attempts a
+    JOIN lessons l ON l.id = a.lesson_id
+    JOIN published_tests t ON t.id = l.test_id
+    LEFT JOIN rooms r ON r.id = l.room_id;
+
+REVOKE ALL ON FUNCTION served_lesson_for(inet), served_block_shown(published_blocks), served_fetch(text, text),
+    served_attempt_of_caller(uuid), served_answer(uuid, integer, integer), served_finish(uuid),
+    served_keep_block(bigint, integer, text, jsonb), publish_test(bytea, text, integer, jsonb, jsonb, jsonb),
+    open_lesson(text, text, text, integer), close_lesson(text), set_room(text, cidr[]) FROM PUBLIC;
+
 INSERT INTO journal_meta (schema_version) SELECT 2 WHERE NOT EXISTS (SELECT FROM journal_meta);
 UPDATE journal_meta SET schema_version = 2 WHERE schema_version < 2;
 -- journal schema end
@@ -436,6 +866,36 @@ ALTER TABLE roster_matches OWNER TO testmark_owner;
 ALTER FUNCTION journal_schema_version() OWNER TO testmark_owner;
 ALTER FUNCTION submit_attempt(text, text, text, text, text, integer, integer, integer, integer, integer,
     text, text, text, text, integer, integer[]) OWNER TO testmark_owner;
+
+-- The served tests' tables and functions, as the journal's.
+ALTER TABLE published_tests OWNER TO testmark_owner;
+ALTER TABLE published_blocks OWNER TO testmark_owner;
+ALTER TABLE rooms OWNER TO testmark_owner;
+ALTER TABLE lessons OWNER TO testmark_owner;
+ALTER TABLE served_attempts OWNER TO testmark_owner;
+ALTER TABLE served_answers OWNER TO testmark_owner;
+ALTER VIEW served_live OWNER TO testmark_owner;
+ALTER FUNCTION served_lesson_for(inet) OWNER TO testmark_owner;
+ALTER FUNCTION served_block_shown(published_blocks) OWNER TO testmark_owner;
+ALTER FUNCTION served_fetch(text, text) OWNER TO testmark_owner;
+ALTER FUNCTION served_attempt_of_caller(uuid) OWNER TO testmark_owner;
+ALTER FUNCTION served_answer(uuid, integer, integer) OWNER TO testmark_owner;
+ALTER FUNCTION served_finish(uuid) OWNER TO testmark_owner;
+ALTER FUNCTION served_keep_block(bigint, integer, text, jsonb) OWNER TO testmark_owner;
+ALTER FUNCTION publish_test(bytea, text, integer, jsonb, jsonb, jsonb) OWNER TO testmark_owner;
+ALTER FUNCTION open_lesson(text, text, text, integer) OWNER TO testmark_owner;
+ALTER FUNCTION close_lesson(text) OWNER TO testmark_owner;
+ALTER FUNCTION set_room(text, cidr[]) OWNER TO testmark_owner;
+REVOKE ALL ON published_tests, published_blocks, rooms, lessons, served_attempts, served_answers, served_live
+    FROM PUBLIC;
+-- The class PCs: a lesson's test without its key, their own attempt's answers and verdict.
+GRANT EXECUTE ON FUNCTION served_fetch(text, text), served_answer(uuid, integer, integer), served_finish(uuid)
+    TO testmark_pc;
+-- The teachers: publishing, lessons, and reading all of it; the rooms are the owner's.
+GRANT EXECUTE ON FUNCTION publish_test(bytea, text, integer, jsonb, jsonb, jsonb),
+    open_lesson(text, text, text, integer), close_lesson(text) TO testmark_teacher;
+GRANT SELECT ON published_tests, published_blocks, rooms, lessons, served_attempts, served_answers, served_live
+    TO testmark_teacher;
 
 -- Nothing for anyone but what is granted here.
 REVOKE ALL ON journal_meta, attempts, answers, tests, voids, rosters, roster_matches FROM PUBLIC;

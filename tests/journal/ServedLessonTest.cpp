@@ -1,0 +1,411 @@
+// A lesson served by the school's server on the suite's real PostgreSQL, set up with the shipped file: the
+// class PC gets the questions without the key, hands its answers over and gets the server's verdict, worked
+// out by the program's own rules; and what the PC role may not do.
+
+#include "JournalBackend.h"
+#include "JournalReader.h"
+#include "base/Exception.h"
+#include "engine/Scoring.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include <optional>
+#include <ostream>
+#include <vector>
+
+namespace {
+
+const QString PcRole = QStringLiteral("testmark_pc");
+const QString TeacherRole = QStringLiteral("testmark_teacher");
+
+// The test every case takes: three asked blocks whose correct options are 1, none and 0, and a block cut
+// off by the end of the file with one more question line, so four question lines in all.
+constexpr int Corrects[] = {1, -1, 0};
+constexpr int OptionsPerBlock[] = {3, 2, 2};
+constexpr int QuestionLines = 4;
+
+QJsonObject Block(const QByteArray &caption, const std::vector<QByteArray> &options, int correct)
+{
+    QJsonArray shown;
+    for (const QByteArray &option : options)
+        shown.append(QString::fromLatin1(option.toHex()));
+    return {{"caption", QString::fromLatin1(caption.toHex())}, {"options", shown}, {"questionLines", 1},
+        {"correct", correct}};
+}
+
+// A connection of one role, through the socket or through TCP on 127.0.0.1: two PCs at two addresses.
+class Session {
+public:
+    Session(const QString &database, const QString &role, bool tcp)
+    {
+        QString error;
+        const std::optional<JournalUri> uri = tcp
+            ? JournalUri::Parse(SharedPostgres::server().tcpUriText(database, role), &error)
+            : std::optional<JournalUri>(SharedPostgres::server().uri(database, role));
+        EXPECT_TRUE(uri) << error.toStdString();
+        if (uri)
+            m_reader.emplace(*uri);
+        EXPECT_TRUE(m_reader && m_reader->isOpen());
+    }
+    QSqlDatabase &db() { return m_reader->db(); }
+
+    // The statement with its values bound; false, with the server's message in *error, when refused.
+    bool Run(const QString &sql, const QVariantList &values, QSqlQuery &query, QString *error = nullptr)
+    {
+        query = QSqlQuery(db());
+        query.prepare(sql);
+        for (const QVariant &value : values)
+            query.addBindValue(value);
+        const bool ok = query.exec();
+        if (!ok && error)
+            *error = query.lastError().databaseText();
+        return ok;
+    }
+    std::optional<QVariant> Value(const QString &sql, const QVariantList &values, QString *error = nullptr)
+    {
+        QSqlQuery query;
+        if (!Run(sql, values, query, error) || !query.next())
+            return std::nullopt;
+        return query.value(0);
+    }
+
+private:
+    std::optional<JournalReader> m_reader;
+};
+
+// A PC's attempt: the replay it fetched (the attempt's id within), its answers and its verdict.
+struct PcAttempt {
+    QJsonObject replay;
+    QString id;
+};
+
+std::optional<PcAttempt> Fetch(Session &pc, QString *error = nullptr)
+{
+    const std::optional<QVariant> text = pc.Value(
+        QStringLiteral("SELECT served_fetch(?, ?)"), {QStringLiteral("Орлова"), QStringLiteral("9Б")}, error);
+    if (!text)
+        return std::nullopt;
+    const QJsonObject replay = QJsonDocument::fromJson(text->toString().toUtf8()).object();
+    return PcAttempt {replay, replay.value(QStringLiteral("attempt")).toString()};
+}
+
+std::optional<QString> Answer(
+    Session &pc, const QString &attempt, int number, int chosen, QString *error = nullptr)
+{
+    const std::optional<QVariant> result
+        = pc.Value(QStringLiteral("SELECT served_answer(?::uuid, ?, ?)"), {attempt, number, chosen}, error);
+    return result ? std::optional<QString>(result->toString()) : std::nullopt;
+}
+
+// correct|question lines|per cent|mark|pie, empty fields for none; empty when refused.
+QString Finish(Session &pc, const QString &attempt, QString *error = nullptr)
+{
+    QSqlQuery query;
+    if (!pc.Run(QStringLiteral("SELECT * FROM served_finish(?::uuid)"), {attempt}, query, error)
+        || !query.next())
+        return {};
+    QStringList fields;
+    for (int i = 0; i < 5; ++i)
+        fields << (query.value(i).isNull() ? QString() : query.value(i).toString());
+    return fields.join(QLatin1Char('|'));
+}
+
+class ServedLessonTest : public testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        s_database = SharedPostgres::freshDatabase();
+        QString error;
+        ASSERT_TRUE(SharedPostgres::server().psqlFile(QStringLiteral(TESTMARK_SETUP_SQL), &error, s_database))
+            << error.toStdString();
+        Session teacher(s_database, TeacherRole, false);
+        QJsonArray blocks;
+        for (std::size_t b = 0; b < std::size(Corrects); ++b) {
+            std::vector<QByteArray> options;
+            for (int o = 0; o < OptionsPerBlock[b]; ++o)
+                options.push_back(QByteArray("\xc2\xe0\xf0\xe8\xe0\xed\xf2 ") + QByteArray::number(o));
+            blocks.append(Block(
+                QByteArray("\xc2\xee\xef\xf0\xee\xf1 ") + QByteArray::number(int(b)), options, Corrects[b]));
+        }
+        QSqlQuery query;
+        ASSERT_TRUE(
+            teacher.Run(QStringLiteral("SELECT * FROM publish_test(?, ?, ?, ?::jsonb, ?::jsonb, ?::jsonb)"),
+                {QByteArray("the file's bytes"), QStringLiteral("Дроби"), QuestionLines,
+                    QString::fromUtf8(QJsonDocument(blocks).toJson()),
+                    QString::fromUtf8(QJsonDocument(Block("cut", {"x"}, 0)).toJson()),
+                    QString::fromUtf8(QJsonDocument(Block("cut", {}, -1)).toJson())},
+                query, &error))
+            << error.toStdString();
+        ASSERT_TRUE(query.next());
+        s_test = query.value(0).toLongLong();
+        OpenForTheSchool();
+    }
+    static void OpenForTheSchool()
+    {
+        Session teacher(s_database, TeacherRole, false);
+        QString error;
+        ASSERT_TRUE(teacher.Value(
+            QStringLiteral("SELECT open_lesson(?, NULL, NULL, NULL)"), {QString::number(s_test)}, &error))
+            << error.toStdString();
+    }
+    static bool AsSuperuser(const QString &sql, QString *output = nullptr)
+    {
+        QString error;
+        const bool ok = SharedPostgres::server().psql(sql, &error, output, s_database);
+        EXPECT_TRUE(ok) << error.toStdString();
+        return ok;
+    }
+    static inline QString s_database;
+    static inline qint64 s_test = 0;
+};
+
+TEST_F(ServedLessonTest, TheReplayReachesThePcWithoutItsKey)
+{
+    Session pc(s_database, PcRole, true);
+    const std::optional<PcAttempt> attempt = Fetch(pc);
+    ASSERT_TRUE(attempt);
+    EXPECT_FALSE(attempt->id.isEmpty());
+    const QJsonArray blocks = attempt->replay.value(QStringLiteral("blocks")).toArray();
+    ASSERT_EQ(blocks.size(), 3);
+    EXPECT_EQ(
+        QByteArray::fromHex(blocks[2].toObject().value(QStringLiteral("caption")).toString().toLatin1()),
+        QByteArray("\xc2\xee\xef\xf0\xee\xf1 2"));
+    EXPECT_EQ(blocks[0].toObject().value(QStringLiteral("options")).toArray().size(), 3);
+    EXPECT_TRUE(attempt->replay.value(QStringLiteral("cutOff")).isObject());
+    EXPECT_TRUE(attempt->replay.value(QStringLiteral("afterEnd")).isObject());
+    // Nothing of the key: no correct option and no count the key gives.
+    const QString text = QString::fromUtf8(QJsonDocument(attempt->replay).toJson());
+    EXPECT_FALSE(text.contains(QStringLiteral("correct"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("questionLines"))) << text.toStdString();
+}
+
+// The presses of one attempt at the test above, and what the program itself makes of them.
+struct VerdictCase {
+    const char *name;
+    std::vector<int> chosen; // at each asked block, -1 for nothing
+};
+
+void PrintTo(const VerdictCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class ServedVerdictTest : public ServedLessonTest, public testing::WithParamInterface<VerdictCase> { };
+
+TEST_P(ServedVerdictTest, TheServerJudgesAsTheProgram)
+{
+    Session pc(s_database, PcRole, true);
+    const std::optional<PcAttempt> attempt = Fetch(pc);
+    ASSERT_TRUE(attempt);
+    int right = 0;
+    for (std::size_t i = 0; i < GetParam().chosen.size(); ++i) {
+        QString error;
+        EXPECT_EQ(
+            Answer(pc, attempt->id, int(i) + 1, GetParam().chosen[i], &error), QStringLiteral("inserted"))
+            << error.toStdString();
+        right += GetParam().chosen[i] == Corrects[i];
+    }
+    const std::int32_t percent = ComputePercent(right, QuestionLines);
+    const QString expected = QStringLiteral("%1|%2|%3|%4|%5")
+                                 .arg(right)
+                                 .arg(QuestionLines)
+                                 .arg(percent)
+                                 .arg(GradeForPercent(percent))
+                                 .arg(PieEndAngle(percent));
+    QString error;
+    EXPECT_EQ(Finish(pc, attempt->id, &error), expected) << error.toStdString();
+    // Asked again, as a PC does whose first answer was lost on the way: the same verdict.
+    EXPECT_EQ(Finish(pc, attempt->id), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Presses, ServedVerdictTest,
+    testing::Values(VerdictCase {"AllRight", {1, -1, 0}}, VerdictCase {"NothingChosen", {-1, -1, -1}},
+        VerdictCase {"AChoiceWhereNoneIsCorrect", {1, 0, 0}}, VerdictCase {"AllWrong", {0, 1, 1}},
+        VerdictCase {"LastOptions", {2, 1, 1}}),
+    [](const testing::TestParamInfo<VerdictCase> &info) { return std::string(info.param.name); });
+
+TEST_F(ServedLessonTest, AnAnswerIsTakenOnceInTheOrderAsked)
+{
+    Session pc(s_database, PcRole, true);
+    const std::optional<PcAttempt> attempt = Fetch(pc);
+    ASSERT_TRUE(attempt);
+    QString error;
+    EXPECT_FALSE(Answer(pc, attempt->id, 2, 0, &error)) << "a block skipped";
+    EXPECT_EQ(Answer(pc, attempt->id, 1, 1), QStringLiteral("inserted"));
+    EXPECT_EQ(Answer(pc, attempt->id, 1, 1), QStringLiteral("already")) << "a repeated delivery";
+    EXPECT_EQ(Answer(pc, attempt->id, 1, 2), QStringLiteral("conflict"));
+    EXPECT_FALSE(Answer(pc, attempt->id, 2, 2, &error)) << "an option the block does not have";
+    EXPECT_FALSE(Answer(pc, attempt->id, 2, -2, &error));
+    EXPECT_EQ(Finish(pc, attempt->id, &error), QString()) << "two blocks unanswered";
+    EXPECT_EQ(Answer(pc, attempt->id, 2, -1), QStringLiteral("inserted"));
+    EXPECT_EQ(Answer(pc, attempt->id, 3, 0), QStringLiteral("inserted"));
+    EXPECT_FALSE(Answer(pc, attempt->id, 4, 0, &error)) << "past the asked blocks";
+    EXPECT_EQ(Finish(pc, attempt->id), QStringLiteral("3|4|75|4|270"));
+    EXPECT_FALSE(Answer(pc, attempt->id, 4, 0, &error)) << "after the finish";
+    EXPECT_EQ(Answer(pc, attempt->id, 3, 0), QStringLiteral("already"));
+}
+
+// What a student with the PC role's login might try beside the three functions; none of it reads the key
+// or changes a result.
+struct Forbidden {
+    const char *name;
+    const char *sql;
+};
+
+void PrintTo(const Forbidden &f, std::ostream *os)
+{
+    *os << f.name;
+}
+
+class ServedForbiddenTest : public ServedLessonTest, public testing::WithParamInterface<Forbidden> { };
+
+TEST_P(ServedForbiddenTest, RefusedToThePcRole)
+{
+    QString before;
+    AsSuperuser(QStringLiteral("SELECT count(*), string_agg(percent::text, ',') FROM served_attempts; "
+                               "SELECT count(*) FROM served_answers; SELECT count(*) FROM lessons "
+                               "WHERE closed_at IS NULL; SELECT count(*) FROM published_tests"),
+        &before);
+    QString error;
+    EXPECT_FALSE(SharedPostgres::server().psql(
+        QString::fromUtf8(GetParam().sql), &error, nullptr, s_database, PcRole));
+    QString after;
+    AsSuperuser(QStringLiteral("SELECT count(*), string_agg(percent::text, ',') FROM served_attempts; "
+                               "SELECT count(*) FROM served_answers; SELECT count(*) FROM lessons "
+                               "WHERE closed_at IS NULL; SELECT count(*) FROM published_tests"),
+        &after);
+    EXPECT_EQ(after, before);
+}
+
+const Forbidden ForbiddenToThePc[] = {
+    {"ListTests", "SELECT id, title FROM published_tests"},
+    {"ReadATestsBytes", "SELECT file_bytes FROM published_tests"},
+    {"ReadTheKey", "SELECT correct FROM published_blocks"},
+    {"ListLessons", "SELECT * FROM lessons"},
+    {"ListRooms", "SELECT * FROM rooms"},
+    {"ReadTheLiveLesson", "SELECT * FROM served_live"},
+    {"ReadAttempts", "SELECT * FROM served_attempts"},
+    {"ReadAnotherAttemptsAnswers", "SELECT * FROM served_answers"},
+    {"SubmitAScore", "UPDATE served_attempts SET percent = 100, mark = 5"},
+    {"AddARightAnswer", "INSERT INTO served_answers SELECT id, 1, 1, 1 FROM served_attempts"},
+    {"StartAnAttemptPastTheFunction",
+        "INSERT INTO served_attempts (lesson_id, student, \"class\") SELECT id, 'x', 'x' FROM lessons"},
+    {"AskTheLessonOfAnotherAddress", "SELECT served_lesson_for('10.0.0.1')"},
+    {"TakeAnotherPcsAttempt", "SELECT served_attempt_of_caller(gen_random_uuid())"},
+    {"AnswerAnAttemptNotIssued", "SELECT served_answer(gen_random_uuid(), 1, 0)"},
+    {"FinishAnAttemptNotIssued", "SELECT * FROM served_finish(gen_random_uuid())"},
+    {"Publish",
+        "SELECT publish_test('x', 'x', 0, '[]', NULL, '{\"options\": [], \"questionLines\": 0, \"correct\": "
+        "-1}')"},
+    {"AddABlock", "SELECT served_keep_block(1, 99, 'asked', '{}')"},
+    {"OpenALesson", "SELECT open_lesson('1', NULL, NULL, NULL)"},
+    {"CloseTheLesson", "SELECT close_lesson(NULL)"},
+    {"MakeARoom", "SELECT set_room('x', '{0.0.0.0/0}')"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Pc, ServedForbiddenTest, testing::ValuesIn(ForbiddenToThePc),
+    [](const testing::TestParamInfo<Forbidden> &info) { return std::string(info.param.name); });
+
+// The attempt of one PC is no other PC's: the server knows the PC by its connection's address alone.
+TEST_F(ServedLessonTest, AnAttemptIsOnlyItsOwnPcs)
+{
+    Session pc(s_database, PcRole, true);
+    Session other(s_database, PcRole, false);
+    const std::optional<PcAttempt> attempt = Fetch(pc);
+    ASSERT_TRUE(attempt);
+    QString error;
+    EXPECT_FALSE(Answer(other, attempt->id, 1, 1, &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("не выдавал"))) << error.toStdString();
+    EXPECT_EQ(Finish(other, attempt->id), QString());
+    EXPECT_EQ(Answer(pc, attempt->id, 1, 1), QStringLiteral("inserted"));
+}
+
+// The teachers publish and hold lessons; rooms are the owner's.
+TEST_F(ServedLessonTest, TheTeacherRoleMakesNoRoom)
+{
+    Session teacher(s_database, TeacherRole, false);
+    QString error;
+    EXPECT_FALSE(teacher.Value(QStringLiteral("SELECT set_room('x', '{0.0.0.0/0}')"), {}, &error));
+    EXPECT_FALSE(teacher.Value(QStringLiteral("UPDATE lessons SET closed_at = NULL"), {}, &error));
+    EXPECT_FALSE(teacher.Value(QStringLiteral("UPDATE served_attempts SET mark = 5"), {}, &error));
+    EXPECT_TRUE(teacher.Value(QStringLiteral("SELECT count(*) FROM served_live"), {}, &error))
+        << error.toStdString();
+}
+
+TEST_F(ServedLessonTest, PublishingTheSameBytesAgainGivesTheSameTest)
+{
+    Session teacher(s_database, TeacherRole, false);
+    QSqlQuery query;
+    QString error;
+    ASSERT_TRUE(teacher.Run(QStringLiteral("SELECT * FROM publish_test(?, ?, 0, '[]', NULL, "
+                                           "'{\"options\": [], \"questionLines\": 0, \"correct\": -1}')"),
+        {QByteArray("the file's bytes"), QStringLiteral("Другое имя")}, query, &error))
+        << error.toStdString();
+    ASSERT_TRUE(query.next());
+    EXPECT_EQ(query.value(0).toLongLong(), s_test);
+    EXPECT_EQ(query.value(1).toString(), QStringLiteral("Дроби"));
+    EXPECT_TRUE(query.value(2).toBool());
+    // The key went to the journal's keys too, for the same file taken from a PC's own folder.
+    EXPECT_EQ(teacher.Value(QStringLiteral("SELECT correct_options FROM tests WHERE title = 'Дроби'"), {})
+                  .value_or(QVariant())
+                  .toString(),
+        QStringLiteral("1,-1,0"));
+}
+
+// A lesson from opening to closing: one at a time per room, a room's PCs by their addresses, and an attempt
+// begun while open finishes after the close.
+TEST_F(ServedLessonTest, ALessonOpensForItsRoomAndCloses)
+{
+    Session teacher(s_database, TeacherRole, false);
+    Session inRoom(s_database, PcRole, true);
+    Session outside(s_database, PcRole, false);
+    QString error;
+    EXPECT_FALSE(teacher.Value(
+        QStringLiteral("SELECT open_lesson(?, NULL, NULL, NULL)"), {QStringLiteral("Дроби")}, &error))
+        << "a second lesson for the whole school";
+    EXPECT_TRUE(error.contains(QStringLiteral("уже открыт"))) << error.toStdString();
+    EXPECT_FALSE(
+        teacher.Value(QStringLiteral("SELECT open_lesson('Дроби', NULL, 'Кабинет 12', NULL)"), {}, &error))
+        << "a room nobody made";
+
+    EXPECT_EQ(teacher.Value(QStringLiteral("SELECT close_lesson(NULL)"), {}).value_or(QVariant()).toInt(), 1);
+    EXPECT_FALSE(Fetch(outside, &error)) << "no attempt starts in a closed lesson";
+    EXPECT_TRUE(error.contains(QStringLiteral("урок не открыт"))) << error.toStdString();
+
+    ASSERT_TRUE(AsSuperuser(QStringLiteral("SELECT set_room('Кабинет 12', '{127.0.0.1/32}')")));
+    ASSERT_TRUE(
+        teacher.Value(QStringLiteral("SELECT open_lesson('Дроби', '9Б', 'Кабинет 12', 45)"), {}, &error))
+        << error.toStdString();
+    EXPECT_FALSE(Fetch(outside, &error)) << "a PC outside the room";
+    const std::optional<PcAttempt> begun = Fetch(inRoom);
+    ASSERT_TRUE(begun);
+    EXPECT_EQ(Answer(inRoom, begun->id, 1, 1), QStringLiteral("inserted"));
+    EXPECT_EQ(
+        teacher
+            .Value(QStringLiteral("SELECT room || '|' || lesson_class || '|' || answered || '|' || finished "
+                                  "FROM served_live WHERE student = 'Орлова' AND room IS NOT NULL"),
+                {})
+            .value_or(QVariant())
+            .toString(),
+        QStringLiteral("Кабинет 12|9Б|1|false"));
+
+    // Without a lesson of its room, a room's PC takes the lesson for the whole school.
+    OpenForTheSchool();
+    EXPECT_TRUE(Fetch(outside, &error)) << error.toStdString();
+    EXPECT_EQ(teacher.Value(QStringLiteral("SELECT close_lesson(NULL)"), {}).value_or(QVariant()).toInt(), 1);
+    EXPECT_EQ(
+        teacher.Value(QStringLiteral("SELECT close_lesson('Кабинет 12')"), {}).value_or(QVariant()).toInt(),
+        1);
+    EXPECT_FALSE(Fetch(inRoom, &error)) << "the room's lesson closed";
+    EXPECT_EQ(Answer(inRoom, begun->id, 2, -1), QStringLiteral("inserted"));
+    EXPECT_EQ(Answer(inRoom, begun->id, 3, 1), QStringLiteral("inserted"));
+    EXPECT_EQ(Finish(inRoom, begun->id, &error), QStringLiteral("2|4|50|2|180")) << error.toStdString();
+    OpenForTheSchool();
+    EXPECT_TRUE(Fetch(inRoom, &error)) << error.toStdString();
+}
+
+} // namespace
