@@ -9,6 +9,7 @@
 #include "viewer/core/JournalArguments.h"
 #include "viewer/core/JournalCommand.h"
 #include "viewer/core/RosterCommand.h"
+#include "viewer/core/ServedCommand.h"
 #include "viewer/core/TestCatalog.h"
 #include "viewer/window/JournalWindow.h"
 
@@ -24,7 +25,8 @@ int main(int argc, char *argv[])
     const std::optional<JournalArguments> arguments
         = JournalArguments::Parse(ProgramArguments(argc, argv), error);
     // What the window does not show goes to the command prompt it was typed at.
-    if (!arguments || arguments->help || arguments->version || arguments->list || arguments->rosterClass)
+    if (!arguments || arguments->help || arguments->version || arguments->list || arguments->rosterClass
+        || arguments->served != JournalArguments::Served::None)
         AttachToStartingConsole();
     ConsoleStream out(stdout);
     ConsoleStream err(stderr);
@@ -52,6 +54,10 @@ int main(int argc, char *argv[])
         for (const QString &folder : arguments->testFolders)
             catalog.AddFolder(folder);
     };
+    if (arguments->served != JournalArguments::Served::None) {
+        QCoreApplication qt(qtArgc, qtArgv);
+        return ServedCommand::Run(*arguments, out, err);
+    }
     TestCatalog catalog;
     if (arguments->list) {
         QCoreApplication qt(qtArgc, qtArgv); // no display needed

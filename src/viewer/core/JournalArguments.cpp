@@ -3,6 +3,10 @@
 #include "base/CommandLine.h"
 #include "journal/JournalPlaces.h"
 
+#include <algorithm>
+#include <initializer_list>
+#include <utility>
+
 namespace {
 
 CommandLine Table()
@@ -20,7 +24,8 @@ CommandLine Table()
         {{QStringLiteral("list")}, {}, QStringLiteral("вывести попытки вместо окна")},
         {{QStringLiteral("class")}, QStringLiteral("КЛАСС"),
             QStringLiteral(
-                "с --list: только этот класс (регистр, пробелы и «ё» не важны: 6б найдёт и «6Б»)")},
+                "с --list: только этот класс (регистр, пробелы и «ё» не важны: 6б найдёт и «6Б»);\n"
+                "с --open: класс урока")},
         {{QStringLiteral("since")}, QStringLiteral("ДАТА"),
             QStringLiteral("с --list: начиная с этого дня (ГГГГ-ММ-ДД или ДД.ММ.ГГГГ, по местному времени)")},
         {{QStringLiteral("csv")}, QStringLiteral("ФАЙЛ"),
@@ -28,6 +33,23 @@ CommandLine Table()
         {{QStringLiteral("roster")}, QStringLiteral("КЛАСС ФАЙЛ"),
             QStringLiteral("записать в журнал список класса на этот учебный год из файла: по имени в\n"
                            "строке или CSV из таблицы (столбец с именами находится сам)")},
+        {{QStringLiteral("publish")}, QStringLiteral("ФАЙЛ"),
+            QStringLiteral("опубликовать тест на сервере школы для уроков (роль учителя); те же байты —\n"
+                           "тот же тест")},
+        {{QStringLiteral("title")}, QStringLiteral("ТЕКСТ"),
+            QStringLiteral("с --publish: название теста (без него — заголовок файла или его имя)")},
+        {{QStringLiteral("published")}, {}, QStringLiteral("вывести опубликованные тесты")},
+        {{QStringLiteral("open")}, QStringLiteral("ТЕСТ"),
+            QStringLiteral("открыть урок по опубликованному тесту (номер или название); с --class, --room,\n"
+                           "--minutes")},
+        {{QStringLiteral("room")}, QStringLiteral("КАБИНЕТ"),
+            QStringLiteral("с --open и --close: кабинет (без него — вся школа); с --addresses — его адреса")},
+        {{QStringLiteral("minutes")}, QStringLiteral("N"),
+            QStringLiteral("с --open: урок закрывается сам через N минут")},
+        {{QStringLiteral("close")}, {}, QStringLiteral("закрыть открытый урок кабинета (--close [КАБИНЕТ])")},
+        {{QStringLiteral("addresses")}, QStringLiteral("A,B"),
+            QStringLiteral(
+                "с --room: адреса компьютеров кабинета (192.168.1.0/24,10.0.5.17; роль владельца)")},
         {{QStringLiteral("h"), QStringLiteral("help")}, {}, QStringLiteral("показать эту справку")},
         {{QStringLiteral("version")}, {}, QStringLiteral("показать версию программы")},
     });
@@ -39,6 +61,59 @@ std::optional<QDate> Date(const QString &text)
     if (!date.isValid())
         date = QDate::fromString(text, QStringLiteral("dd.MM.yyyy"));
     return date.isValid() ? std::optional<QDate>(date) : std::nullopt;
+}
+
+// The served lessons' commands: at most one of them, each with its own options only.
+JournalArguments::Served ServedArguments(const CommandLine &line, JournalArguments &parsed, QString &error)
+{
+    using Served = JournalArguments::Served;
+    const std::pair<const char *, Served> commands[]
+        = {{"publish", Served::Publish}, {"published", Served::Published}, {"open", Served::Open},
+            {"close", Served::Close}, {"addresses", Served::Room}};
+    Served served = Served::None;
+    for (const auto &[name, command] : commands) {
+        if (!line.IsSet(QString::fromLatin1(name)))
+            continue;
+        if (served != Served::None || line.IsSet(QStringLiteral("list"))) {
+            error = CommandLine::Unexpected(QStringLiteral("--") + QString::fromLatin1(name));
+            return Served::None;
+        }
+        served = command;
+    }
+    const auto only = [&](const QString &name, std::initializer_list<Served> with) {
+        if (line.IsSet(name) && std::find(with.begin(), with.end(), served) == with.end())
+            error = CommandLine::Unexpected(QStringLiteral("--") + name);
+    };
+    only(QStringLiteral("title"), {Served::Publish});
+    only(QStringLiteral("minutes"), {Served::Open});
+    only(QStringLiteral("room"), {Served::Open, Served::Close, Served::Room});
+    if (!error.isEmpty())
+        return Served::None;
+    parsed.servedValue = line.Last(QStringLiteral("publish"))
+                             .value_or(line.Last(QStringLiteral("open")).value_or(QString()));
+    parsed.title = line.Last(QStringLiteral("title")).value_or(QString());
+    parsed.room = line.Last(QStringLiteral("room"));
+    if (served == Served::Close && !line.Positional().isEmpty())
+        parsed.room = line.Positional().front();
+    if (served == Served::Room) {
+        if (!parsed.room || parsed.room->isEmpty()) {
+            error = QStringLiteral("--addresses нужен кабинет: --room НАЗВАНИЕ --addresses A,B");
+            return Served::None;
+        }
+        for (const QString &address :
+            line.Last(QStringLiteral("addresses")).value_or(QString()).split(QLatin1Char(',')))
+            if (!address.trimmed().isEmpty())
+                parsed.addresses << address.trimmed();
+    }
+    if (const std::optional<QString> minutes = line.Last(QStringLiteral("minutes"))) {
+        bool number = false;
+        parsed.minutes = minutes->toInt(&number);
+        if (!number || *parsed.minutes < 1) {
+            error = QStringLiteral("--minutes ждёт целое число минут больше нуля, а не «%1»").arg(*minutes);
+            return Served::None;
+        }
+    }
+    return served;
 }
 
 } // namespace
@@ -53,10 +128,13 @@ std::optional<JournalArguments> JournalArguments::Parse(const QStringList &argum
     }
     JournalArguments parsed;
     parsed.rosterClass = line.Last(QStringLiteral("roster"));
-    // The list's file follows its class.
-    const qsizetype files = parsed.rosterClass ? 1 : 0;
-    if (line.Positional().size() > files) {
-        error = CommandLine::Unexpected(line.Positional()[files]);
+    parsed.served = ServedArguments(line, parsed, error);
+    if (!error.isEmpty())
+        return std::nullopt;
+    // The list's file follows its class; --close takes the room it closes.
+    const qsizetype allowed = parsed.rosterClass || parsed.served == Served::Close ? 1 : 0;
+    if (line.Positional().size() > allowed) {
+        error = CommandLine::Unexpected(line.Positional()[allowed]);
         return std::nullopt;
     }
     if (parsed.rosterClass && line.Positional().isEmpty()) {
@@ -71,12 +149,15 @@ std::optional<JournalArguments> JournalArguments::Parse(const QStringList &argum
     if (parsed.help || parsed.version)
         return parsed;
 
-    // The window takes none of the list's own options; the import of a class's list takes neither the
-    // list's nor the test folders, and is no list.
+    // The window takes none of the list's own options (a lesson opens for a class, though); the import of a
+    // class's list takes neither the list's nor the test folders, and is no list.
     QStringList foreign;
-    if (!parsed.list)
-        foreign << QStringLiteral("class") << QStringLiteral("since") << QStringLiteral("csv");
-    if (parsed.list)
+    if (!parsed.list) {
+        foreign << QStringLiteral("since") << QStringLiteral("csv");
+        if (parsed.served != Served::Open)
+            foreign << QStringLiteral("class");
+    }
+    if (parsed.list || parsed.served != Served::None)
         foreign << QStringLiteral("roster");
     else if (parsed.rosterClass)
         foreign << QStringLiteral("tests");
@@ -102,18 +183,23 @@ std::optional<JournalArguments> JournalArguments::Parse(const QStringList &argum
 
 QString JournalArguments::HelpText()
 {
-    return QStringLiteral("Использование: testmark-journal [--journal URI] [--tests ПАПКА]...\n"
-                          "               testmark-journal --list [--class КЛАСС] [--since ДАТА] [--csv "
-                          "ФАЙЛ] [--journal URI]\n"
-                          "                                [--tests ПАПКА]...\n"
-                          "               testmark-journal --roster КЛАСС ФАЙЛ [--journal URI]\n"
-                          "\n"
-                          "Без --list открывает окно журнала результатов. С --list выводит попытки, новые "
-                          "первыми, через "
-                          "табуляцию,\n"
-                          "с --csv записывает их в файл CSV для LibreOffice Calc и Excel (UTF-8, «;», "
-                          "десятичная запятая).\n"
-                          "\n")
+    return QStringLiteral(
+               "Использование: testmark-journal [--journal URI] [--tests ПАПКА]...\n"
+               "               testmark-journal --list [--class КЛАСС] [--since ДАТА] [--csv "
+               "ФАЙЛ] [--journal URI]\n"
+               "                                [--tests ПАПКА]...\n"
+               "               testmark-journal --publish ФАЙЛ [--title ТЕКСТ] | --published\n"
+               "               testmark-journal --open ТЕСТ [--class КЛАСС] [--room КАБИНЕТ] "
+               "[--minutes N]\n"
+               "               testmark-journal --close [КАБИНЕТ] | --room КАБИНЕТ --addresses A,B\n"
+               "               testmark-journal --roster КЛАСС ФАЙЛ [--journal URI]\n"
+               "\n"
+               "Без --list открывает окно журнала результатов. С --list выводит попытки, новые "
+               "первыми, через "
+               "табуляцию,\n"
+               "с --csv записывает их в файл CSV для LibreOffice Calc и Excel (UTF-8, «;», "
+               "десятичная запятая).\n"
+               "\n")
         + Table().OptionsHelp()
         + QStringLiteral("\nКоды выхода с --list: 0 — попытки найдены, 1 — ни одной попытки, 2 — журнал не "
                          "открыть или ошибка в аргументах.\n"

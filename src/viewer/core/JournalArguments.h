@@ -10,6 +10,8 @@
 //   testmark-journal [--journal URI] [--tests DIR]...
 //   testmark-journal --list [--class CLASS] [--since DATE] [--csv FILE] [--journal URI]
 //   testmark-journal --roster CLASS FILE [--journal URI]
+//   testmark-journal --publish FILE [--title TEXT] | --published | --close [ROOM]
+//   testmark-journal --open TEST [--class CLASS] [--room ROOM] [--minutes N] | --room ROOM --addresses A,B
 struct JournalArguments {
     bool help = false;
     bool version = false;
@@ -20,6 +22,15 @@ struct JournalArguments {
     QString csvPath; // --csv, for --list; empty: the rows go to standard output
     std::optional<QString> rosterClass; // --roster CLASS FILE: import the class's list instead of the window
     QString rosterFile;
+
+    // The commands of lessons served by the school's server, each instead of the window and the list.
+    enum class Served { None, Publish, Published, Open, Close, Room };
+    Served served = Served::None;
+    QString servedValue; // --publish FILE or --open TEST
+    QString title; // --title, for --publish
+    std::optional<QString> room; // --room ROOM, or --close ROOM
+    std::optional<int> minutes; // --minutes, for --open
+    QStringList addresses; // --addresses, with --room
 
     // `arguments` without the program's name. Null with the reason in Russian in `error`.
     static std::optional<JournalArguments> Parse(const QStringList &arguments, QString &error);
