@@ -665,7 +665,8 @@ BEGIN
             mark = CASE WHEN new_percent >= 92 THEN 5 WHEN new_percent >= 75 THEN 4
                         WHEN new_percent >= 52 THEN 3 WHEN new_percent IS NOT NULL THEN 2 END,
             pie_end_angle = CASE WHEN new_percent = 0 THEN 1
-                                 ELSE least(new_percent::bigint * 360 / 100, 2147483647)::integer END
+                                 WHEN new_percent IS NOT NULL
+                                     THEN least(new_percent::bigint * 360 / 100, 2147483647)::integer END
             WHERE a.id = p_attempt RETURNING a.* INTO attempt;
     END IF;
     RETURN QUERY SELECT attempt.correct_count, lines, attempt.percent, attempt.mark, attempt.pie_end_angle;

@@ -73,6 +73,8 @@ std::optional<Replay> Read(const std::string &path, QString *error)
     }
     Replay replay;
     replay.bytes = file.readAll();
+    if (replay.bytes.isNull())
+        replay.bytes = QByteArray(""); // an empty file is a test too, and no NULL to the server
     replay.heading = info->Name();
     int linesSoFar = 0;
     const QuestionRecorder::Ending ending

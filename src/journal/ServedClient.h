@@ -1,0 +1,49 @@
+#pragma once
+
+#include "journal/JournalUri.h"
+#include "journal/JournalWorker.h"
+#include "journal/ServedReplay.h"
+
+#include <QString>
+
+#include <deque>
+#include <optional>
+#include <utility>
+
+// The class PC's side of a lesson served by the school's server, without a window: it fetches the test of
+// the lesson open for this PC into memory (nothing of it is written to disk), hands each chosen option over
+// in the background through a spool of its own, which holds the answers and never a key, and asks for the
+// server's verdict at the end. One attempt per client.
+class ServedClient {
+public:
+    // spoolPath: the SQLite file that keeps the answers until the server has them; empty keeps them in
+    // memory only.
+    ServedClient(JournalUri uri, QString spoolPath);
+    ~ServedClient();
+    ServedClient(const ServedClient &) = delete;
+    ServedClient &operator=(const ServedClient &) = delete;
+
+    // Asks the server for the test of the lesson open for this PC, which issues an attempt for it. Waits
+    // for the server (a few seconds at most). None with a Russian reason: no lesson open here, the server
+    // away or refusing.
+    std::optional<ServedReplay> Fetch(const QString &student, const QString &className, QString *error);
+    // The option chosen at the asked block `number` (1, 2, 3...; -1 for none), handed over in the
+    // background: never waits for the server.
+    void Answer(int number, int chosen);
+    // Waits up to timeoutMs for every answer to reach the server, then asks for the verdict. None with a
+    // Russian reason when the server is away or has not got every answer yet: ask again later.
+    std::optional<ServedVerdict> Verdict(int timeoutMs, QString *error);
+    // Answers the server refused (a reason in Russian), empty when none was.
+    QString Problem() const;
+
+private:
+    void Run();
+
+    const JournalUri m_uri;
+    const QString m_spoolPath;
+    // Under the worker's lock.
+    QString m_attempt;
+    std::deque<std::pair<int, int>> m_pending; // handed to the worker, not yet in its spool
+    QString m_problem;
+    mutable JournalWorker m_worker {QStringLiteral("served answers")};
+};
