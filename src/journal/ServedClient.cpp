@@ -9,6 +9,7 @@
 #include <QVariant>
 
 #include <chrono>
+#include <vector>
 
 namespace {
 
@@ -42,6 +43,23 @@ QString Reason(const QSqlQuery &query)
     if (text.startsWith(QStringLiteral("ERROR:  ")))
         text.remove(0, 8);
     return text.trimmed();
+}
+
+// How the server took one answer: it has it (or had it), it refused it (and still answers), or it is away.
+enum class HandedOver { Taken, Refused, Away };
+
+HandedOver HandOver(QSqlDatabase &db, const QString &attempt, int number, int chosen, QString &reason)
+{
+    QSqlQuery hand(db);
+    hand.prepare(QStringLiteral("SELECT served_answer(?::uuid, ?, ?)"));
+    hand.addBindValue(attempt);
+    hand.addBindValue(number);
+    hand.addBindValue(chosen);
+    if (hand.exec() && hand.next())
+        return HandedOver::Taken;
+    reason = Reason(hand);
+    QSqlQuery alive(db);
+    return alive.exec(QStringLiteral("SELECT 1")) ? HandedOver::Refused : HandedOver::Away;
 }
 
 // How long an answer the server could not take waits before it is sent again.
@@ -147,17 +165,24 @@ void ServedClient::Run()
         ~RemoveSpool() { QSqlDatabase::removeDatabase(name); }
     } removeSpool {spoolName};
     QSqlDatabase spool = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), spoolName);
-    spool.setDatabaseName(m_spoolPath.isEmpty() ? QStringLiteral(":memory:") : m_spoolPath);
     spool.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
-    QSqlQuery make(spool);
-    if (!spool.open()
-        || !make.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS served_answers (attempt TEXT NOT NULL, "
-                                     "number INTEGER NOT NULL, chosen INTEGER NOT NULL, "
-                                     "PRIMARY KEY (attempt, number))"))) {
-        JournalWorker::Lock lock = m_worker.Hold();
-        m_problem = QStringLiteral("не удаётся записать ответы в %1").arg(m_spoolPath);
-        m_worker.Leave(lock);
-        return;
+    const auto open = [&spool](const QString &path) {
+        spool.close();
+        spool.setDatabaseName(path);
+        QSqlQuery make(spool);
+        return spool.open()
+            && make.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS served_answers (attempt TEXT NOT NULL, "
+                                        "number INTEGER NOT NULL, chosen INTEGER NOT NULL, "
+                                        "PRIMARY KEY (attempt, number))"));
+    };
+    // A spool that cannot be written keeps the answers in memory, sent while the program runs.
+    if (m_spoolPath.isEmpty() || !open(m_spoolPath)) {
+        if (!m_spoolPath.isEmpty()) {
+            JournalWorker::Lock lock = m_worker.Hold();
+            m_problem
+                = QStringLiteral("ответы не записать в %1: они хранятся только в памяти").arg(m_spoolPath);
+        }
+        open(QStringLiteral(":memory:"));
     }
     std::optional<Connection> server;
     std::uint64_t delivered = 0;
@@ -176,40 +201,40 @@ void ServedClient::Run()
             keep.addBindValue(chosen);
             keep.exec();
         }
-        bool away = false;
+        // Answers the server could not take wait for retryAt, those given meanwhile too.
         if (JournalWorker::Clock::now() >= retryAt) {
+            bool away = false;
             QSqlQuery waiting(spool);
             waiting.prepare(QStringLiteral(
                 "SELECT number, chosen FROM served_answers WHERE attempt = ? ORDER BY number"));
             waiting.addBindValue(attempt);
             waiting.exec();
-            while (!away && waiting.next()) {
+            std::vector<std::pair<int, int>> kept;
+            while (waiting.next())
+                kept.emplace_back(waiting.value(0).toInt(), waiting.value(1).toInt());
+            waiting.finish();
+            for (const auto &[number, chosen] : kept) {
                 if (!server || !server->IsOpen()) {
                     QString reason;
                     server.emplace(m_uri, &reason);
                 }
-                QSqlQuery hand(server->Db());
-                hand.prepare(QStringLiteral("SELECT served_answer(?::uuid, ?, ?)"));
-                hand.addBindValue(attempt);
-                hand.addBindValue(waiting.value(0));
-                hand.addBindValue(waiting.value(1));
-                const bool taken = server->IsOpen() && hand.exec() && hand.next();
-                // A refusal comes from a server that still answers; anything else is sent again later.
-                QSqlQuery alive(server->Db());
-                const bool refused = !taken && server->IsOpen() && alive.exec(QStringLiteral("SELECT 1"));
-                if (!taken && !refused) {
+                QString reason;
+                const HandedOver outcome = server->IsOpen()
+                    ? HandOver(server->Db(), attempt, number, chosen, reason)
+                    : HandedOver::Away;
+                if (outcome == HandedOver::Away) {
                     away = true;
                     server.reset();
                     break;
                 }
-                if (refused) {
+                if (outcome == HandedOver::Refused) {
                     JournalWorker::Lock told = m_worker.Hold();
-                    m_problem = Reason(hand);
+                    m_problem = reason;
                 }
                 QSqlQuery forget(spool);
                 forget.prepare(QStringLiteral("DELETE FROM served_answers WHERE attempt = ? AND number = ?"));
                 forget.addBindValue(attempt);
-                forget.addBindValue(waiting.value(0));
+                forget.addBindValue(number);
                 forget.exec();
                 ++delivered;
             }
@@ -220,6 +245,8 @@ void ServedClient::Run()
         m_worker.SetDone(lock, delivered);
         m_worker.Wake();
         if (m_pending.empty() && !m_worker.Stopping(lock))
-            m_worker.Wait(lock, away ? retryAt : JournalWorker::Clock::time_point::max());
+            m_worker.Wait(lock,
+                retryAt == JournalWorker::Clock::time_point::min() ? JournalWorker::Clock::time_point::max()
+                                                                   : retryAt);
     }
 }

@@ -16,8 +16,8 @@
 // server's verdict at the end. One attempt per client.
 class ServedClient {
 public:
-    // spoolPath: the SQLite file that keeps the answers until the server has them; empty keeps them in
-    // memory only.
+    // spoolPath: the SQLite file that keeps the answers until the server has them; empty (or one that cannot
+    // be written) keeps them in memory only.
     ServedClient(JournalUri uri, QString spoolPath);
     ~ServedClient();
     ServedClient(const ServedClient &) = delete;
@@ -33,7 +33,8 @@ public:
     // Waits up to timeoutMs for every answer to reach the server, then asks for the verdict. None with a
     // Russian reason when the server is away or has not got every answer yet: ask again later.
     std::optional<ServedVerdict> Verdict(int timeoutMs, QString *error);
-    // Answers the server refused (a reason in Russian), empty when none was.
+    // What went wrong with the answers, in Russian (the server refused one; the spool could not be written,
+    // so they are kept in memory only), the latest; empty when nothing did.
     QString Problem() const;
 
 private:

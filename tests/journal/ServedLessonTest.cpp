@@ -6,12 +6,15 @@
 #include "JournalReader.h"
 #include "base/Exception.h"
 #include "engine/Scoring.h"
+#include "journal/ServedClient.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTemporaryDir>
 
 #include <optional>
 #include <ostream>
@@ -247,6 +250,53 @@ TEST_F(ServedLessonTest, AnAnswerIsTakenOnceInTheOrderAsked)
     EXPECT_EQ(Finish(pc, attempt->id), QStringLiteral("3|4|75|4|270"));
     EXPECT_FALSE(Answer(pc, attempt->id, 4, 0, &error)) << "after the finish";
     EXPECT_EQ(Answer(pc, attempt->id, 3, 0), QStringLiteral("already"));
+}
+
+// The PC's client: the answers go to its spool at once and to the server in the background, so a server
+// away in the middle of the test holds up no press, and the verdict comes once it is back. The spool keeps
+// the answers alone, never a key or a question.
+TEST_F(ServedLessonTest, TheClientHandsAnswersOverOnceTheServerIsBack)
+{
+    PostgresServer &server = SharedPostgres::server();
+    QTemporaryDir folder;
+    const QString spool = folder.filePath(QStringLiteral("served.sqlite"));
+    ServedClient client(server.uri(s_database, PcRole), spool);
+    QString error;
+    ASSERT_TRUE(client.Fetch(QStringLiteral("Орлова"), QStringLiteral("9Б"), &error)) << error.toStdString();
+    client.Answer(1, 1);
+    ASSERT_TRUE(server.stop());
+    client.Answer(2, -1);
+    client.Answer(3, 0);
+    EXPECT_FALSE(client.Verdict(1500, &error));
+    EXPECT_FALSE(error.isEmpty());
+    {
+        QSqlDatabase db
+            = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("served-spool"));
+        db.setDatabaseName(spool);
+        ASSERT_TRUE(db.open());
+        EXPECT_EQ(db.tables(), QStringList {QStringLiteral("served_answers")});
+        QSqlQuery rows(QStringLiteral("SELECT * FROM served_answers ORDER BY number"), db);
+        EXPECT_EQ(rows.record().count(), 3) << "the attempt, the number and the option chosen";
+        QStringList kept;
+        while (rows.next())
+            kept << rows.value(1).toString() + QLatin1Char(':') + rows.value(2).toString();
+        EXPECT_EQ(kept.mid(kept.size() - 2), QStringList({QStringLiteral("2:-1"), QStringLiteral("3:0")}))
+            << kept.join(QLatin1Char(' ')).toStdString();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("served-spool"));
+
+    ServedClient away(server.uri(s_database, PcRole), QString());
+    EXPECT_FALSE(away.Fetch(QStringLiteral("Орлова"), QStringLiteral("9Б"), &error)) << "no server, no test";
+    EXPECT_FALSE(error.isEmpty());
+
+    ASSERT_TRUE(server.start(&error)) << error.toStdString();
+    const std::optional<ServedVerdict> verdict = client.Verdict(30000, &error);
+    ASSERT_TRUE(verdict) << error.toStdString();
+    EXPECT_EQ(verdict->correct, 3);
+    EXPECT_EQ(verdict->percent, 75);
+    EXPECT_EQ(verdict->mark, 4);
+    EXPECT_EQ(verdict->pieEndAngle, 270);
+    EXPECT_EQ(client.Problem(), QString());
 }
 
 // What a student with the PC role's login might try beside the three functions; none of it reads the key
