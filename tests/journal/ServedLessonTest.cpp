@@ -80,6 +80,18 @@ private:
     std::optional<JournalReader> m_reader;
 };
 
+// The address the server sees a session come from; empty through the Unix socket.
+QString AddressOf(Session &session)
+{
+    return session.Value(QStringLiteral("SELECT coalesce(host(inet_client_addr()), '')"), {})
+        .value_or(QVariant())
+        .toString();
+}
+
+// Two PCs at two addresses need the socket beside TCP, which a test under Wine does not have.
+constexpr const char *OneAddressOnly
+    = "both connections come from one address here (under Wine every one is TCP from 127.0.0.1)";
+
 // A PC's attempt: the replay it fetched (the attempt's id within), its answers and its verdict.
 struct PcAttempt {
     QJsonObject replay;
@@ -365,6 +377,8 @@ TEST_F(ServedLessonTest, AnAttemptIsOnlyItsOwnPcs)
 {
     Session pc(s_database, PcRole, true);
     Session other(s_database, PcRole, false);
+    if (AddressOf(pc) == AddressOf(other))
+        GTEST_SKIP() << OneAddressOnly;
     const std::optional<PcAttempt> attempt = Fetch(pc);
     ASSERT_TRUE(attempt);
     QString error;
@@ -413,6 +427,8 @@ TEST_F(ServedLessonTest, ALessonOpensForItsRoomAndCloses)
     Session teacher(s_database, TeacherRole, false);
     Session inRoom(s_database, PcRole, true);
     Session outside(s_database, PcRole, false);
+    if (AddressOf(inRoom) == AddressOf(outside))
+        GTEST_SKIP() << OneAddressOnly;
     QString error;
     EXPECT_FALSE(teacher.Value(
         QStringLiteral("SELECT open_lesson(?, NULL, NULL, NULL)"), {QStringLiteral("Дроби")}, &error))
@@ -454,6 +470,15 @@ TEST_F(ServedLessonTest, ALessonOpensForItsRoomAndCloses)
     EXPECT_EQ(Answer(inRoom, begun->id, 2, -1), QStringLiteral("inserted"));
     EXPECT_EQ(Answer(inRoom, begun->id, 3, 1), QStringLiteral("inserted"));
     EXPECT_EQ(Finish(inRoom, begun->id, &error), QStringLiteral("2|4|50|2|180")) << error.toStdString();
+    EXPECT_EQ(teacher
+                  .Value(QStringLiteral(
+                             "SELECT answered || '|' || questions || '|' || finished || '|' || percent || "
+                             "'|' || mark || '|' || lesson_open FROM served_live WHERE room IS NOT NULL"),
+                      {})
+                  .value_or(QVariant())
+                  .toString(),
+        QStringLiteral("3|3|true|50|2|false"))
+        << "the teacher sees the server's mark of an attempt that finished after the close";
     OpenForTheSchool();
     EXPECT_TRUE(Fetch(inRoom, &error)) << error.toStdString();
 }
