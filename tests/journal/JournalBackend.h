@@ -49,6 +49,15 @@ public:
             ADD_FAILURE() << "CREATE DATABASE failed: " << error.toStdString();
         return name;
     }
+    // A new database set up as the administrator does it, with the setup file at `setupFile`.
+    static QString setUpDatabase(const QString &setupFile)
+    {
+        const QString name = freshDatabase();
+        QString error;
+        if (!server().psqlFile(setupFile, &error, name))
+            ADD_FAILURE() << "the setup file failed: " << error.toStdString();
+        return name;
+    }
     void TearDown() override { s_server.reset(); }
 
 private:

@@ -133,10 +133,7 @@ class ServedLessonTest : public testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        s_database = SharedPostgres::freshDatabase();
-        QString error;
-        ASSERT_TRUE(SharedPostgres::server().psqlFile(QStringLiteral(TESTMARK_SETUP_SQL), &error, s_database))
-            << error.toStdString();
+        s_database = SharedPostgres::setUpDatabase(QStringLiteral(TESTMARK_SETUP_SQL));
         Session teacher(s_database, TeacherRole, false);
         QJsonArray blocks;
         for (std::size_t b = 0; b < std::size(Corrects); ++b) {
@@ -147,6 +144,7 @@ protected:
                 QByteArray("\xc2\xee\xef\xf0\xee\xf1 ") + QByteArray::number(int(b)), options, Corrects[b]));
         }
         QSqlQuery query;
+        QString error;
         ASSERT_TRUE(
             teacher.Run(QStringLiteral("SELECT * FROM publish_test(?, ?, ?, ?::jsonb, ?::jsonb, ?::jsonb)"),
                 {QByteArray("the file's bytes"), QStringLiteral("Дроби"), QuestionLines,

@@ -19,13 +19,7 @@ struct Outcome {
 
 class ServedCommandTest : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        m_database = SharedPostgres::freshDatabase();
-        QString error;
-        ASSERT_TRUE(SharedPostgres::server().psqlFile(QStringLiteral(TESTMARK_SETUP_SQL), &error, m_database))
-            << error.toStdString();
-    }
+    void SetUp() override { m_database = SharedPostgres::setUpDatabase(QStringLiteral(TESTMARK_SETUP_SQL)); }
     // The command as a teacher (or, with `owner`, the administrator) types it.
     Outcome Run(QStringList arguments, bool owner = false)
     {

@@ -159,10 +159,7 @@ class ServedDifferential : public testing::TestWithParam<FileCase> {
 protected:
     static void SetUpTestSuite()
     {
-        s_database = SharedPostgres::freshDatabase();
-        QString error;
-        ASSERT_TRUE(SharedPostgres::server().psqlFile(QStringLiteral(TESTMARK_SETUP_SQL), &error, s_database))
-            << error.toStdString();
+        s_database = SharedPostgres::setUpDatabase(QStringLiteral(TESTMARK_SETUP_SQL));
     }
     void Check(const std::string &bytes, const char *name)
     {
