@@ -309,6 +309,39 @@ TEST_F(ServedLessonTest, TheClientHandsAnswersOverOnceTheServerIsBack)
     EXPECT_EQ(client.Problem(), QString());
 }
 
+// A lesson whose time ran out is closed for new attempts and leaves its room free for the next one; an
+// attempt takes answers for 12 hours after it began and none after.
+TEST_F(ServedLessonTest, TimeRunsOutForALessonAndForAnAttempt)
+{
+    Session teacher(s_database, TeacherRole, false);
+    Session pc(s_database, PcRole, true);
+    const std::optional<PcAttempt> begun = Fetch(pc);
+    ASSERT_TRUE(begun);
+    ASSERT_TRUE(AsSuperuser(QStringLiteral("UPDATE lessons SET ends_at = now() - interval '1 minute' "
+                                           "WHERE closed_at IS NULL AND room_id IS NULL")));
+    QString error;
+    EXPECT_FALSE(Fetch(pc, &error)) << "the lesson's time ran out";
+    EXPECT_EQ(Answer(pc, begun->id, 1, 1, &error), QStringLiteral("inserted")) << error.toStdString();
+
+    Session superuser(s_database, PostgresServer::superuser(), false);
+    QSqlQuery aged;
+    ASSERT_TRUE(superuser.Run(
+        QStringLiteral(
+            "UPDATE served_attempts SET started_at = now() - interval '13 hours' WHERE id = ?::uuid"),
+        {begun->id}, aged, &error))
+        << error.toStdString();
+    EXPECT_FALSE(Answer(pc, begun->id, 2, -1, &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("больше 12 часов"))) << error.toStdString();
+
+    // The room is free again: the lesson that ran out is closed when the next one opens.
+    OpenForTheSchool();
+    EXPECT_EQ(teacher.Value(QStringLiteral("SELECT count(*) FROM lessons WHERE closed_at IS NULL"), {})
+                  .value_or(QVariant())
+                  .toInt(),
+        1);
+    EXPECT_TRUE(Fetch(pc, &error)) << error.toStdString();
+}
+
 // What a student with the PC role's login might try beside the three functions; none of it reads the key
 // or changes a result.
 struct Forbidden {
