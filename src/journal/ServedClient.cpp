@@ -80,30 +80,28 @@ ServedClient::~ServedClient()
 std::optional<ServedReplay> ServedClient::Fetch(
     const QString &student, const QString &className, QString *error)
 {
-    QString reason;
-    Connection server(m_uri, &reason);
+    JournalWorker::Lock lock = m_worker.Hold();
+    if (!m_worker.Started(lock)) {
+        lock.unlock();
+        m_worker.Start([this] { Run(); });
+        lock.lock();
+    }
+    m_fetchAsked.emplace(student, className);
+    m_fetchDone = false;
+    m_worker.Wake();
+    const bool done = m_worker.Wait(
+        lock, [this] { return m_fetchDone; },
+        JournalWorker::Clock::now() + std::chrono::milliseconds(FetchWaitMs));
     std::optional<ServedReplay> replay;
-    if (server.IsOpen()) {
-        QSqlQuery query(server.Db());
-        query.prepare(QStringLiteral("SELECT served_fetch(?, ?)"));
-        query.addBindValue(student);
-        query.addBindValue(className);
-        if (!query.exec() || !query.next())
-            reason = Reason(query);
-        else if (!(replay = ServedReplay::FromJson(query.value(0).toString().toUtf8())))
-            reason = QStringLiteral("сервер школы прислал не тест");
-    }
-    if (!replay) {
-        if (error)
-            *error = reason;
-        return std::nullopt;
-    }
-    {
-        JournalWorker::Lock lock = m_worker.Hold();
+    if (done && !m_fetched.isEmpty() && !(replay = ServedReplay::FromJson(m_fetched)))
+        m_reason = QStringLiteral("сервер школы прислал не тест");
+    if (replay) {
         m_attempt = replay->attempt;
+        return replay;
     }
-    m_worker.Start([this] { Run(); });
-    return replay;
+    if (error)
+        *error = done ? m_reason : QStringLiteral("сервер школы не ответил вовремя");
+    return std::nullopt;
 }
 
 void ServedClient::Answer(int number, int chosen)
@@ -118,35 +116,26 @@ void ServedClient::Answer(int number, int chosen)
 
 std::optional<ServedVerdict> ServedClient::Verdict(int timeoutMs, QString *error)
 {
-    QString attempt;
-    std::uint64_t asked = 0;
-    {
-        JournalWorker::Lock lock = m_worker.Hold();
-        attempt = m_attempt;
-        asked = m_worker.Asked(lock);
-    }
-    const auto fail = [&](const QString &reason) {
-        if (error)
-            *error = reason;
-        return std::nullopt;
-    };
-    if (attempt.isEmpty())
-        return fail(QStringLiteral("тест не получен с сервера школы"));
-    if (!m_worker.WaitDone(asked, JournalWorker::Clock::now() + std::chrono::milliseconds(timeoutMs)))
-        return fail(QStringLiteral("сервер школы ещё не получил все ответы"));
+    JournalWorker::Lock lock = m_worker.Hold();
     QString reason;
-    Connection server(m_uri, &reason);
-    if (!server.IsOpen())
-        return fail(reason);
-    QSqlQuery query(server.Db());
-    query.prepare(QStringLiteral("SELECT * FROM served_finish(?::uuid)"));
-    query.addBindValue(attempt);
-    if (!query.exec() || !query.next())
-        return fail(Reason(query));
-    const auto number = [&](int column) {
-        return query.value(column).isNull() ? std::nullopt : std::optional<int>(query.value(column).toInt());
-    };
-    return ServedVerdict {query.value(0).toInt(), query.value(1).toInt(), number(2), number(3), number(4)};
+    if (m_attempt.isEmpty()) {
+        reason = QStringLiteral("тест не получен с сервера школы");
+    } else {
+        m_verdictAsked = true;
+        m_verdictDone = false;
+        m_worker.Wake();
+        if (!m_worker.Wait(
+                lock, [this] { return m_verdictDone; },
+                JournalWorker::Clock::now() + std::chrono::milliseconds(timeoutMs)))
+            reason = QStringLiteral("сервер школы ещё не подсчитал результат");
+        else if (m_verdict)
+            return m_verdict;
+        else
+            reason = m_reason;
+    }
+    if (error)
+        *error = reason;
+    return std::nullopt;
 }
 
 QString ServedClient::Problem() const
@@ -155,8 +144,9 @@ QString ServedClient::Problem() const
     return m_problem;
 }
 
-// The worker: each answer goes to the spool first, then to the server in the order given; one the server
-// could not take (away, too slow) is sent again, one it refused is dropped and told.
+// The worker: the fetch asked for; each answer to the spool first, then to the server in the order given,
+// one the server could not take (away, too slow) sent again, one it refused dropped and told; the verdict
+// once the server has every answer.
 void ServedClient::Run()
 {
     const QString spoolName = QStringLiteral("served-spool-") + SpoolFile::UniqueName();
@@ -170,7 +160,9 @@ void ServedClient::Run()
         spool.close();
         spool.setDatabaseName(path);
         QSqlQuery make(spool);
-        return spool.open()
+        // As the journal's spool: an answer written is there after a power cut.
+        return spool.open() && make.exec(QStringLiteral("PRAGMA journal_mode=WAL"))
+            && make.exec(QStringLiteral("PRAGMA synchronous=FULL"))
             && make.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS served_answers (attempt TEXT NOT NULL, "
                                         "number INTEGER NOT NULL, chosen INTEGER NOT NULL, "
                                         "PRIMARY KEY (attempt, number))"));
@@ -185,14 +177,51 @@ void ServedClient::Run()
         open(QStringLiteral(":memory:"));
     }
     std::optional<Connection> server;
+    QString connectFailure;
+    const auto connected = [&] {
+        if (!server || !server->IsOpen()) {
+            connectFailure.clear();
+            server.emplace(m_uri, &connectFailure);
+        }
+        return server->IsOpen();
+    };
     std::uint64_t delivered = 0;
-    JournalWorker::Lock lock = m_worker.Hold();
-    const QString attempt = m_attempt;
     auto retryAt = JournalWorker::Clock::time_point::min();
+    JournalWorker::Lock lock = m_worker.Hold();
     while (!m_worker.Stopping(lock)) {
+        std::optional<std::pair<QString, QString>> fetch;
+        fetch.swap(m_fetchAsked);
         std::deque<std::pair<int, int>> taken;
         taken.swap(m_pending);
+        const QString attempt = m_attempt;
+        const bool verdictAsked = m_verdictAsked;
         lock.unlock();
+
+        if (fetch) {
+            QByteArray fetched;
+            QString reason;
+            if (connected()) {
+                QSqlQuery query(server->Db());
+                query.prepare(QStringLiteral("SELECT served_fetch(?, ?)"));
+                query.addBindValue(fetch->first);
+                query.addBindValue(fetch->second);
+                if (query.exec() && query.next())
+                    fetched = query.value(0).toString().toUtf8();
+                else
+                    reason = Reason(query);
+            } else {
+                reason = connectFailure;
+                server.reset();
+            }
+            lock.lock();
+            m_fetched = fetched;
+            m_reason = reason;
+            m_fetchDone = true;
+            m_worker.Wake();
+            continue; // the caller takes the attempt before its answers come
+        }
+        // The answers of a round in one transaction, and those delivered in another: one write each.
+        spool.transaction();
         for (const auto &[number, chosen] : taken) {
             QSqlQuery keep(spool);
             keep.prepare(QStringLiteral("INSERT OR IGNORE INTO served_answers VALUES (?, ?, ?)"));
@@ -201,25 +230,24 @@ void ServedClient::Run()
             keep.addBindValue(chosen);
             keep.exec();
         }
+        spool.commit();
+        bool waiting = retryAt != JournalWorker::Clock::time_point::min();
         // Answers the server could not take wait for retryAt, those given meanwhile too.
         if (JournalWorker::Clock::now() >= retryAt) {
             bool away = false;
-            QSqlQuery waiting(spool);
-            waiting.prepare(QStringLiteral(
+            QSqlQuery kept(spool);
+            kept.prepare(QStringLiteral(
                 "SELECT number, chosen FROM served_answers WHERE attempt = ? ORDER BY number"));
-            waiting.addBindValue(attempt);
-            waiting.exec();
-            std::vector<std::pair<int, int>> kept;
-            while (waiting.next())
-                kept.emplace_back(waiting.value(0).toInt(), waiting.value(1).toInt());
-            waiting.finish();
-            for (const auto &[number, chosen] : kept) {
-                if (!server || !server->IsOpen()) {
-                    QString reason;
-                    server.emplace(m_uri, &reason);
-                }
+            kept.addBindValue(attempt);
+            kept.exec();
+            std::vector<std::pair<int, int>> answers;
+            while (kept.next())
+                answers.emplace_back(kept.value(0).toInt(), kept.value(1).toInt());
+            kept.finish();
+            std::vector<int> handed;
+            for (const auto &[number, chosen] : answers) {
                 QString reason;
-                const HandedOver outcome = server->IsOpen()
+                const HandedOver outcome = connected()
                     ? HandOver(server->Db(), attempt, number, chosen, reason)
                     : HandedOver::Away;
                 if (outcome == HandedOver::Away) {
@@ -231,20 +259,64 @@ void ServedClient::Run()
                     JournalWorker::Lock told = m_worker.Hold();
                     m_problem = reason;
                 }
+                handed.push_back(number);
+            }
+            spool.transaction();
+            for (const int number : handed) {
                 QSqlQuery forget(spool);
                 forget.prepare(QStringLiteral("DELETE FROM served_answers WHERE attempt = ? AND number = ?"));
                 forget.addBindValue(attempt);
                 forget.addBindValue(number);
                 forget.exec();
-                ++delivered;
             }
+            spool.commit();
+            delivered += handed.size();
             retryAt
                 = away ? JournalWorker::Clock::now() + RetryAfter : JournalWorker::Clock::time_point::min();
+            waiting = away;
+        }
+        std::optional<ServedVerdict> verdict;
+        QString reason;
+        bool judged = false;
+        if (verdictAsked && !waiting && connected()) {
+            QSqlQuery query(server->Db());
+            query.prepare(QStringLiteral("SELECT * FROM served_finish(?::uuid)"));
+            query.addBindValue(attempt);
+            if (query.exec() && query.next()) {
+                const auto number = [&](int column) {
+                    return query.value(column).isNull() ? std::nullopt
+                                                        : std::optional<int>(query.value(column).toInt());
+                };
+                verdict = ServedVerdict {
+                    query.value(0).toInt(), query.value(1).toInt(), number(2), number(3), number(4)};
+                judged = true;
+            } else {
+                reason = Reason(query);
+                // A refusal is the verdict's answer; a server gone away is asked again.
+                QSqlQuery alive(server->Db());
+                judged = alive.exec(QStringLiteral("SELECT 1"));
+                if (!judged) {
+                    server.reset();
+                    retryAt = JournalWorker::Clock::now() + RetryAfter;
+                }
+            }
+        } else if (verdictAsked && !waiting) {
+            server.reset();
+            retryAt = JournalWorker::Clock::now() + RetryAfter;
         }
         lock.lock();
         m_worker.SetDone(lock, delivered);
+        // A verdict asked before answers that came after it waits for those.
+        if (judged && m_pending.empty()) {
+            m_verdict = verdict;
+            m_reason = reason;
+            m_verdictAsked = false;
+            m_verdictDone = true;
+        }
         m_worker.Wake();
-        if (m_pending.empty() && !m_worker.Stopping(lock))
+        // Whatever was asked while this round ran is done before it waits.
+        const bool asked = !m_pending.empty() || m_fetchAsked || (m_verdictAsked && !verdictAsked);
+        if (!asked && !m_worker.Stopping(lock))
             m_worker.Wait(lock,
                 retryAt == JournalWorker::Clock::time_point::min() ? JournalWorker::Clock::time_point::max()
                                                                    : retryAt);

@@ -4,6 +4,7 @@
 #include "journal/JournalWorker.h"
 #include "journal/ServedReplay.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <deque>
@@ -16,6 +17,8 @@
 // server's verdict at the end. One attempt per client.
 class ServedClient {
 public:
+    static constexpr int FetchWaitMs = 8000;
+
     // spoolPath: the SQLite file that keeps the answers until the server has them; empty (or one that cannot
     // be written) keeps them in memory only.
     ServedClient(JournalUri uri, QString spoolPath);
@@ -24,8 +27,8 @@ public:
     ServedClient &operator=(const ServedClient &) = delete;
 
     // Asks the server for the test of the lesson open for this PC, which issues an attempt for it. Waits
-    // for the server (a few seconds at most). None with a Russian reason: no lesson open here, the server
-    // away or refusing.
+    // for the server FetchWaitMs at most. None with a Russian reason: no lesson open here, the server away,
+    // too slow or refusing.
     std::optional<ServedReplay> Fetch(const QString &student, const QString &className, QString *error);
     // The option chosen at the asked block `number` (1, 2, 3...; -1 for none), handed over in the
     // background: never waits for the server.
@@ -42,9 +45,17 @@ private:
 
     const JournalUri m_uri;
     const QString m_spoolPath;
-    // Under the worker's lock.
+    // Under the worker's lock. The worker does all the talking to the server on one connection of its own,
+    // as a PC holds one: the fetch, the answers and the verdict.
     QString m_attempt;
     std::deque<std::pair<int, int>> m_pending; // handed to the worker, not yet in its spool
     QString m_problem;
-    mutable JournalWorker m_worker {QStringLiteral("served answers")};
+    std::optional<std::pair<QString, QString>> m_fetchAsked; // the student and the class
+    bool m_fetchDone = false;
+    QByteArray m_fetched; // the server's answer to the fetch; empty when it failed
+    bool m_verdictAsked = false;
+    bool m_verdictDone = false;
+    std::optional<ServedVerdict> m_verdict;
+    QString m_reason; // why the last fetch or verdict failed
+    mutable JournalWorker m_worker {QStringLiteral("served lesson")};
 };
