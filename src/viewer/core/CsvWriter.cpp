@@ -4,6 +4,26 @@
 
 #include <QSaveFile>
 
+namespace {
+
+// A spreadsheet skips spaces of any kind before a formula and reads a full-width "＝" or a small "﹦" as
+// "=", so the first character that counts is the first after the spaces, in its compatibility form.
+bool TakenForFormula(const QString &text)
+{
+    qsizetype at = 0;
+    while (at < text.size() && text.at(at).isSpace() && text.at(at).unicode() >= 0x20)
+        ++at;
+    if (at == text.size())
+        return false;
+    if (text.at(at).unicode() < 0x20)
+        return true;
+    const QString first = QString(text.at(at)).normalized(QString::NormalizationForm_KC);
+    return first.startsWith(QLatin1Char('=')) || first.startsWith(QLatin1Char('+'))
+        || first.startsWith(QLatin1Char('-')) || first.startsWith(QLatin1Char('@'));
+}
+
+} // namespace
+
 CsvWriter::CsvWriter()
     : CsvWriter(Header())
 { }
@@ -33,12 +53,8 @@ QStringList CsvWriter::Fields(const AttemptRow &row)
 QString CsvWriter::Field(const QString &text, bool isText)
 {
     QString field = text;
-    if (isText && !field.isEmpty()) {
-        const QChar first = field.front();
-        if (first == QLatin1Char('=') || first == QLatin1Char('+') || first == QLatin1Char('-')
-            || first == QLatin1Char('@') || first.unicode() < 0x20)
-            field.prepend(QLatin1Char('\''));
-    }
+    if (isText && TakenForFormula(field))
+        field.prepend(QLatin1Char('\''));
     if (field.contains(QLatin1Char(';')) || field.contains(QLatin1Char('"'))
         || field.contains(QLatin1Char('\n')) || field.contains(QLatin1Char('\r'))) {
         field.replace(QLatin1Char('"'), QStringLiteral("\"\""));

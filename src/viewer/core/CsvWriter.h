@@ -29,8 +29,9 @@ public:
     static QStringList Header();
     static QStringList Fields(const AttemptRow &row);
     // One field, quoted when it holds a separator, a quote or a line break. A text that a spreadsheet would
-    // take for a formula (it starts with "=", "+", "-", "@" or a control character) gets a leading
-    // apostrophe, so that opening the file never runs what a student typed as a name.
+    // take for a formula (it starts with "=", "+", "-", "@" or a control character, after any spaces, the
+    // full-width forms of those signs included) gets a leading apostrophe, so that opening the file never
+    // runs what a student typed as a name.
     static QString Field(const QString &text, bool isText = true);
 
 private:

@@ -72,4 +72,36 @@ TEST(CsvWriter, SaysWhatTheListSays)
     EXPECT_EQ(field(voided, "Аннулирована"), QStringLiteral("да"));
 }
 
+// What a spreadsheet would run as a formula, however it is dressed, starts with an apostrophe in the file;
+// a text with such a sign elsewhere stays as typed.
+struct FormulaCase {
+    const char *name;
+    const char16_t *text;
+    const char16_t *field;
+};
+
+void PrintTo(const FormulaCase &row, std::ostream *out)
+{
+    *out << row.name;
+}
+
+class CsvFormulas : public testing::TestWithParam<FormulaCase> { };
+
+TEST_P(CsvFormulas, AreNeverRunByTheSpreadsheet)
+{
+    EXPECT_EQ(CsvWriter::Field(QString::fromUtf16(GetParam().text)), QString::fromUtf16(GetParam().field));
+}
+
+INSTANTIATE_TEST_SUITE_P(CsvWriter, CsvFormulas,
+    testing::Values(FormulaCase {"Equals", u"=1+1", u"'=1+1"},
+        FormulaCase {"BehindASpace", u" =1+1", u"' =1+1"},
+        FormulaCase {"BehindNoBreakSpaces", u"\u00A0\u00A0=1+1", u"'\u00A0\u00A0=1+1"},
+        FormulaCase {"BehindAnIdeographicSpace", u"\u3000@SUM(A1)", u"'\u3000@SUM(A1)"},
+        FormulaCase {"FullWidthEquals", u"\uFF1D1+1", u"'\uFF1D1+1"},
+        FormulaCase {"SmallEquals", u"\uFE661+1", u"'\uFE661+1"},
+        FormulaCase {"FullWidthPlusBehindASpace", u" \uFF0B1", u"' \uFF0B1"},
+        FormulaCase {"FullWidthAt", u"\uFF20A1", u"'\uFF20A1"}, FormulaCase {"TabFirst", u"\t=1", u"'\t=1"},
+        FormulaCase {"SignInside", u"Иванов =1", u"Иванов =1"}, FormulaCase {"OnlySpaces", u"  ", u"  "}),
+    [](const testing::TestParamInfo<FormulaCase> &info) { return std::string(info.param.name); });
+
 } // namespace
