@@ -17,9 +17,13 @@ RulingDialog::RulingDialog(const AttemptRow &attempt, bool setAside, QWidget *pa
     setWindowTitle(
         setAside ? QStringLiteral("Аннулировать попытку") : QStringLiteral("Восстановить попытку"));
     auto *layout = new QVBoxLayout(this);
+    // A name without a space would not wrap and would widen the dialog past the screen: each text is cut
+    // to a width the dialog has.
+    const auto shown = [this](const QString &text, int width) {
+        return fontMetrics().elidedText(ShownText::OneLine(text.left(1000)), Qt::ElideRight, width);
+    };
     const QString who = QStringLiteral("%1, %2, %3")
-                            .arg(ShownText::OneLine(attempt.student).left(200),
-                                ShownText::OneLine(attempt.className).left(50),
+                            .arg(shown(attempt.student, 360), shown(attempt.className, 120),
                                 AttemptColumns::LocalTime(attempt.startedAt));
     auto *text = new QLabel(setAside
             ? QStringLiteral("Попытка «%1» останется в журнале, но не будет учитываться в "

@@ -10,8 +10,10 @@
 #include "viewer/window/JournalWindow.h"
 #include "viewer/window/ListPrinter.h"
 #include "viewer/window/QuestionChart.h"
+#include "viewer/window/RulingDialog.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCalendarWidget>
 #include <QComboBox>
 #include <QDateEdit>
@@ -22,6 +24,8 @@
 #include <QLineEdit>
 #include <QPrinter>
 #include <QProgressDialog>
+#include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -350,6 +354,26 @@ TEST_F(WindowBehaviour, TheQuestionsOfATenQuestionTestFitTheWindow)
         const QTableWidget *table = window.QuestionTable();
         EXPECT_GE(table->viewport()->height(), 3 * table->rowHeight(0))
             << size.width() << "×" << size.height();
+    }
+}
+
+// A name as long as the PC's box takes, one word or many, leaves the ruling dialog on the screen with its
+// buttons in it.
+TEST(RulingDialogSize, ALongNameKeepsTheButtonsOnTheScreen)
+{
+    for (const QString &name : {QString(32767, QChar(0x0416)), QStringLiteral("Ж ").repeated(16383)}) {
+        AttemptRow attempt;
+        attempt.student = name;
+        attempt.className = name;
+        RulingDialog dialog(attempt, true);
+        dialog.show();
+        QApplication::processEvents();
+        const QRect screen = dialog.screen()->availableGeometry();
+        EXPECT_LE(dialog.frameGeometry().width(), screen.width());
+        EXPECT_LE(dialog.frameGeometry().height(), screen.height());
+        const QRect ok(dialog.OkButton()->mapTo(&dialog, QPoint(0, 0)), dialog.OkButton()->size());
+        EXPECT_TRUE(dialog.rect().contains(ok)) << ok.x() << "," << ok.y();
+        EXPECT_TRUE(dialog.OkButton()->isVisible());
     }
 }
 
