@@ -29,6 +29,28 @@ QString TestText(const AttemptRow &row)
     return row.testName.isEmpty() ? TestFileInfo::ShortHash(row.testSha256) : row.testName;
 }
 
+// The list says of a test the server holds no key for that nothing but the PC judged its attempts.
+QString ListTestText(const AttemptRow &row)
+{
+    return row.testUnknown ? TestText(row) + QStringLiteral(" · ") + UnknownTest : TestText(row);
+}
+
+// The PC's name is what the PC says; the address beside it is what the server saw.
+QString HostText(const AttemptRow &row)
+{
+    const QString host = ShownText::Plain(row.host);
+    return row.clientAddr.isEmpty() ? host : QStringLiteral("%1 (%2)").arg(host, row.clientAddr);
+}
+
+QString JudgedText(const AttemptRow &row)
+{
+    if (row.judgedBy == QLatin1String("key"))
+        return QStringLiteral("по ключу теста");
+    if (row.judgedBy == QLatin1String("answers"))
+        return QStringLiteral("по ответам компьютера");
+    return {};
+}
+
 // A broken-off attempt is judged on the answers it gave.
 QString CorrectText(const AttemptRow &row)
 {
@@ -59,7 +81,7 @@ QString AfterAnswers(int answers)
 
 // Correct and Attempt put two fields into one text in the list; the CSV file keeps them apart, so that a
 // spreadsheet can count with them.
-constexpr std::array<Field, 16> Table = {{
+constexpr std::array<Field, 20> Table = {{
     {.header = u"Дата и время", .column = Time, .value = TimeText, .typed = false, .order = "started_at"},
     {.header = u"Ученик",
         .column = Student,
@@ -71,7 +93,12 @@ constexpr std::array<Field, 16> Table = {{
         .value = [](const AttemptRow &row) { return ShownText::Plain(row.className); },
         .typed = true,
         .order = "\"class\""},
-    {.header = u"Тест", .column = Test, .value = TestText, .typed = true, .order = "test_sha256"},
+    {.header = u"Тест",
+        .column = Test,
+        .value = TestText,
+        .typed = true,
+        .order = "test_sha256",
+        .text = ListTestText},
     {.header = u"Верно",
         .column = Correct,
         .value = [](const AttemptRow &row) { return Number(row.correctCount); },
@@ -101,7 +128,8 @@ constexpr std::array<Field, 16> Table = {{
         .column = Host,
         .value = [](const AttemptRow &row) { return ShownText::Plain(row.host); },
         .typed = true,
-        .order = "host"},
+        .order = "host",
+        .text = HostText},
     {.header = u"Попытка",
         .column = Attempt,
         .value = [](const AttemptRow &row) { return row.voided ? QString() : Number(row.attemptNumber); },
@@ -118,6 +146,11 @@ constexpr std::array<Field, 16> Table = {{
     {.header = u"SHA-256 теста",
         .value = [](const AttemptRow &row) { return row.testSha256; },
         .typed = true},
+    {.header = u"Получена сервером", .value = ReceivedText},
+    {.header = u"Адрес компьютера", .value = [](const AttemptRow &row) { return row.clientAddr; }},
+    {.header = u"Проверена", .value = JudgedText},
+    {.header = u"Расходится с компьютером",
+        .value = [](const AttemptRow &row) { return row.claimsDiffer ? QStringLiteral("да") : QString(); }},
 }};
 
 static_assert(
@@ -198,7 +231,33 @@ QString OutcomeText(const AttemptRow &row)
 
 QString ResultText(const AttemptRow &row)
 {
-    return row.voided ? QStringLiteral("аннулирована") : OutcomeText(row);
+    if (row.voided)
+        return QStringLiteral("аннулирована");
+    return row.claimsDiffer ? OutcomeText(row) + QStringLiteral(" · ") + ClaimsDiffer : OutcomeText(row);
+}
+
+QString ReceivedText(const AttemptRow &row)
+{
+    return row.receivedAtText.isEmpty() ? QString() : LocalTime(row.receivedAt);
+}
+
+QString EvidenceText(const AttemptRow &row)
+{
+    if (row.receivedAtText.isEmpty())
+        return {};
+    QString text = QStringLiteral("Получена сервером %1").arg(ReceivedText(row));
+    if (!row.clientAddr.isEmpty())
+        text += QStringLiteral(" с адреса %1").arg(row.clientAddr);
+    const QString judged = JudgedText(row);
+    if (!judged.isEmpty())
+        text += QStringLiteral(", проверена %1").arg(judged);
+    if (row.claimsDiffer)
+        text += QStringLiteral(
+            ".\nКомпьютер прислал другие число верных, процент, оценку или ответы; в журнале "
+            "то, что насчитал сервер");
+    if (row.testUnknown)
+        text += QStringLiteral(".\nКлюча этого теста на сервере нет: ответы проверены по данным компьютера");
+    return text;
 }
 
 QString RulingText(const AttemptRow &row)

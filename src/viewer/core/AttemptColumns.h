@@ -39,8 +39,16 @@ QString LocalTime(const QDateTime &utc);
 // "завершён", or how far a broken-off attempt got: "прерван на вопросе 5 из 10" where the journal knows the
 // test's questions, else "прерван после 4 ответов".
 QString OutcomeText(const AttemptRow &row);
-// The column "Итог": the outcome, or "аннулирована" for a void attempt.
+// The column "Итог": the outcome, or "аннулирована" for a void attempt; with ClaimsDiffer after it when
+// the PC's claims differed from the server's verdict.
 QString ResultText(const AttemptRow &row);
+inline const QString ClaimsDiffer = QStringLiteral("расходится с компьютером");
+// Beside the test of an attempt the server judged without the test's key.
+inline const QString UnknownTest = QStringLiteral("тест не известен серверу");
+// When the server received the attempt, local; empty where it did not record it.
+QString ReceivedText(const AttemptRow &row);
+// What the server recorded of the attempt, in words, for a tooltip; empty where it recorded nothing.
+QString EvidenceText(const AttemptRow &row);
 // The teacher's last ruling in words, for a tooltip: "Аннулирована 10.03.2026 12:00 (ivanova): …".
 QString RulingText(const AttemptRow &row);
 // "2 из 3" for the second of three attempts; empty for a single attempt and a void one.

@@ -27,10 +27,20 @@ struct AttemptRow {
     QString voidReason; // the teacher's last ruling on it, void or restored: why, when and who
     QDateTime voidAt; // UTC
     QString voidBy;
+    // What the server recorded when it received the attempt; empty in a PC's own journal and in rows from
+    // before the server recorded it.
+    QString receivedAtText; // as stored, UTC
+    QDateTime receivedAt; // UTC; invalid without one
+    QString clientAddr; // the PC's address as the server saw it
+    QString judgedBy; // "key": by the test's key on the server; "answers": by the PC's own correct options
+    bool claimsDiffer = false; // the PC's counts, per cent, mark or answers differed from the server's
+    bool testUnknown = false; // the server received it and holds no key of its test
     int attemptNumber = 1; // 1 for the first attempt of this student, class and test; 0 for a void one
     int attemptTotal
         = 1; // how many attempts they made at this test in the whole journal, void ones not counted
 
+    // The time that orders the attempts of one student (JournalExtras::OrderTime).
+    const QString &OrderTime() const { return receivedAtText.isEmpty() ? startedAtText : receivedAtText; }
     bool IsRetake() const { return !voided && attemptTotal > 1; }
     // Whether the attempt counts in the class's figures: finished, with a mark from 2 to 5, not void.
     bool Counts() const { return finished && !voided && mark && *mark >= 2 && *mark <= 5; }

@@ -279,11 +279,22 @@ QVariant AttemptsModel::data(const QModelIndex &index, int role) const
                 return plain(ruling + QStringLiteral("\nПопытка: ") + AttemptColumns::OutcomeText(row));
             if (!ruling.isEmpty())
                 return plain(ruling);
+            if (row.claimsDiffer)
+                return AttemptColumns::EvidenceText(row);
             break;
         }
         case AttemptColumns::Time:
             if (!row.startedAt.isValid())
                 return QStringLiteral("Время в журнале не распознано");
+            if (!row.receivedAtText.isEmpty())
+                return QStringLiteral("Начата %1 по часам компьютера.\n")
+                           .arg(AttemptColumns::LocalTime(row.startedAt))
+                    + AttemptColumns::EvidenceText(row);
+            break;
+        case AttemptColumns::Host:
+        case AttemptColumns::Test:
+            if (!row.receivedAtText.isEmpty())
+                return AttemptColumns::EvidenceText(row);
             break;
         }
         return {};

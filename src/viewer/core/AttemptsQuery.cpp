@@ -122,6 +122,12 @@ AttemptRow Read(const QSqlQuery &query)
     row.voidReason = Bounded(query.value(VoidReason).toString(), TextLimit);
     row.voidAt = UtcTime(query.value(VoidAt).toString());
     row.voidBy = Bounded(query.value(VoidBy).toString(), TextLimit);
+    row.receivedAtText = Bounded(query.value(ReceivedAt).toString(), KeyLimit);
+    row.receivedAt = UtcTime(row.receivedAtText);
+    row.clientAddr = Bounded(query.value(ClientAddr).toString(), KeyLimit);
+    row.judgedBy = query.value(JudgedBy).toString();
+    row.claimsDiffer = query.value(ClaimsDiffer).toInt() == 1;
+    row.testUnknown = query.value(TestUnknown).toInt() == 1;
     row.attemptNumber = query.value(AttemptNumber).toInt();
     row.attemptTotal = query.value(AttemptTotal).toInt();
     return row;

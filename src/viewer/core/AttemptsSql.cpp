@@ -74,6 +74,17 @@ QString Select(const QString &driverName, const Context &context, bool numbered,
                            Cut(QStringLiteral("v.made_at"), KeyLimit, QStringLiteral("void_at")),
                            Cut(QStringLiteral("v.teacher"), TextLimit, QStringLiteral("void_by")))
                  : QStringLiteral("0 AS voided, NULL AS void_reason, NULL AS void_at, NULL AS void_by, ");
+    sql += context.extras.evidence
+        ? QStringLiteral("%1, %2, a.judged_by, a.claims_differ, ")
+              .arg(Cut("received_at", KeyLimit), Cut("client_addr", KeyLimit))
+        : QStringLiteral(
+            "NULL AS received_at, NULL AS client_addr, NULL AS judged_by, NULL AS claims_differ, ");
+    // Only an attempt the server received was judged there; a PC's own journal holds no keys.
+    sql += context.extras.evidence && context.extras.tests
+        ? QStringLiteral("CASE WHEN a.judged_by IS NOT NULL AND NOT EXISTS (SELECT 1 FROM tests t WHERE "
+                         "t.sha256 = a.test_sha256) THEN 1 ELSE 0 END AS test_unknown, ")
+        : QStringLiteral("0 AS test_unknown, ");
+    const QString orderTime = JournalExtras::OrderTime(context.extras.evidence);
     if (numbered) {
         const QString partition = aliases
             ? QStringLiteral("PARTITION BY COALESCE(al.group_student, a.student), COALESCE(al.group_class, "
@@ -81,15 +92,14 @@ QString Select(const QString &driverName, const Context &context, bool numbered,
             : QStringLiteral("PARTITION BY a.student, a.\"class\", a.test_sha256");
         if (voids) {
             const QString counted = QStringLiteral("CASE WHEN v.void = 1 THEN 0 ELSE 1 END");
-            sql += QStringLiteral(
-                "CASE WHEN v.void = 1 THEN 0 ELSE SUM(%1) OVER (%2 ORDER BY a.started_at, a.id "
-                "ROWS UNBOUNDED PRECEDING) END AS attempt_number, "
-                "SUM(%1) OVER (%2) AS attempt_total ")
-                       .arg(counted, partition);
+            sql += QStringLiteral("CASE WHEN v.void = 1 THEN 0 ELSE SUM(%1) OVER (%2 ORDER BY %3, a.id "
+                                  "ROWS UNBOUNDED PRECEDING) END AS attempt_number, "
+                                  "SUM(%1) OVER (%2) AS attempt_total ")
+                       .arg(counted, partition, orderTime);
         } else {
-            sql += QStringLiteral("ROW_NUMBER() OVER (%1 ORDER BY a.started_at, a.id) AS attempt_number, "
+            sql += QStringLiteral("ROW_NUMBER() OVER (%1 ORDER BY %2, a.id) AS attempt_number, "
                                   "COUNT(*) OVER (%1) AS attempt_total ")
-                       .arg(partition);
+                       .arg(partition, orderTime);
         }
     } else {
         sql += QStringLiteral("1 AS attempt_number, 1 AS attempt_total ");

@@ -31,6 +31,11 @@ enum Field {
     VoidReason,
     VoidAt,
     VoidBy,
+    ReceivedAt,
+    ClientAddr,
+    JudgedBy,
+    ClaimsDiffer,
+    TestUnknown,
     AttemptNumber,
     AttemptTotal
 };

@@ -23,10 +23,10 @@ QString Decimal(qint64 numerator, qint64 denominator, int places)
     return QStringLiteral("%1,%2").arg(scaled / scale).arg(scaled % scale, places, 10, QLatin1Char('0'));
 }
 
-// The order of one student's attempts: by the stored time, then by id.
+// The order of one student's attempts: by the server's time where it has one, then by id.
 auto When(const AttemptRow &row)
 {
-    return std::tie(row.startedAtText, row.id);
+    return std::tie(row.OrderTime(), row.id);
 }
 
 // Whether `a` is counted in place of `b` for the same student.
@@ -130,7 +130,8 @@ std::optional<std::vector<AttemptRow>> ClassFigures::LoadChosen(
     // The first attempt may be a broken-off one; the last and the best are of the finished only.
     std::optional<QSqlQuery> query = RunFilteredQuery(db, filter,
         QStringLiteral("SELECT a.student, a.\"class\", a.started_at, a.id, a.mark, a.percent, a.finished, "
-                       "a.finished_at, a.host FROM attempts a"),
+                       "a.finished_at, a.host, %1 FROM attempts a")
+            .arg(JournalExtras::HasEvidence(db) ? QStringLiteral("a.received_at") : QStringLiteral("NULL")),
         basis == Basis::First ? QString() : QStringLiteral(" AND a.finished = 1 AND a.mark BETWEEN 2 AND 5"),
         error);
     if (!query)
@@ -149,6 +150,7 @@ std::optional<std::vector<AttemptRow>> ClassFigures::LoadChosen(
         }
         row.finishedAtText = query->value(7).toString();
         row.host = query->value(8).toString();
+        row.receivedAtText = query->value(9).toString();
         attempts.push_back(std::move(row));
     }
     if (query->lastError().isValid()) {

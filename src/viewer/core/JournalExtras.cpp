@@ -12,6 +12,18 @@ bool Readable(const QSqlDatabase &db, const char *sql)
 
 } // namespace
 
+bool JournalExtras::HasEvidence(const QSqlDatabase &db)
+{
+    return Readable(
+        db, "SELECT received_at, client_addr, judged_by, claims_differ FROM attempts WHERE 1 = 0");
+}
+
+QString JournalExtras::OrderTime(bool evidence)
+{
+    return evidence ? QStringLiteral("COALESCE(a.received_at, a.started_at)")
+                    : QStringLiteral("a.started_at");
+}
+
 JournalExtras JournalExtras::Of(const QSqlDatabase &db)
 {
     JournalExtras extras;
@@ -19,5 +31,6 @@ JournalExtras JournalExtras::Of(const QSqlDatabase &db)
     extras.voids
         = Readable(db, "SELECT id, attempt_id, made_at, teacher, reason, void FROM voids WHERE 1 = 0");
     extras.tests = Readable(db, "SELECT sha256, title FROM tests WHERE 1 = 0");
+    extras.evidence = HasEvidence(db);
     return extras;
 }

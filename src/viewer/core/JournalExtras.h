@@ -8,6 +8,11 @@ struct JournalExtras {
     bool testQuestions = false; // attempts.test_questions: how many questions the whole test has
     bool voids = false; // the teachers' rulings that set attempts aside
     bool tests = false; // the tests' keys and titles
+    bool evidence = false; // what the server records of an attempt it receives: when, from where, how judged
 
     static JournalExtras Of(const QSqlDatabase &db);
+    static bool HasEvidence(const QSqlDatabase &db);
+    // The time that orders one student's attempts, over "a": the server's where it received the attempt,
+    // since a PC can write any start time; the PC's own for attempts that never passed through the server.
+    static QString OrderTime(bool evidence);
 };

@@ -16,7 +16,7 @@ using AttemptsQuery::LastRulings;
 
 bool GroupAttempt::operator<(const GroupAttempt &other) const
 {
-    return std::tie(startedAt, id) < std::tie(other.startedAt, other.id);
+    return std::tie(orderTime, id) < std::tie(other.orderTime, other.id);
 }
 
 bool Number(const QSqlDatabase &db, const AttemptsQuery::Context &context, std::vector<AttemptRow> &rows,
@@ -34,7 +34,7 @@ bool Number(const QSqlDatabase &db, const AttemptsQuery::Context &context, std::
         const auto kept = groups.find(Key {groupOf(row), row.testSha256});
         if (kept != groups.end()
             && !std::binary_search(
-                kept->second.begin(), kept->second.end(), Attempt {row.startedAtText, row.id, false}))
+                kept->second.begin(), kept->second.end(), Attempt {row.OrderTime(), row.id, false}))
             groups.erase(kept);
     }
     std::vector<Key> added;
@@ -55,24 +55,24 @@ bool Number(const QSqlDatabase &db, const AttemptsQuery::Context &context, std::
     QSqlQuery query(db);
     ReadAtOnce(query);
     // The cut texts lead to the rows along the journal's attempts_student index; the whole ones decide.
-    query.prepare(QStringLiteral(
-        "SELECT a.student, a.\"class\", a.test_sha256, a.started_at, a.id, %1 FROM (%3) w JOIN attempts a "
-        "ON substr(a.student, 1, 201) = substr(w.student, 1, 201) "
-        "AND substr(a.\"class\", 1, 201) = substr(w.cls, 1, 201) "
-        "AND substr(a.test_sha256, 1, 65) = substr(w.test, 1, 65)%2 "
-        "WHERE a.student = w.student AND a.\"class\" = w.cls AND a.test_sha256 = w.test")
-                      .arg(context.extras.voids ? QStringLiteral("v.void") : QStringLiteral("0"),
-                          context.extras.voids
-                              ? QStringLiteral(" LEFT JOIN %1 v ON v.attempt_id = a.id").arg(LastRulings())
-                              : QString(),
-                          postgres
-                              ? QStringLiteral(
-                                  "SELECT DISTINCT e->>0 AS student, e->>1 AS cls, e->>2 AS test "
-                                  "FROM json_array_elements(CAST(? AS json)) e")
-                              : QStringLiteral(
-                                  "SELECT DISTINCT json_extract(value, '$[0]') AS student, "
-                                  "json_extract(value, '$[1]') AS cls, json_extract(value, '$[2]') AS test "
-                                  "FROM json_each(?)")));
+    query.prepare(
+        QStringLiteral(
+            "SELECT a.student, a.\"class\", a.test_sha256, %4, a.id, %1 FROM (%3) w JOIN attempts a "
+            "ON substr(a.student, 1, 201) = substr(w.student, 1, 201) "
+            "AND substr(a.\"class\", 1, 201) = substr(w.cls, 1, 201) "
+            "AND substr(a.test_sha256, 1, 65) = substr(w.test, 1, 65)%2 "
+            "WHERE a.student = w.student AND a.\"class\" = w.cls AND a.test_sha256 = w.test")
+            .arg(context.extras.voids ? QStringLiteral("v.void") : QStringLiteral("0"),
+                context.extras.voids
+                    ? QStringLiteral(" LEFT JOIN %1 v ON v.attempt_id = a.id").arg(LastRulings())
+                    : QString(),
+                postgres ? QStringLiteral("SELECT DISTINCT e->>0 AS student, e->>1 AS cls, e->>2 AS test "
+                                          "FROM json_array_elements(CAST(? AS json)) e")
+                         : QStringLiteral(
+                             "SELECT DISTINCT json_extract(value, '$[0]') AS student, "
+                             "json_extract(value, '$[1]') AS cls, json_extract(value, '$[2]') AS test "
+                             "FROM json_each(?)"),
+                JournalExtras::OrderTime(context.extras.evidence)));
     query.addBindValue(QString::fromUtf8(QJsonDocument(wanted).toJson(QJsonDocument::Compact)));
     const auto forget = [&] {
         for (const Key &key : added)
@@ -109,7 +109,7 @@ bool Number(const QSqlDatabase &db, const AttemptsQuery::Context &context, std::
             if (attempt.voided)
                 continue;
             ++total;
-            if (std::tie(attempt.startedAt, attempt.id) <= std::tie(row.startedAtText, row.id))
+            if (std::tie(attempt.orderTime, attempt.id) <= std::tie(row.OrderTime(), row.id))
                 number = total;
         }
         row.attemptTotal = std::max(1, total);

@@ -16,7 +16,7 @@ namespace RetakeNumbers {
 
 // An attempt of a group, as the places of retakes compare them.
 struct GroupAttempt {
-    QString startedAt;
+    QString orderTime; // AttemptRow::OrderTime
     QString id;
     bool voided;
     bool operator<(const GroupAttempt &other) const;

@@ -1,0 +1,146 @@
+// What the school's server recorded of each attempt, as the teacher reads it: when and from where it came,
+// how it was judged, whether the PC's claims differed, and the order of retakes by the server's time.
+
+#include "viewer/core/AttemptColumns.h"
+#include "viewer/core/AttemptsModel.h"
+#include "viewer/core/AttemptsPass.h"
+#include "viewer/core/ClassFigures.h"
+#include "viewer/core/CsvWriter.h"
+#include "viewer/core/JournalReport.h"
+
+#include "JournalFixture.h"
+
+namespace {
+
+// What submit_attempt records beside the PC's row, set on a row the journal layer wrote.
+struct Evidence {
+    QString receivedAt;
+    QString clientAddr;
+    QString judgedBy = QStringLiteral("answers");
+    int claimsDiffer = 0;
+};
+
+class ServerEvidence : public testing::Test {
+protected:
+    ServerEvidence() { m_journal.CreateSchema(); }
+
+    void Add(const FixtureAttempt &attempt, const Evidence &evidence)
+    {
+        m_journal.Add(attempt);
+        QSqlQuery query(m_journal.Database());
+        query.prepare(QStringLiteral("UPDATE attempts SET received_at = ?, client_addr = ?, judged_by = ?, "
+                                     "claims_differ = ? WHERE id = ?"));
+        query.addBindValue(evidence.receivedAt);
+        query.addBindValue(evidence.clientAddr.isEmpty() ? QVariant() : QVariant(evidence.clientAddr));
+        query.addBindValue(evidence.judgedBy);
+        query.addBindValue(evidence.claimsDiffer);
+        query.addBindValue(attempt.id);
+        ASSERT_TRUE(query.exec()) << query.lastError().text().toStdString();
+    }
+
+    std::map<QString, AttemptRow> Rows(int sortColumn = AttemptColumns::Time)
+    {
+        AttemptsModel model;
+        model.SetDatabase(m_journal.Database());
+        model.sort(sortColumn, Qt::DescendingOrder);
+        EXPECT_TRUE(model.Refresh()) << model.Error().toStdString();
+        std::map<QString, AttemptRow> rows;
+        for (int row = 0; row < model.rowCount(); ++row)
+            rows[model.Row(row).id] = model.Row(row);
+        return rows;
+    }
+
+    TestJournal m_journal {Backend::Postgresql};
+};
+
+// A student sends an attempt in a classmate's name before the lesson is over, its start set late in the
+// evening, so that it would be the classmate's last; the server received it before the classmate's own.
+TEST_F(ServerEvidence, TheServersTimeOrdersTheRetakes)
+{
+    Add({.id = "forged", .startedAt = "2026-03-10T20:59:00Z", .student = "Петрова Анна", .mark = 5},
+        {.receivedAt = "2026-03-10T09:02:00.000Z", .clientAddr = "10.0.0.7"});
+    Add({.id = "honest", .startedAt = "2026-03-10T09:00:00Z", .student = "Петрова Анна", .mark = 3},
+        {.receivedAt = "2026-03-10T09:20:00.000Z", .clientAddr = "10.0.0.5"});
+    // The list as it opens (places read page by page) and sorted by the attempts (placed in the query).
+    for (const int column : {int(AttemptColumns::Time), int(AttemptColumns::Attempt)}) {
+        SCOPED_TRACE(column);
+        const std::map<QString, AttemptRow> rows = Rows(column);
+        ASSERT_EQ(rows.size(), 2u);
+        EXPECT_EQ(AttemptColumns::Text(rows.at("honest"), AttemptColumns::Attempt), QStringLiteral("2 из 2"));
+        EXPECT_EQ(AttemptColumns::Text(rows.at("forged"), AttemptColumns::Attempt), QStringLiteral("1 из 2"));
+    }
+    QString error;
+    const auto last = ClassFigures::LoadChosen(m_journal.Database(), {}, ClassFigures::Basis::Last, &error);
+    ASSERT_TRUE(last) << error.toStdString();
+    ASSERT_EQ(last->size(), 1u);
+    EXPECT_EQ(last->front().id, QStringLiteral("honest"));
+    const auto first = ClassFigures::LoadChosen(m_journal.Database(), {}, ClassFigures::Basis::First, &error);
+    ASSERT_TRUE(first) << error.toStdString();
+    ASSERT_EQ(first->size(), 1u);
+    EXPECT_EQ(first->front().id, QStringLiteral("forged"));
+}
+
+// The list, the printout and the file say when and from where the server took the attempt, how it judged
+// it and that the PC claimed otherwise; a test the server has no key for is named so until it has one.
+TEST_F(ServerEvidence, TheListPrintAndFileShowWhatTheServerRecorded)
+{
+    const QString test = QString(64, QLatin1Char('c'));
+    Add({.id = "e1", .startedAt = "2026-03-10T09:00:00Z", .student = "Орлов Иван", .test = test},
+        {.receivedAt = "2026-03-10T09:21:30.000Z", .clientAddr = "10.0.0.5", .claimsDiffer = 1});
+    AttemptRow row = Rows().at("e1");
+    EXPECT_EQ(AttemptColumns::Text(row, AttemptColumns::Host), QStringLiteral("PC-01 (10.0.0.5)"));
+    EXPECT_EQ(AttemptColumns::Text(row, AttemptColumns::Result),
+        QStringLiteral("завершён · ") + AttemptColumns::ClaimsDiffer);
+    EXPECT_TRUE(AttemptColumns::Text(row, AttemptColumns::Test).endsWith(AttemptColumns::UnknownTest));
+    const QString evidence = AttemptColumns::EvidenceText(row);
+    EXPECT_TRUE(evidence.startsWith(QStringLiteral(
+        "Получена сервером 10.03.2026 12:21 с адреса 10.0.0.5, проверена по ответам компьютера")))
+        << evidence.toStdString();
+
+    ReportTable printed = JournalReport::AttemptsTable();
+    JournalReport::AddAttempt(printed, row);
+    EXPECT_TRUE(printed.rows.back().contains(QStringLiteral("PC-01 (10.0.0.5)")));
+
+    const QStringList header = CsvWriter::Header();
+    const QStringList fields = CsvWriter::Fields(row);
+    const auto field = [&](const char *name) { return fields.at(header.indexOf(QString::fromUtf8(name))); };
+    EXPECT_EQ(field("Компьютер"), QStringLiteral("PC-01"));
+    EXPECT_EQ(field("Получена сервером"), QStringLiteral("10.03.2026 12:21"));
+    EXPECT_EQ(field("Адрес компьютера"), QStringLiteral("10.0.0.5"));
+    EXPECT_EQ(field("Проверена"), QStringLiteral("по ответам компьютера"));
+    EXPECT_EQ(field("Расходится с компьютером"), QStringLiteral("да"));
+
+    QSqlQuery key(m_journal.Database());
+    key.prepare(QStringLiteral("INSERT INTO tests (sha256, title, question_count, correct_options) "
+                               "VALUES (?, ?, 4, '0,0,0,0')"));
+    key.addBindValue(test);
+    key.addBindValue(QStringLiteral("Дроби"));
+    ASSERT_TRUE(key.exec()) << key.lastError().text().toStdString();
+    row = Rows().at("e1");
+    EXPECT_FALSE(AttemptColumns::Text(row, AttemptColumns::Test).contains(AttemptColumns::UnknownTest));
+}
+
+// An attempt delivered before the server recorded anything, or read from a PC's own file, shows as the PC
+// wrote it.
+TEST(ServerEvidenceAbsent, APcsJournalShowsWhatThePcWrote)
+{
+    for (const Backend backend : {Backend::Sqlite, Backend::Postgresql}) {
+        TestJournal journal(backend);
+        journal.CreateSchema();
+        journal.Add({.id = "p1", .startedAt = "2026-03-10T09:00:00Z", .student = "Орлов Иван"});
+        AttemptsModel model;
+        model.SetDatabase(journal.Database());
+        ASSERT_TRUE(model.Refresh()) << model.Error().toStdString();
+        ASSERT_EQ(model.rowCount(), 1);
+        const AttemptRow row = model.Row(0);
+        EXPECT_EQ(AttemptColumns::Text(row, AttemptColumns::Host), QStringLiteral("PC-01"));
+        EXPECT_EQ(AttemptColumns::Text(row, AttemptColumns::Result), QStringLiteral("завершён"));
+        EXPECT_EQ(AttemptColumns::Text(row, AttemptColumns::Test), QStringLiteral("тест aaaa"));
+        EXPECT_TRUE(AttemptColumns::EvidenceText(row).isEmpty());
+        EXPECT_EQ(
+            CsvWriter::Fields(row).mid(CsvWriter::Header().indexOf(QStringLiteral("Получена сервером"))),
+            QStringList(4, QString()));
+    }
+}
+
+} // namespace
