@@ -4,10 +4,10 @@
 #include "viewer/core/AttemptColumns.h"
 #include "viewer/core/AttemptsModel.h"
 #include "viewer/core/Rulings.h"
+#include "viewer/core/TestCatalog.h"
 #include "viewer/window/AttemptDialog.h"
 #include "viewer/window/RetakeDelegate.h"
 #include "viewer/window/RulingDialog.h"
-#include "viewer/core/TestCatalog.h"
 
 #include <QHeaderView>
 #include <QLabel>
@@ -23,6 +23,12 @@ AttemptsPage::AttemptsPage(QWidget *parent)
     : QWidget(parent)
 {
     auto *layout = new QVBoxLayout(this);
+    m_stale = new QLabel(this);
+    m_stale->setWordWrap(true);
+    m_stale->setTextFormat(Qt::PlainText);
+    m_stale->setStyleSheet(QStringLiteral("QLabel { color: #a00000; font-weight: bold; }"));
+    m_stale->hide();
+    layout->addWidget(m_stale);
     m_model = new AttemptsModel(this);
     m_table = new QTableView(this);
     m_table->setModel(m_model);
@@ -100,6 +106,22 @@ bool AttemptsPage::Reload()
     }
     UpdateStatus();
     return true;
+}
+
+void AttemptsPage::SetCurrent(bool current)
+{
+    if (current) {
+        m_staleSince = QDateTime();
+        m_stale->hide();
+        return;
+    }
+    if (!m_staleSince.isValid())
+        m_staleSince = QDateTime::currentDateTime();
+    m_stale->setText(QStringLiteral("Список не обновляется с %1: нет связи с журналом, новые попытки и "
+                                    "решения учителей здесь не видны. Программа подключается снова каждые "
+                                    "несколько секунд.")
+                         .arg(m_staleSince.toString(QStringLiteral("HH:mm:ss"))));
+    m_stale->show();
 }
 
 void AttemptsPage::UpdateStatus()

@@ -2,6 +2,7 @@
 
 #include "viewer/core/JournalFilter.h"
 
+#include <QDateTime>
 #include <QWidget>
 
 class AttemptsModel;
@@ -33,10 +34,14 @@ public:
     // Reads the list again as the journal grows, quietly: the selection stays on its attempts, and a list
     // scrolled down keeps its first visible attempt at the top. False when the journal cannot be read now.
     bool Reload();
+    // Says above the list whether it is current: when a poll could not read the journal, since when it
+    // has not been and that the window connects again; nothing once a poll reads it again.
+    void SetCurrent(bool current);
 
     AttemptsModel *Model() const { return m_model; }
     QTableView *Table() const { return m_table; }
     QLabel *Status() const { return m_status; }
+    QLabel *Stale() const { return m_stale; }
 
 signals:
     // A ruling changed what counts: the figures elsewhere are due again.
@@ -51,4 +56,6 @@ private:
     AttemptsModel *m_model;
     QTableView *m_table;
     QLabel *m_status;
+    QLabel *m_stale;
+    QDateTime m_staleSince; // when a poll first failed to read the list, until one reads it again
 };

@@ -1,8 +1,8 @@
 #include "viewer/window/FilterBar.h"
 
 #include "viewer/core/FilterChoices.h"
-#include "viewer/core/TestFileInfo.h"
 #include "viewer/core/TestCatalog.h"
+#include "viewer/core/TestFileInfo.h"
 
 #include <QCalendarWidget>
 #include <QComboBox>

@@ -232,6 +232,7 @@ void JournalWindow::OpenJournal()
         return;
     }
     m_attempts->Model()->SetDatabase(Database());
+    m_attempts->SetCurrent(true);
     NameTests();
     m_filters->FillChoices(Database());
     m_pages->setCurrentIndex(JournalPage);
@@ -310,7 +311,15 @@ void JournalWindow::Poll()
 {
     if (m_busy || m_state.kind != JournalState::Ready || ShowsMessage())
         return;
-    m_attempts->Reload();
+    if (m_attempts->Reload()) {
+        m_attempts->SetCurrent(true);
+        return;
+    }
+    // A restarted server or a lost network leaves the connection broken for good: it is opened anew with
+    // the same settings, and meanwhile the list says that it is not current.
+    QSqlDatabase db = Database();
+    db.close();
+    m_attempts->SetCurrent(db.open() && m_attempts->Reload());
 }
 
 void JournalWindow::ShowError(const QString &text)

@@ -3,12 +3,12 @@
 #include "viewer/core/AttemptsModel.h"
 #include "viewer/core/JournalAccess.h"
 #include "viewer/core/JournalReport.h"
+#include "viewer/core/TestCatalog.h"
 #include "viewer/window/AttemptsPage.h"
 #include "viewer/window/FilterBar.h"
 #include "viewer/window/ListPrinter.h"
 #include "viewer/window/MessagePage.h"
 #include "viewer/window/QuestionsPage.h"
-#include "viewer/core/TestCatalog.h"
 
 #include <QMainWindow>
 #include <QStringList>
@@ -66,7 +66,8 @@ public:
     void SavePdfShowing(const QString &path);
     void ExportCsvShowing(const QString &path);
     // Reads the list again without a word when the journal changed: new attempts come in, the selection and
-    // the scroll stay. The window does it every PollInterval while it is shown.
+    // the scroll stay. The window does it every PollInterval while it is shown. When the journal cannot be
+    // read, it connects again, and the list says that it is not current until a poll reads it.
     void Poll();
     static constexpr int PollInterval = 5000; // ms
 

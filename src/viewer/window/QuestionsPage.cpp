@@ -4,10 +4,10 @@
 #include "viewer/core/QuestionStats.h"
 #include "viewer/core/QuestionTexts.h"
 #include "viewer/core/RosterFigures.h"
+#include "viewer/core/TestCatalog.h"
 #include "viewer/window/MarksChart.h"
 #include "viewer/window/QuestionChart.h"
 #include "viewer/window/RetakeDelegate.h"
-#include "viewer/core/TestCatalog.h"
 
 #include <QComboBox>
 #include <QGridLayout>

@@ -357,6 +357,41 @@ TEST_F(WindowBehaviour, TheQuestionsOfATenQuestionTestFitTheWindow)
     }
 }
 
+// The school's server goes away during a lesson and comes back: the list says it is not current while it
+// cannot be read, keeps what it showed, and takes in what arrived once the server is there again.
+TEST(WindowOnAServer, SaysWhenTheListIsNotCurrentAndConnectsAgain)
+{
+    qunsetenv("TESTMARK_JOURNAL");
+    TestJournal journal(Backend::Postgresql);
+    journal.CreateSchema();
+    journal.Add({.startedAt = "2026-03-10T09:00:00Z", .student = "Иванов Пётр", .className = "7Б"});
+    JournalWindow window(journal.UriText(), nullptr);
+    window.show();
+    window.OpenJournal();
+    ASSERT_EQ(window.Model()->Total(), 1);
+    QLabel *stale = window.Attempts()->Stale();
+    EXPECT_TRUE(stale->isHidden());
+
+    ASSERT_TRUE(SharedPostgres::server().stop());
+    window.Poll();
+    EXPECT_FALSE(stale->isHidden());
+    EXPECT_TRUE(stale->text().startsWith(QStringLiteral("Список не обновляется с ")))
+        << stale->text().toStdString();
+    EXPECT_EQ(window.Model()->rowCount(), 1); // what was read stays in view
+    window.Poll(); // still away
+    EXPECT_FALSE(stale->isHidden());
+
+    QString error;
+    ASSERT_TRUE(SharedPostgres::server().start(&error)) << error.toStdString();
+    journal.Database().close(); // the fixture's own connection went with the server
+    ASSERT_TRUE(journal.Database().open());
+    journal.Add({.startedAt = "2026-03-10T09:30:00Z", .student = "Петрова Анна", .className = "7Б"});
+    window.Poll();
+    EXPECT_TRUE(stale->isHidden());
+    EXPECT_EQ(window.Model()->Total(), 2);
+    EXPECT_EQ(window.Model()->Row(0).student, QStringLiteral("Петрова Анна"));
+}
+
 // A name as long as the PC's box takes, one word or many, leaves the ruling dialog on the screen with its
 // buttons in it.
 TEST(RulingDialogSize, ALongNameKeepsTheButtonsOnTheScreen)
