@@ -15,7 +15,8 @@
 --                     In a served lesson it fetches the lesson open for its own address, without the
 --                     key, and hands over the answers of the attempt the server issued to it then
 --                     (served_fetch, served_answer, served_finish).
---   testmark_teacher  the teachers: reads the journal, adds tests' keys (tests), marks attempts void or
+--   testmark_teacher  the teachers: reads the journal, adds tests' keys (tests: storing one judges that
+--                     test's earlier attempts again, verdicts), marks attempts void or
 --                     valid again (voids), adds classes' lists (rosters) and matches typed names to them
 --                     by hand (roster_matches); publishes tests and opens and closes lessons (publish_test,
 --                     open_lesson, close_lesson); changes or deletes nothing.
@@ -416,6 +417,79 @@ $$;
 REVOKE ALL ON FUNCTION journal_schema_version() FROM PUBLIC;
 REVOKE ALL ON FUNCTION submit_attempt(text, text, text, text, text, integer, integer, integer, integer,
     integer, text, text, text, text, integer, integer[]) FROM PUBLIC;
+
+-- Later verdicts. An attempt that came before the server had its test's key was judged by the PC's own
+-- correct options. When the key is stored, every such attempt of the test is judged again by it, and the
+-- verdict is recorded here, once per attempt, beside the attempt's row, which nobody changes: the question
+-- lines, right answers, per cent and mark by the key (as submit_attempt works them out), and whether they
+-- differ from the row's (differs = 1). The teachers' viewer shows this verdict in place of the row's.
+CREATE TABLE IF NOT EXISTS verdicts (
+    attempt_id text PRIMARY KEY REFERENCES attempts (id),
+    judged_at text NOT NULL DEFAULT to_char(now() AT TIME ZONE 'UTC', 'YYYY-MM-DD"T"HH24:MI:SS.MS"Z"'),
+    question_count integer NOT NULL,
+    correct_count integer NOT NULL,
+    percent integer,
+    mark integer,
+    differs integer NOT NULL CHECK (differs IN (0, 1))
+);
+
+-- Judges the test's attempts not judged by its key yet, for the trigger below and for keys stored before
+-- this file made the table.
+CREATE OR REPLACE FUNCTION judge_by_key(p_sha256 text) RETURNS void
+    LANGUAGE plpgsql VOLATILE SECURITY DEFINER
+    SET search_path = pg_catalog, public, pg_temp
+    AS $$
+DECLARE
+    key_questions integer;
+    key_options integer[];
+    a record;
+    questions integer;
+    right_count integer;
+    new_percent integer;
+    new_mark integer;
+BEGIN
+    SELECT t.question_count, string_to_array(t.correct_options, ',')::integer[]
+        INTO key_questions, key_options FROM tests t WHERE t.sha256 = p_sha256;
+    IF key_questions IS NULL THEN
+        RETURN;
+    END IF;
+    FOR a IN SELECT x.id, x.finished, x.question_count, x.correct_count, x.percent, x.mark FROM attempts x
+             WHERE x.test_sha256 = p_sha256 AND x.judged_by IS DISTINCT FROM 'key'
+               AND NOT EXISTS (SELECT FROM verdicts v WHERE v.attempt_id = x.id) LOOP
+        questions := CASE WHEN a.finished = 1 THEN key_questions ELSE least(a.question_count, key_questions) END;
+        SELECT count(*) INTO right_count FROM answers w
+            WHERE w.attempt_id = a.id AND w.chosen = key_options[w.number];
+        new_percent := NULL;
+        new_mark := NULL;
+        IF questions > 0 THEN
+            new_percent := (right_count::bigint * 100 / questions)::integer;
+            new_mark := CASE WHEN new_percent >= 92 THEN 5 WHEN new_percent >= 75 THEN 4
+                             WHEN new_percent >= 52 THEN 3 ELSE 2 END;
+        END IF;
+        INSERT INTO verdicts (attempt_id, question_count, correct_count, percent, mark, differs)
+        VALUES (a.id, questions, right_count, new_percent, new_mark,
+            (questions <> a.question_count OR right_count <> a.correct_count
+             OR new_percent IS DISTINCT FROM a.percent OR new_mark IS DISTINCT FROM a.mark)::integer)
+        ON CONFLICT (attempt_id) DO NOTHING;
+    END LOOP;
+END
+$$;
+
+CREATE OR REPLACE FUNCTION judge_by_stored_key() RETURNS trigger
+    LANGUAGE plpgsql VOLATILE SECURITY DEFINER
+    SET search_path = pg_catalog, public, pg_temp
+    AS $$
+BEGIN
+    PERFORM judge_by_key(NEW.sha256);
+    RETURN NULL;
+END
+$$;
+
+CREATE OR REPLACE TRIGGER tests_judge AFTER INSERT ON tests
+    FOR EACH ROW EXECUTE FUNCTION judge_by_stored_key();
+SELECT judge_by_key(t.sha256) FROM tests t;
+REVOKE ALL ON FUNCTION judge_by_key(text) FROM PUBLIC;
+REVOKE ALL ON FUNCTION judge_by_stored_key() FROM PUBLIC;
 
 -- Version 1 let the class PCs write the tables directly; from version 2 only the function writes them.
 DO $$
@@ -864,6 +938,9 @@ ALTER TABLE tests OWNER TO testmark_owner;
 ALTER TABLE voids OWNER TO testmark_owner;
 ALTER TABLE rosters OWNER TO testmark_owner;
 ALTER TABLE roster_matches OWNER TO testmark_owner;
+ALTER TABLE verdicts OWNER TO testmark_owner;
+ALTER FUNCTION judge_by_key(text) OWNER TO testmark_owner;
+ALTER FUNCTION judge_by_stored_key() OWNER TO testmark_owner;
 ALTER FUNCTION journal_schema_version() OWNER TO testmark_owner;
 ALTER FUNCTION submit_attempt(text, text, text, text, text, integer, integer, integer, integer, integer,
     text, text, text, text, integer, integer[]) OWNER TO testmark_owner;
@@ -899,7 +976,7 @@ GRANT SELECT ON published_tests, published_blocks, rooms, lessons, served_attemp
     TO testmark_teacher;
 
 -- Nothing for anyone but what is granted here.
-REVOKE ALL ON journal_meta, attempts, answers, tests, voids, rosters, roster_matches FROM PUBLIC;
+REVOKE ALL ON journal_meta, attempts, answers, tests, voids, rosters, roster_matches, verdicts FROM PUBLIC;
 REVOKE CREATE ON SCHEMA public FROM PUBLIC;
 GRANT USAGE ON SCHEMA public TO testmark_pc, testmark_teacher;
 
@@ -936,7 +1013,8 @@ ALTER ROLE testmark_pc SET log_min_error_statement = 'panic';
 
 -- The teachers read everything and add keys, rulings, class lists and matches; the server sets the number
 -- and time of each.
-GRANT SELECT ON journal_meta, attempts, answers, tests, voids, rosters, roster_matches TO testmark_teacher;
+GRANT SELECT ON journal_meta, attempts, answers, tests, voids, rosters, roster_matches, verdicts
+    TO testmark_teacher;
 GRANT INSERT (sha256, title, question_count, correct_options) ON tests TO testmark_teacher;
 GRANT INSERT (attempt_id, teacher, reason, void) ON voids TO testmark_teacher;
 GRANT INSERT (class_key, "class", school_year, students, teacher) ON rosters TO testmark_teacher;

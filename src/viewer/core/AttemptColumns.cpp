@@ -44,6 +44,8 @@ QString HostText(const AttemptRow &row)
 
 QString JudgedText(const AttemptRow &row)
 {
+    if (row.rejudged)
+        return QStringLiteral("по ключу теста, сохранённому позже");
     if (row.judgedBy == QLatin1String("key"))
         return QStringLiteral("по ключу теста");
     if (row.judgedBy == QLatin1String("answers"))
@@ -81,7 +83,7 @@ QString AfterAnswers(int answers)
 
 // Correct and Attempt put two fields into one text in the list; the CSV file keeps them apart, so that a
 // spreadsheet can count with them.
-constexpr std::array<Field, 20> Table = {{
+constexpr std::array<Field, 21> Table = {{
     {.header = u"Дата и время", .column = Time, .value = TimeText, .typed = false, .order = "started_at"},
     {.header = u"Ученик",
         .column = Student,
@@ -151,6 +153,8 @@ constexpr std::array<Field, 20> Table = {{
     {.header = u"Проверена", .value = JudgedText},
     {.header = u"Расходится с компьютером",
         .value = [](const AttemptRow &row) { return row.claimsDiffer ? QStringLiteral("да") : QString(); }},
+    {.header = u"Пересчитана по ключу",
+        .value = [](const AttemptRow &row) { return row.verdictDiffers ? QStringLiteral("да") : QString(); }},
 }};
 
 static_assert(
@@ -233,7 +237,12 @@ QString ResultText(const AttemptRow &row)
 {
     if (row.voided)
         return QStringLiteral("аннулирована");
-    return row.claimsDiffer ? OutcomeText(row) + QStringLiteral(" · ") + ClaimsDiffer : OutcomeText(row);
+    QString text = OutcomeText(row);
+    if (row.verdictDiffers)
+        text += QStringLiteral(" · ") + Rejudged;
+    if (row.claimsDiffer)
+        text += QStringLiteral(" · ") + ClaimsDiffer;
+    return text;
 }
 
 QString ReceivedText(const AttemptRow &row)
@@ -255,6 +264,10 @@ QString EvidenceText(const AttemptRow &row)
         text += QStringLiteral(
             ".\nКомпьютер прислал другие число верных, процент, оценку или ответы; в журнале "
             "то, что насчитал сервер");
+    if (row.verdictDiffers)
+        text += QStringLiteral(
+            ".\nКлюч теста сохранён после этой попытки: верные, процент и оценка пересчитаны по "
+            "нему и отличаются от записанных при получении");
     if (row.testUnknown)
         text += QStringLiteral(".\nКлюча этого теста на сервере нет: ответы проверены по данным компьютера");
     return text;

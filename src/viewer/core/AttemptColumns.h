@@ -43,6 +43,8 @@ QString OutcomeText(const AttemptRow &row);
 // the PC's claims differed from the server's verdict.
 QString ResultText(const AttemptRow &row);
 inline const QString ClaimsDiffer = QStringLiteral("расходится с компьютером");
+// After the outcome when a key stored later changed the attempt's verdict.
+inline const QString Rejudged = QStringLiteral("пересчитана по ключу");
 // Beside the test of an attempt the server judged without the test's key.
 inline const QString UnknownTest = QStringLiteral("тест не известен серверу");
 // When the server received the attempt, local; empty where it did not record it.

@@ -35,6 +35,10 @@ struct AttemptRow {
     QString judgedBy; // "key": by the test's key on the server; "answers": by the PC's own correct options
     bool claimsDiffer = false; // the PC's counts, per cent, mark or answers differed from the server's
     bool testUnknown = false; // the server received it and holds no key of its test
+    // Judged again by the test's key stored after it came: the counts, per cent and mark are that
+    // verdict's, and verdictDiffers says that they differ from those first stored.
+    bool rejudged = false;
+    bool verdictDiffers = false;
     int attemptNumber = 1; // 1 for the first attempt of this student, class and test; 0 for a void one
     int attemptTotal
         = 1; // how many attempts they made at this test in the whole journal, void ones not counted

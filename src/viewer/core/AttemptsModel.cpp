@@ -279,7 +279,7 @@ QVariant AttemptsModel::data(const QModelIndex &index, int role) const
                 return plain(ruling + QStringLiteral("\nПопытка: ") + AttemptColumns::OutcomeText(row));
             if (!ruling.isEmpty())
                 return plain(ruling);
-            if (row.claimsDiffer)
+            if (row.claimsDiffer || row.verdictDiffers)
                 return AttemptColumns::EvidenceText(row);
             break;
         }

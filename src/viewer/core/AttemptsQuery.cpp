@@ -128,6 +128,8 @@ AttemptRow Read(const QSqlQuery &query)
     row.judgedBy = query.value(JudgedBy).toString();
     row.claimsDiffer = query.value(ClaimsDiffer).toInt() == 1;
     row.testUnknown = query.value(TestUnknown).toInt() == 1;
+    row.rejudged = query.value(Rejudged).toInt() == 1;
+    row.verdictDiffers = query.value(VerdictDiffers).toInt() == 1;
     row.attemptNumber = query.value(AttemptNumber).toInt();
     row.attemptTotal = query.value(AttemptTotal).toInt();
     return row;

@@ -56,14 +56,18 @@ QString Select(const QString &driverName, const Context &context, bool numbered,
 {
     const bool voids = context.extras.voids;
     const bool aliases = context.names && !context.names->Aliases().empty();
+    const bool verdicts = context.extras.verdicts;
     QString sql
-        = QStringLiteral("SELECT %1, a.question_count, a.correct_count, a.percent, a.mark, a.finished, "
-                         "%2, ")
+        = QStringLiteral("SELECT %1, %3 AS question_count, %4 AS correct_count, %5 AS percent, %6 AS mark, "
+                         "a.finished, %2, ")
               .arg(QStringList {Cut("id", KeyLimit), Cut("started_at", KeyLimit), Cut("student", TextLimit),
                        Cut("\"class\"", TextLimit)}
                        .join(QStringLiteral(", ")),
                   QStringList {Cut("host", TextLimit), Cut("test_sha256", KeyLimit)}.join(
-                      QStringLiteral(", ")));
+                      QStringLiteral(", ")),
+                  JournalExtras::Judged(verdicts, "question_count"),
+                  JournalExtras::Judged(verdicts, "correct_count"),
+                  JournalExtras::Judged(verdicts, "percent"), JournalExtras::Judged(verdicts, "mark"));
     sql += context.extras.testQuestions ? QStringLiteral("a.test_questions, ") : QStringLiteral("NULL, ");
     // Only a broken-off attempt is told by its answers.
     sql += QStringLiteral(
@@ -84,6 +88,9 @@ QString Select(const QString &driverName, const Context &context, bool numbered,
         ? QStringLiteral("CASE WHEN a.judged_by IS NOT NULL AND NOT EXISTS (SELECT 1 FROM tests t WHERE "
                          "t.sha256 = a.test_sha256) THEN 1 ELSE 0 END AS test_unknown, ")
         : QStringLiteral("0 AS test_unknown, ");
+    sql += verdicts ? QStringLiteral("CASE WHEN r.attempt_id IS NULL THEN 0 ELSE 1 END AS rejudged, "
+                                     "COALESCE(r.differs, 0) AS verdict_differs, ")
+                    : QStringLiteral("0 AS rejudged, 0 AS verdict_differs, ");
     const QString orderTime = JournalExtras::OrderTime(context.extras.evidence);
     if (numbered) {
         const QString partition = aliases
@@ -107,6 +114,8 @@ QString Select(const QString &driverName, const Context &context, bool numbered,
     if (!extraColumn.isEmpty())
         sql += QStringLiteral(", ") + extraColumn + QLatin1Char(' ');
     sql += QStringLiteral("FROM attempts a");
+    if (verdicts)
+        sql += QStringLiteral(" LEFT JOIN verdicts r ON r.attempt_id = a.id");
     if (voids)
         sql += QStringLiteral(" LEFT JOIN %1 v ON v.attempt_id = a.id").arg(LastRulings());
     if (numbered && aliases) {

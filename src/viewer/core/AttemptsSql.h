@@ -36,6 +36,8 @@ enum Field {
     JudgedBy,
     ClaimsDiffer,
     TestUnknown,
+    Rejudged,
+    VerdictDiffers,
     AttemptNumber,
     AttemptTotal
 };

@@ -128,11 +128,17 @@ std::optional<std::vector<AttemptRow>> ClassFigures::LoadChosen(
     const QSqlDatabase &db, const JournalFilter &filter, Basis basis, QString *error)
 {
     // The first attempt may be a broken-off one; the last and the best are of the finished only.
+    // The marks of a later verdict by the test's key count in place of those first stored.
+    const bool verdicts = JournalExtras::HasVerdicts(db);
+    const QString mark = JournalExtras::Judged(verdicts, "mark");
     std::optional<QSqlQuery> query = RunFilteredQuery(db, filter,
-        QStringLiteral("SELECT a.student, a.\"class\", a.started_at, a.id, a.mark, a.percent, a.finished, "
-                       "a.finished_at, a.host, %1 FROM attempts a")
-            .arg(JournalExtras::HasEvidence(db) ? QStringLiteral("a.received_at") : QStringLiteral("NULL")),
-        basis == Basis::First ? QString() : QStringLiteral(" AND a.finished = 1 AND a.mark BETWEEN 2 AND 5"),
+        QStringLiteral("SELECT a.student, a.\"class\", a.started_at, a.id, %2, %3, a.finished, "
+                       "a.finished_at, a.host, %1 FROM attempts a%4")
+            .arg(JournalExtras::HasEvidence(db) ? QStringLiteral("a.received_at") : QStringLiteral("NULL"),
+                mark, JournalExtras::Judged(verdicts, "percent"),
+                verdicts ? QStringLiteral(" LEFT JOIN verdicts r ON r.attempt_id = a.id") : QString()),
+        basis == Basis::First ? QString()
+                              : QStringLiteral(" AND a.finished = 1 AND %1 BETWEEN 2 AND 5").arg(mark),
         error);
     if (!query)
         return std::nullopt;

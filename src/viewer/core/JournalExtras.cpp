@@ -18,6 +18,18 @@ bool JournalExtras::HasEvidence(const QSqlDatabase &db)
         db, "SELECT received_at, client_addr, judged_by, claims_differ FROM attempts WHERE 1 = 0");
 }
 
+bool JournalExtras::HasVerdicts(const QSqlDatabase &db)
+{
+    return Readable(db,
+        "SELECT attempt_id, question_count, correct_count, percent, mark, differs FROM verdicts WHERE 1 = 0");
+}
+
+QString JournalExtras::Judged(bool verdicts, const char *column)
+{
+    const QString name = QLatin1String(column);
+    return verdicts ? QStringLiteral("COALESCE(r.%1, a.%1)").arg(name) : QStringLiteral("a.") + name;
+}
+
 QString JournalExtras::OrderTime(bool evidence)
 {
     return evidence ? QStringLiteral("COALESCE(a.received_at, a.started_at)")
@@ -32,5 +44,6 @@ JournalExtras JournalExtras::Of(const QSqlDatabase &db)
         = Readable(db, "SELECT id, attempt_id, made_at, teacher, reason, void FROM voids WHERE 1 = 0");
     extras.tests = Readable(db, "SELECT sha256, title FROM tests WHERE 1 = 0");
     extras.evidence = HasEvidence(db);
+    extras.verdicts = HasVerdicts(db);
     return extras;
 }

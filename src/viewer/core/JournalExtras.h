@@ -8,10 +8,15 @@ struct JournalExtras {
     bool testQuestions = false; // attempts.test_questions: how many questions the whole test has
     bool voids = false; // the teachers' rulings that set attempts aside
     bool tests = false; // the tests' keys and titles
+    bool verdicts = false; // the server's later verdicts by a test's key stored after its attempts came
     bool evidence = false; // what the server records of an attempt it receives: when, from where, how judged
 
     static JournalExtras Of(const QSqlDatabase &db);
     static bool HasEvidence(const QSqlDatabase &db);
+    static bool HasVerdicts(const QSqlDatabase &db);
+    // An attempt's counts over "a" and the later verdicts "r" joined to it: the verdict's where there is
+    // one. `column` is one of question_count, correct_count, percent, mark.
+    static QString Judged(bool verdicts, const char *column);
     // The time that orders one student's attempts, over "a": the server's where it received the attempt,
     // since a PC can write any start time; the PC's own for attempts that never passed through the server.
     static QString OrderTime(bool evidence);

@@ -9,6 +9,9 @@
 #include "viewer/core/JournalReport.h"
 
 #include "JournalFixture.h"
+#include "TestFileOnDisk.h"
+#include "base/FilePath.h"
+#include "viewer/core/TestCatalog.h"
 
 namespace {
 
@@ -120,6 +123,82 @@ TEST_F(ServerEvidence, TheListPrintAndFileShowWhatTheServerRecorded)
     EXPECT_FALSE(AttemptColumns::Text(row, AttemptColumns::Test).contains(AttemptColumns::UnknownTest));
 }
 
+// The lesson's attempts came before any viewer had read the test file, so the server judged them by the
+// correct options each PC sent: one PC claimed both answers right. Storing the key judges them again; the
+// list, the figures and the file then go by the key, and say where it changed the verdict.
+TEST_F(ServerEvidence, StoringAKeyJudgesTheTestsEarlierAttempts)
+{
+    TestFileOnDisk file(
+        "&Столица Франции?\n#1 Лондон\n#5 Париж\n$\n&Самая длинная река?\n#5 Нил\n#1 Волга\n$\n");
+    const std::optional<TestFileInfo> info = TestCatalog::Read(FilePathFromText(file.Path()));
+    ASSERT_TRUE(info);
+    const Evidence received {.receivedAt = "2026-03-10T09:21:00.000Z", .clientAddr = "10.0.0.5"};
+    Add({.id = "forged",
+            .startedAt = "2026-03-10T09:00:00Z",
+            .student = "Орлов Иван",
+            .test = info->sha256,
+            .questionCount = 2,
+            .correctCount = 2,
+            .percent = 100,
+            .mark = 5,
+            .chosen = {0, 1},
+            .correct = {0, 1}},
+        received);
+    Add({.id = "honest",
+            .startedAt = "2026-03-10T09:01:00Z",
+            .student = "Петрова Анна",
+            .test = info->sha256,
+            .questionCount = 2,
+            .correctCount = 2,
+            .percent = 100,
+            .mark = 5,
+            .chosen = {1, 0},
+            .correct = {1, 0}},
+        received);
+    EXPECT_TRUE(Rows().at("forged").testUnknown);
+
+    TestCatalog catalog;
+    catalog.Add(*info);
+    QSqlDatabase db = m_journal.Database();
+    QString error;
+    ASSERT_EQ(catalog.StoreKeys(db, m_journal.UriText(), &error), 1) << error.toStdString();
+
+    const std::map<QString, AttemptRow> rows = Rows();
+    const AttemptRow &forged = rows.at("forged");
+    EXPECT_FALSE(forged.testUnknown);
+    EXPECT_TRUE(forged.rejudged);
+    EXPECT_EQ(AttemptColumns::Text(forged, AttemptColumns::Correct), QStringLiteral("0 из 2"));
+    EXPECT_EQ(AttemptColumns::Text(forged, AttemptColumns::Mark), QStringLiteral("2"));
+    EXPECT_EQ(AttemptColumns::Text(forged, AttemptColumns::Result),
+        QStringLiteral("завершён · ") + AttemptColumns::Rejudged);
+    const AttemptRow &honest = rows.at("honest");
+    EXPECT_TRUE(honest.rejudged);
+    EXPECT_FALSE(honest.verdictDiffers);
+    EXPECT_EQ(AttemptColumns::Text(honest, AttemptColumns::Mark), QStringLiteral("5"));
+    EXPECT_EQ(AttemptColumns::Text(honest, AttemptColumns::Result), QStringLiteral("завершён"));
+
+    const QStringList header = CsvWriter::Header();
+    const QStringList fields = CsvWriter::Fields(forged);
+    EXPECT_EQ(fields.at(header.indexOf(QStringLiteral("Оценка"))), QStringLiteral("2"));
+    EXPECT_EQ(fields.at(header.indexOf(QStringLiteral("Проверена"))),
+        QStringLiteral("по ключу теста, сохранённому позже"));
+    EXPECT_EQ(fields.at(header.indexOf(QStringLiteral("Пересчитана по ключу"))), QStringLiteral("да"));
+
+    const auto last = ClassFigures::LoadChosen(db, {}, ClassFigures::Basis::Last, &error);
+    ASSERT_TRUE(last) << error.toStdString();
+    EXPECT_EQ(ClassFigures::Of(*last, ClassFigures::Basis::Last).marks.counts,
+        (std::array<int, 4> {1, 0, 0, 1})); // a 2 and a 5
+
+    // The rows as they came stay as they were; the verdict is the server's own, once.
+    QSqlQuery stored(db);
+    ASSERT_TRUE(
+        stored.exec(QStringLiteral("SELECT mark FROM attempts WHERE id = 'forged'")) && stored.next());
+    EXPECT_EQ(stored.value(0).toInt(), 5);
+    ASSERT_TRUE(stored.exec(QStringLiteral("SELECT judge_by_key(sha256) FROM tests")));
+    ASSERT_TRUE(stored.exec(QStringLiteral("SELECT COUNT(*) FROM verdicts")) && stored.next());
+    EXPECT_EQ(stored.value(0).toInt(), 2);
+}
+
 // An attempt delivered before the server recorded anything, or read from a PC's own file, shows as the PC
 // wrote it.
 TEST(ServerEvidenceAbsent, APcsJournalShowsWhatThePcWrote)
@@ -139,7 +218,7 @@ TEST(ServerEvidenceAbsent, APcsJournalShowsWhatThePcWrote)
         EXPECT_TRUE(AttemptColumns::EvidenceText(row).isEmpty());
         EXPECT_EQ(
             CsvWriter::Fields(row).mid(CsvWriter::Header().indexOf(QStringLiteral("Получена сервером"))),
-            QStringList(4, QString()));
+            QStringList(5, QString()));
     }
 }
 
