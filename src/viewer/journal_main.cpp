@@ -8,6 +8,7 @@
 #include "toolkit/QtTranslation.h"
 #include "viewer/core/JournalArguments.h"
 #include "viewer/core/JournalCommand.h"
+#include "viewer/core/KeysCommand.h"
 #include "viewer/core/RosterCommand.h"
 #include "viewer/core/ServedCommand.h"
 #include "viewer/core/TestCatalog.h"
@@ -26,7 +27,7 @@ int main(int argc, char *argv[])
         = JournalArguments::Parse(ProgramArguments(argc, argv), error);
     // What the window does not show goes to the command prompt it was typed at.
     if (!arguments || arguments->help || arguments->version || arguments->list || arguments->rosterClass
-        || arguments->served != JournalArguments::Served::None)
+        || arguments->served != JournalArguments::Served::None || !arguments->keyFolders.isEmpty())
         AttachToStartingConsole();
     ConsoleStream out(stdout);
     ConsoleStream err(stderr);
@@ -59,6 +60,10 @@ int main(int argc, char *argv[])
         return ServedCommand::Run(*arguments, out, err);
     }
     TestCatalog catalog;
+    if (!arguments->keyFolders.isEmpty()) {
+        QCoreApplication qt(qtArgc, qtArgv); // no display needed
+        return KeysCommand::Run(*arguments, out, err);
+    }
     if (arguments->list) {
         QCoreApplication qt(qtArgc, qtArgv); // no display needed
         if (!arguments->testFolders.isEmpty())

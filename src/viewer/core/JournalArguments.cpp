@@ -22,6 +22,9 @@ CommandLine Table()
                            "текстом и назвать тесты (можно указать несколько раз; «Тест.txt» текущей папки\n"
                            "ищется всегда, с --list — вместе с --tests)")},
         {{QStringLiteral("list")}, {}, QStringLiteral("вывести попытки вместо окна")},
+        {{QStringLiteral("keys")}, QStringLiteral("ПАПКА"),
+            QStringLiteral("сохранить на сервере журнала ключи тестов из файлов «Тест.txt» этой папки и её\n"
+                           "подпапок вместо окна, например перед уроком (можно указать несколько раз)")},
         {{QStringLiteral("class")}, QStringLiteral("КЛАСС"),
             QStringLiteral(
                 "с --list: только этот класс (регистр, пробелы и «ё» не важны: 6б найдёт и «6Б»);\n"
@@ -168,6 +171,11 @@ std::optional<JournalArguments> JournalArguments::Parse(const QStringList &argum
         }
     }
     parsed.testFolders = line.Values(QStringLiteral("tests"));
+    parsed.keyFolders = line.Values(QStringLiteral("keys"));
+    if (parsed.list && !parsed.keyFolders.isEmpty()) {
+        error = CommandLine::Unexpected(QStringLiteral("--keys"));
+        return std::nullopt;
+    }
     parsed.filter.className = line.Last(QStringLiteral("class"));
     for (const QString &text : line.Values(QStringLiteral("since"))) {
         const std::optional<QDate> date = Date(text);
@@ -193,6 +201,7 @@ QString JournalArguments::HelpText()
                "[--minutes N]\n"
                "               testmark-journal --close [КАБИНЕТ] | --room КАБИНЕТ --addresses A,B\n"
                "               testmark-journal --roster КЛАСС ФАЙЛ [--journal URI]\n"
+               "               testmark-journal --keys ПАПКА... [--journal URI]\n"
                "\n"
                "Без --list открывает окно журнала результатов. С --list выводит попытки, новые "
                "первыми, через "
@@ -203,5 +212,7 @@ QString JournalArguments::HelpText()
         + Table().OptionsHelp()
         + QStringLiteral("\nКоды выхода с --list: 0 — попытки найдены, 1 — ни одной попытки, 2 — журнал не "
                          "открыть или ошибка в аргументах.\n"
-                         "Коды выхода с --roster: 0 — список записан, 2 — не записан (причина на экране).\n");
+                         "Коды выхода с --roster: 0 — список записан, 2 — не записан (причина на экране).\n"
+                         "С --keys: 0 — ключи сохранены, 1 — файлов тестов не найдено, 2 — журнал не открыть "
+                         "или не принимает ключей.\n");
 }

@@ -12,12 +12,14 @@
 //   testmark-journal --roster CLASS FILE [--journal URI]
 //   testmark-journal --publish FILE [--title TEXT] | --published | --close [ROOM]
 //   testmark-journal --open TEST [--class CLASS] [--room ROOM] [--minutes N] | --room ROOM --addresses A,B
+//   testmark-journal --keys DIR... [--journal URI]
 struct JournalArguments {
     bool help = false;
     bool version = false;
     bool list = false; // the rows for scripts instead of the window
     std::optional<QString> journal; // the first "--journal URI"
     QStringList testFolders; // every "--tests DIR", for the window
+    QStringList keyFolders; // every "--keys DIR": their tests' keys stored instead of the window
     JournalFilter filter; // --class and --since, for --list
     QString csvPath; // --csv, for --list; empty: the rows go to standard output
     std::optional<QString> rosterClass; // --roster CLASS FILE: import the class's list instead of the window

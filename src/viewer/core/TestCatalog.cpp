@@ -150,6 +150,16 @@ QString TestCatalog::Label(const QString &sha256) const
         .arg(name, info->modified.toString(QStringLiteral("dd.MM.yyyy")));
 }
 
+bool TestCatalog::MayStoreKeys(const QSqlDatabase &db)
+{
+    if (db.driverName() != QLatin1String("QPSQL"))
+        return false;
+    QSqlQuery query(db);
+    return query.exec(QStringLiteral("SELECT CASE WHEN to_regclass('tests') IS NULL THEN false "
+                                     "ELSE has_any_column_privilege('tests', 'INSERT') END"))
+        && query.next() && query.value(0).toBool();
+}
+
 int TestCatalog::StoreKeys(QSqlDatabase &db, const QString &journal, QString *error)
 {
     std::set<QString> &stored = m_stored[journal];
@@ -161,14 +171,7 @@ int TestCatalog::StoreKeys(QSqlDatabase &db, const QString &journal, QString *er
     // Only the school's server judges attempts by the key, so only there is it stored: a journal file stays
     // as the PCs wrote it, the viewer only reads it. A role may add keys when it may insert into the table;
     // a journal before version 2 has none.
-    if (db.driverName() != QLatin1String("QPSQL"))
-        return 0;
-    QSqlQuery query(db);
-    const bool may = query.exec(QStringLiteral("SELECT CASE WHEN to_regclass('tests') IS NULL THEN false "
-                                               "ELSE has_any_column_privilege('tests', 'INSERT') END"))
-        && query.next() && query.value(0).toBool();
-    query.finish();
-    if (!may)
+    if (!MayStoreKeys(db))
         return 0;
     int added = 0;
     for (const auto &[sha256, info] : m_tests) {

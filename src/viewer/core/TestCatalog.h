@@ -47,6 +47,8 @@ public:
     // and on a journal file, which the viewer only reads. Returns how many keys it stored; a refusal of the
     // server goes to `error`.
     int StoreKeys(QSqlDatabase &db, const QString &journal, QString *error);
+    // Whether keys may be stored through this connection: the school's server, a role that may add them.
+    static bool MayStoreKeys(const QSqlDatabase &db);
 
 private:
     std::map<QString, TestFileInfo> m_tests;

@@ -209,4 +209,66 @@ TEST(JournalCommand, NamesTestsByTheFilesOfTheFoldersGiven)
     EXPECT_NE(unnamed, QStringLiteral("Контрольная: дроби"));
 }
 
+// Before the lesson the administrator stores the keys of a folder's tests on the school's server: an
+// attempt that came already is judged by its key at once. A journal file takes no key, and a folder
+// without a test file is said so.
+TEST(JournalCommand, StoresTheKeysOfAFoldersTests)
+{
+    TestFileOnDisk file("&Столица Франции?\n#1 Лондон\n#5 Париж\n$\n");
+    const QString sha256
+        = QString::fromLatin1(QCryptographicHash::hash(file.Bytes(), QCryptographicHash::Sha256).toHex());
+    TestJournal server(Backend::Postgresql);
+    server.CreateSchema();
+    server.Add({.id = "early",
+        .startedAt = "2026-03-10T09:00:00Z",
+        .student = "Орлов Иван",
+        .test = sha256,
+        .questionCount = 1,
+        .correctCount = 1,
+        .percent = 100,
+        .mark = 5,
+        .chosen = {0},
+        .correct = {0}});
+    TestJournal pc(Backend::Sqlite, QStringLiteral("pc"));
+    pc.CreateSchema();
+    QTemporaryDir empty;
+    struct Run {
+        const char *name;
+        QString folder;
+        QString journal;
+        int exitCode;
+        const char *says;
+    };
+    const Run runs[] = {
+        {"Server", file.Folder(), server.UriText(), 0, "ключи на сервере журнала: 1"},
+        {"Again", file.Folder(), server.UriText(), 0, "ключи на сервере журнала: 1"},
+        {"JournalFile", file.Folder(), pc.UriText(), 2, "ключи тестов хранит только сервер журнала"},
+        {"NoTestFile", empty.path(), server.UriText(), 1, "нет файлов «Тест.txt»"},
+    };
+    for (const Run &run : runs) {
+        SCOPED_TRACE(run.name);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove(QStringLiteral("TESTMARK_JOURNAL"));
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), empty.path());
+        environment.insert(QStringLiteral("XDG_CONFIG_DIRS"), empty.path());
+        environment.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
+        QProcess process;
+        process.setProcessEnvironment(environment);
+        process.start(
+            QStringLiteral(TESTMARK_JOURNAL_PATH), {"--keys", run.folder, "--journal", run.journal});
+        ASSERT_TRUE(process.waitForFinished(30000));
+        const QString said
+            = QString::fromUtf8(process.readAllStandardOutput() + process.readAllStandardError());
+        EXPECT_EQ(process.exitCode(), run.exitCode) << said.toStdString();
+        EXPECT_TRUE(said.contains(QString::fromUtf8(run.says))) << said.toStdString();
+    }
+    QSqlQuery stored(server.Database());
+    ASSERT_TRUE(stored.exec(QStringLiteral("SELECT t.correct_options, v.mark FROM tests t, verdicts v")))
+        << stored.lastError().text().toStdString();
+    ASSERT_TRUE(stored.next());
+    EXPECT_EQ(stored.value(0).toString(), QStringLiteral("1"));
+    EXPECT_EQ(stored.value(1).toInt(), 2);
+    EXPECT_FALSE(stored.next());
+}
+
 } // namespace
