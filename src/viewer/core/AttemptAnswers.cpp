@@ -1,9 +1,11 @@
 #include "viewer/core/AttemptAnswers.h"
 
 #include "viewer/core/AttemptsQuery.h"
+#include "viewer/core/QuestionTexts.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
+#include <algorithm>
 
 namespace AttemptAnswers {
 
@@ -22,15 +24,67 @@ std::optional<std::vector<Answer>> Load(const QSqlDatabase &db, const QString &a
         return std::nullopt;
     }
     std::vector<Answer> answers;
-    while (query.next())
-        answers.push_back({query.value(0).toInt(), query.value(1).toInt(), query.value(2).toInt(),
-            query.value(3).toInt() == 1});
+    while (query.next()) {
+        Answer answer;
+        answer.number = query.value(0).toInt();
+        answer.chosen = query.value(1).toInt();
+        answer.correct = query.value(2).toInt();
+        answer.right = query.value(3).toInt() == 1;
+        answers.push_back(answer);
+    }
     if (query.lastError().isValid()) {
         if (error)
             *error = AttemptsQuery::Failure(query);
         return std::nullopt;
     }
     return answers;
+}
+
+std::optional<std::vector<int>> ServerKey(const QSqlDatabase &db, const QString &sha256)
+{
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    query.prepare(QStringLiteral("SELECT correct_options FROM tests WHERE sha256 = ?"));
+    query.addBindValue(sha256);
+    if (!query.exec() || !query.next())
+        return std::nullopt;
+    std::vector<int> key;
+    for (const QString &option : query.value(0).toString().split(QLatin1Char(','), Qt::SkipEmptyParts))
+        key.push_back(option.toInt());
+    return key;
+}
+
+Judge JudgeAnswers(
+    std::vector<Answer> &answers, const TestFileInfo *file, const std::optional<std::vector<int>> &key)
+{
+    const Judge judge = file ? Judge::File : key ? Judge::ServerKey : Judge::Journal;
+    if (judge == Judge::Journal)
+        return judge;
+    for (Answer &answer : answers) {
+        std::optional<int> correct;
+        if (file) {
+            if (const TestFileInfo::Question *question = QuestionTexts::QuestionOf(file, answer.number))
+                correct = question->correct;
+        } else if (answer.number >= 1 && static_cast<std::size_t>(answer.number) <= key->size()) {
+            correct = (*key)[static_cast<std::size_t>(answer.number - 1)];
+        }
+        if (!correct)
+            continue; // past the test's questions: what the journal says stands
+        const bool right = answer.chosen == *correct;
+        if (*correct != answer.correct || right != answer.right) {
+            answer.storedCorrect = answer.correct;
+            answer.storedRight = answer.right;
+        }
+        answer.correct = *correct;
+        answer.right = right;
+    }
+    return judge;
+}
+
+int Differing(const std::vector<Answer> &answers)
+{
+    return static_cast<int>(std::count_if(
+        answers.begin(), answers.end(), [](const Answer &answer) { return answer.storedRight.has_value(); }));
 }
 
 QStringList Headers()
@@ -58,10 +112,14 @@ QStringList Cells(const Answer &answer, const TestFileInfo::Question *question)
     QString correct = OptionText(answer.correct, question);
     if (answer.correct == -1)
         correct = QStringLiteral("нет верного варианта: верно не выбрать ни одного");
+    QString verdict = answer.right ? QStringLiteral("верно") : QStringLiteral("неверно");
+    if (answer.storedRight)
+        verdict += QStringLiteral(" (в журнале: %1, верный ответ — %2)")
+                       .arg(*answer.storedRight ? QStringLiteral("верно") : QStringLiteral("неверно"),
+                           OptionText(*answer.storedCorrect, question));
     return {QString::number(answer.number),
         question ? question->text : QStringLiteral("вопрос %1").arg(answer.number),
-        OptionText(answer.chosen, question), correct,
-        answer.right ? QStringLiteral("верно") : QStringLiteral("неверно")};
+        OptionText(answer.chosen, question), correct, verdict};
 }
 
 } // namespace AttemptAnswers

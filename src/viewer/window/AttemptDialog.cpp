@@ -12,8 +12,10 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-QString AttemptDialog::SummaryText(const AttemptRow &attempt, std::size_t answers, const TestFileInfo *file)
+QString AttemptDialog::SummaryText(const AttemptRow &attempt,
+    const std::vector<AttemptAnswers::Answer> &given, const TestFileInfo *file, AttemptAnswers::Judge judge)
 {
+    const std::size_t answers = given.size();
     QStringList lines;
     lines << QStringLiteral("Ученик: %1").arg(ShownText::OneLine(attempt.student));
     lines << QStringLiteral("Класс: %1").arg(ShownText::OneLine(attempt.className));
@@ -33,6 +35,17 @@ QString AttemptDialog::SummaryText(const AttemptRow &attempt, std::size_t answer
                 + (attempt.voided ? QStringLiteral(". В итогах и статистике не учитывается.") : QString());
     if (!file)
         lines << QStringLiteral("Файла этого теста здесь нет: вопросы и варианты показаны номерами.");
+    if (judge != AttemptAnswers::Judge::Journal) {
+        QString judged = judge == AttemptAnswers::Judge::File
+            ? QStringLiteral("Ответы проверены по файлу теста")
+            : QStringLiteral("Ответы проверены по ключу теста на сервере");
+        const int differing = AttemptAnswers::Differing(given);
+        judged += differing > 0 ? QStringLiteral(
+                      "; журнал записал иначе ответов: %1 (выделены, в столбце «Итог» — что записано).")
+                                      .arg(differing)
+                                : QStringLiteral("; журнал записал так же.");
+        lines << judged;
+    }
     if (answers == 0)
         lines << QStringLiteral("Ответов в журнале нет.");
     else if (answers >= static_cast<std::size_t>(AttemptAnswers::MostAnswers))
@@ -41,12 +54,12 @@ QString AttemptDialog::SummaryText(const AttemptRow &attempt, std::size_t answer
 }
 
 AttemptDialog::AttemptDialog(const AttemptRow &attempt, const std::vector<AttemptAnswers::Answer> &answers,
-    const TestFileInfo *file, QWidget *parent)
+    const TestFileInfo *file, AttemptAnswers::Judge judge, QWidget *parent)
     : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("Попытка: %1").arg(ShownText::OneLine(attempt.student).left(100)));
     auto *layout = new QVBoxLayout(this);
-    m_summary = new QLabel(SummaryText(attempt, answers.size(), file), this);
+    m_summary = new QLabel(SummaryText(attempt, answers, file, judge), this);
     m_summary->setTextFormat(Qt::PlainText);
     m_summary->setWordWrap(true);
     m_summary->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -70,7 +83,7 @@ AttemptDialog::AttemptDialog(const AttemptRow &attempt, const std::vector<Attemp
             = AttemptAnswers::Cells(answer, QuestionTexts::QuestionOf(file, answer.number));
         for (int column = 0; column < cells.size(); ++column) {
             auto *item = new QTableWidgetItem(cells[column]);
-            if (!answer.right)
+            if (!answer.right || answer.storedRight)
                 item->setBackground(RetakeDelegate::Tint());
             m_table->setItem(row, column, item);
         }

@@ -20,16 +20,18 @@ class AttemptDialog : public QDialog {
 public:
     enum Result { RulingWanted = 2 };
 
-    // file: the attempt's test file, or null.
+    // file: the attempt's test file, or null; judge: what judged the answers (AttemptAnswers::JudgeAnswers).
     AttemptDialog(const AttemptRow &attempt, const std::vector<AttemptAnswers::Answer> &answers,
-        const TestFileInfo *file, QWidget *parent = nullptr);
+        const TestFileInfo *file, AttemptAnswers::Judge judge = AttemptAnswers::Judge::Journal,
+        QWidget *parent = nullptr);
 
     QLabel *Summary() const { return m_summary; }
     QTableWidget *Table() const { return m_table; }
     QPushButton *RulingButton() const { return m_ruling; }
 
     // The lines above the answers, as the summary shows them.
-    static QString SummaryText(const AttemptRow &attempt, std::size_t answers, const TestFileInfo *file);
+    static QString SummaryText(const AttemptRow &attempt, const std::vector<AttemptAnswers::Answer> &answers,
+        const TestFileInfo *file, AttemptAnswers::Judge judge = AttemptAnswers::Judge::Journal);
 
 private:
     QLabel *m_summary;

@@ -156,13 +156,15 @@ AttemptDialog *AttemptsPage::ShowAnswers(int row)
         return nullptr;
     const AttemptRow attempt = m_model->Row(row);
     QString error;
-    const auto answers = AttemptAnswers::Load(m_model->Database(), attempt.id, &error);
+    auto answers = AttemptAnswers::Load(m_model->Database(), attempt.id, &error);
     if (!answers) {
         m_status->setText(error);
         return nullptr;
     }
-    auto *dialog = new AttemptDialog(
-        attempt, *answers, m_catalog ? m_catalog->Find(attempt.testSha256) : nullptr, this);
+    const TestFileInfo *file = m_catalog ? m_catalog->Find(attempt.testSha256) : nullptr;
+    const AttemptAnswers::Judge judge = AttemptAnswers::JudgeAnswers(*answers, file,
+        file ? std::nullopt : AttemptAnswers::ServerKey(m_model->Database(), attempt.testSha256));
+    auto *dialog = new AttemptDialog(attempt, *answers, file, judge, this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     const QString id = attempt.id;
     connect(dialog, &QDialog::finished, this, [this, id](int result) {

@@ -1,6 +1,7 @@
 // What the school's server recorded of each attempt, as the teacher reads it: when and from where it came,
 // how it was judged, whether the PC's claims differed, and the order of retakes by the server's time.
 
+#include "viewer/core/AttemptAnswers.h"
 #include "viewer/core/AttemptColumns.h"
 #include "viewer/core/AttemptsModel.h"
 #include "viewer/core/AttemptsPass.h"
@@ -17,8 +18,8 @@ namespace {
 
 // What submit_attempt records beside the PC's row, set on a row the journal layer wrote.
 struct Evidence {
-    QString receivedAt;
-    QString clientAddr;
+    QString receivedAt {};
+    QString clientAddr {};
     QString judgedBy = QStringLiteral("answers");
     int claimsDiffer = 0;
 };
@@ -197,6 +198,60 @@ TEST_F(ServerEvidence, StoringAKeyJudgesTheTestsEarlierAttempts)
     ASSERT_TRUE(stored.exec(QStringLiteral("SELECT judge_by_key(sha256) FROM tests")));
     ASSERT_TRUE(stored.exec(QStringLiteral("SELECT COUNT(*) FROM verdicts")) && stored.next());
     EXPECT_EQ(stored.value(0).toInt(), 2);
+}
+
+// The answers of an attempt whose PC claimed both right: judged by the file at hand, else by the server's
+// key, else as the journal stored them; where the file or key judges otherwise the journal's word is shown.
+TEST_F(ServerEvidence, TheAnswersAreJudgedByTheFileOrTheServersKey)
+{
+    TestFileOnDisk file(
+        "&Столица Франции?\n#1 Лондон\n#5 Париж\n$\n&Самая длинная река?\n#5 Нил\n#1 Волга\n$\n");
+    const std::optional<TestFileInfo> info = TestCatalog::Read(FilePathFromText(file.Path()));
+    ASSERT_TRUE(info);
+    Add({.id = "forged",
+            .startedAt = "2026-03-10T09:00:00Z",
+            .student = "Орлов Иван",
+            .test = info->sha256,
+            .questionCount = 2,
+            .correctCount = 2,
+            .percent = 100,
+            .mark = 5,
+            .chosen = {0, 1},
+            .correct = {0, 1}},
+        {.receivedAt = "2026-03-10T09:21:00.000Z"});
+    QSqlDatabase db = m_journal.Database();
+    QString error;
+    const auto load = [&] {
+        auto answers = AttemptAnswers::Load(db, QStringLiteral("forged"), &error);
+        EXPECT_TRUE(answers) << error.toStdString();
+        return answers.value_or(std::vector<AttemptAnswers::Answer> {});
+    };
+    std::vector<AttemptAnswers::Answer> asStored = load();
+    EXPECT_FALSE(AttemptAnswers::ServerKey(db, info->sha256));
+    EXPECT_EQ(AttemptAnswers::JudgeAnswers(asStored, nullptr, std::nullopt), AttemptAnswers::Judge::Journal);
+    EXPECT_EQ(AttemptAnswers::Differing(asStored), 0);
+    EXPECT_EQ(AttemptAnswers::Cells(asStored[0], nullptr)[AttemptAnswers::Right], QStringLiteral("верно"));
+
+    TestCatalog catalog;
+    catalog.Add(*info);
+    ASSERT_EQ(catalog.StoreKeys(db, m_journal.UriText(), &error), 1) << error.toStdString();
+    const std::optional<std::vector<int>> key = AttemptAnswers::ServerKey(db, info->sha256);
+    ASSERT_TRUE(key);
+    EXPECT_EQ(*key, (std::vector<int> {1, 0}));
+    for (const bool withFile : {false, true}) {
+        SCOPED_TRACE(withFile);
+        std::vector<AttemptAnswers::Answer> answers = load();
+        EXPECT_EQ(AttemptAnswers::JudgeAnswers(answers, withFile ? &*info : nullptr, key),
+            withFile ? AttemptAnswers::Judge::File : AttemptAnswers::Judge::ServerKey);
+        ASSERT_EQ(answers.size(), 2u);
+        EXPECT_EQ(AttemptAnswers::Differing(answers), 2);
+        EXPECT_FALSE(answers[0].right);
+        EXPECT_EQ(answers[0].correct, 1);
+        const QStringList cells = AttemptAnswers::Cells(answers[0], withFile ? &info->questions[0] : nullptr);
+        EXPECT_EQ(cells[AttemptAnswers::Right],
+            withFile ? QStringLiteral("неверно (в журнале: верно, верный ответ — 1) Лондон)")
+                     : QStringLiteral("неверно (в журнале: верно, верный ответ — вариант 1)"));
+    }
 }
 
 // An attempt delivered before the server recorded anything, or read from a PC's own file, shows as the PC

@@ -450,6 +450,9 @@ TEST_F(JournalWindowTest, EnterOnAnAttemptShowsItsAnswers)
     EXPECT_TRUE(dialog->Summary()->text().contains(QStringLiteral("Ученик: Сидоров Олег")));
     EXPECT_TRUE(
         dialog->Summary()->text().contains(QStringLiteral("Итог: завершён, верно 2 из 4, 50 %, оценка 5")));
+    EXPECT_TRUE(dialog->Summary()->text().contains(
+        QStringLiteral("Ответы проверены по файлу теста; журнал записал так же.")))
+        << dialog->Summary()->text().toStdString();
     QTableWidget *answers = dialog->Table();
     ASSERT_EQ(answers->rowCount(), 2);
     QStringList first;
