@@ -18,6 +18,11 @@ bool JournalExtras::HasEvidence(const QSqlDatabase &db)
         db, "SELECT received_at, client_addr, judged_by, claims_differ FROM attempts WHERE 1 = 0");
 }
 
+bool JournalExtras::HasKeys(const QSqlDatabase &db)
+{
+    return Readable(db, "SELECT sha256, title FROM tests WHERE 1 = 0");
+}
+
 bool JournalExtras::HasVerdicts(const QSqlDatabase &db)
 {
     return Readable(db,
@@ -42,7 +47,7 @@ JournalExtras JournalExtras::Of(const QSqlDatabase &db)
     extras.testQuestions = Readable(db, "SELECT test_questions FROM attempts WHERE 1 = 0");
     extras.voids
         = Readable(db, "SELECT id, attempt_id, made_at, teacher, reason, void FROM voids WHERE 1 = 0");
-    extras.tests = Readable(db, "SELECT sha256, title FROM tests WHERE 1 = 0");
+    extras.tests = HasKeys(db);
     extras.evidence = HasEvidence(db);
     extras.verdicts = HasVerdicts(db);
     return extras;

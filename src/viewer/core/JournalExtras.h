@@ -14,6 +14,7 @@ struct JournalExtras {
     static JournalExtras Of(const QSqlDatabase &db);
     static bool HasEvidence(const QSqlDatabase &db);
     static bool HasVerdicts(const QSqlDatabase &db);
+    static bool HasKeys(const QSqlDatabase &db);
     // An attempt's counts over "a" and the later verdicts "r" joined to it: the verdict's where there is
     // one. `column` is one of question_count, correct_count, percent, mark.
     static QString Judged(bool verdicts, const char *column);

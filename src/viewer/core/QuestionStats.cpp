@@ -1,6 +1,7 @@
 #include "viewer/core/QuestionStats.h"
 
 #include "viewer/core/FilteredQuery.h"
+#include "viewer/core/JournalExtras.h"
 
 #include <QSqlQuery>
 #include <algorithm>
@@ -37,11 +38,23 @@ std::optional<std::vector<QuestionStat>> Load(
     // SQLite would walk every answer in the journal and look its attempt up, four times slower with a
     // test chosen: it begins with the filtered attempts and looks their answers up instead (a CROSS JOIN
     // keeps the order there). PostgreSQL plans the join itself.
-    const QString join = IsPostgres(db.driverName())
-        ? QStringLiteral("answers n JOIN attempts a ON a.id = n.attempt_id")
-        : QStringLiteral("attempts a CROSS JOIN answers n ON n.attempt_id = a.id");
+    const bool postgres = IsPostgres(db.driverName());
+    QString join = postgres ? QStringLiteral("answers n JOIN attempts a ON a.id = n.attempt_id")
+                            : QStringLiteral("attempts a CROSS JOIN answers n ON n.attempt_id = a.id");
+    // On the school's server an answer is judged by the test's key where the server holds it, whatever
+    // correct option the PC sent; only the server keeps keys.
+    QString correct = QStringLiteral("n.\"correct\"");
+    QString right = QStringLiteral("n.\"right\"");
+    if (postgres && JournalExtras::HasKeys(db)) {
+        join += QStringLiteral(" LEFT JOIN (SELECT t.sha256, CAST(string_to_array(t.correct_options, ',') AS "
+                               "integer[]) AS options FROM tests t) k ON k.sha256 = a.test_sha256");
+        const QString keyed = QStringLiteral("k.options[n.number]");
+        correct = QStringLiteral("COALESCE(%1, %2)").arg(keyed, correct);
+        right = QStringLiteral("CASE WHEN %1 IS NULL THEN %2 WHEN n.chosen = %1 THEN 1 ELSE 0 END")
+                    .arg(keyed, right);
+    }
     std::optional<QSqlQuery> query = RunFilteredQuery(db, filter,
-        QStringLiteral("SELECT n.number, n.chosen, MAX(n.\"correct\"), COUNT(*), SUM(n.\"right\") FROM ")
+        QStringLiteral("SELECT n.number, n.chosen, MAX(%1), COUNT(*), SUM(%2) FROM ").arg(correct, right)
             + join,
         QStringLiteral(" AND ") + InList(QStringLiteral("a.id"), db.driverName())
             + QStringLiteral(" GROUP BY n.number, n.chosen ORDER BY n.number, n.chosen"),
@@ -69,9 +82,13 @@ std::optional<std::vector<QuestionStat>> Load(
 
 std::optional<MarkCounts> LoadMarks(const QSqlDatabase &db, const JournalFilter &filter, QString *error)
 {
-    std::optional<QSqlQuery> query
-        = RunFilteredQuery(db, filter, QStringLiteral("SELECT a.mark, COUNT(*) FROM attempts a"),
-            QStringLiteral(" AND a.finished = 1 AND a.mark BETWEEN 2 AND 5 GROUP BY a.mark"), error);
+    // A later verdict by the test's key counts in place of the mark first stored.
+    const bool verdicts = JournalExtras::HasVerdicts(db);
+    const QString mark = JournalExtras::Judged(verdicts, "mark");
+    std::optional<QSqlQuery> query = RunFilteredQuery(db, filter,
+        QStringLiteral("SELECT %1, COUNT(*) FROM attempts a%2")
+            .arg(mark, verdicts ? QStringLiteral(" LEFT JOIN verdicts r ON r.attempt_id = a.id") : QString()),
+        QStringLiteral(" AND a.finished = 1 AND %1 BETWEEN 2 AND 5 GROUP BY %1").arg(mark), error);
     if (!query)
         return std::nullopt;
     MarkCounts marks;

@@ -8,6 +8,7 @@
 #include "viewer/core/ClassFigures.h"
 #include "viewer/core/CsvWriter.h"
 #include "viewer/core/JournalReport.h"
+#include "viewer/core/QuestionStats.h"
 
 #include "JournalFixture.h"
 #include "TestFileOnDisk.h"
@@ -189,6 +190,17 @@ TEST_F(ServerEvidence, StoringAKeyJudgesTheTestsEarlierAttempts)
     ASSERT_TRUE(last) << error.toStdString();
     EXPECT_EQ(ClassFigures::Of(*last, ClassFigures::Basis::Last).marks.counts,
         (std::array<int, 4> {1, 0, 0, 1})); // a 2 and a 5
+
+    const auto marks = QuestionStats::LoadMarks(db, {}, &error);
+    ASSERT_TRUE(marks) << error.toStdString();
+    EXPECT_EQ(marks->counts, (std::array<int, 4> {1, 0, 0, 1}));
+    const auto questions = QuestionStats::Load(db, {}, m_journal.AttemptIds(), &error);
+    ASSERT_TRUE(questions) << error.toStdString();
+    ASSERT_EQ(questions->size(), 2u);
+    for (const QuestionStat &question : *questions) {
+        EXPECT_EQ(question.right, 1) << question.number; // Петрова's answer alone
+        EXPECT_EQ(question.correctOption, question.number == 1 ? 1 : 0);
+    }
 
     // The rows as they came stay as they were; the verdict is the server's own, once.
     QSqlQuery stored(db);
