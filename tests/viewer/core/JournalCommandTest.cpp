@@ -11,6 +11,17 @@ namespace {
 
 enum class Journal { Lesson, Empty, Newer, NoTables };
 
+// The program's environment in a test: no journal of the user's, settings looked for in `folder` only.
+QProcessEnvironment CommandEnvironment(const QString &folder)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("TESTMARK_JOURNAL"));
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), folder);
+    environment.insert(QStringLiteral("XDG_CONFIG_DIRS"), folder);
+    environment.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
+    return environment;
+}
+
 struct CommandCase {
     const char *name;
     Journal journal;
@@ -57,12 +68,8 @@ TEST_P(JournalCommandCase, EndsWithItsCodeAndSaysWhy)
                 : argument == QLatin1String("OUT")         ? out
                                                            : argument);
 
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.remove(QStringLiteral("TESTMARK_JOURNAL"));
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), folder.path());
-    environment.insert(QStringLiteral("XDG_CONFIG_DIRS"), folder.path());
+    QProcessEnvironment environment = CommandEnvironment(folder.path());
     environment.insert(QStringLiteral("TZ"), QStringLiteral("MSK-3"));
-    environment.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
     if (c.byVariable)
         environment.insert(QStringLiteral("TESTMARK_JOURNAL"), journal.UriText());
     QProcess process;
@@ -149,13 +156,8 @@ TEST(JournalCommand, ListsHostileNamesAsPlainText)
         .student = QString::fromUtf16(u"\u202EИванов\u001B[2J\u009B31m\u0085Пётр\u200F"),
         .className = QString::fromUtf16(u"7Б\u0007\u007F")});
     QTemporaryDir folder;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.remove(QStringLiteral("TESTMARK_JOURNAL"));
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), folder.path());
-    environment.insert(QStringLiteral("XDG_CONFIG_DIRS"), folder.path());
-    environment.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
     QProcess process;
-    process.setProcessEnvironment(environment);
+    process.setProcessEnvironment(CommandEnvironment(folder.path()));
     process.start(QStringLiteral(TESTMARK_JOURNAL_PATH), {"--list", "--journal", journal.UriText()});
     ASSERT_TRUE(process.waitForFinished(30000));
     EXPECT_EQ(process.exitCode(), 0);
@@ -185,11 +187,7 @@ TEST(JournalCommand, NamesTestsByTheFilesOfTheFoldersGiven)
         .test
         = QString::fromLatin1(QCryptographicHash::hash(test.Bytes(), QCryptographicHash::Sha256).toHex())});
     QTemporaryDir folder; // the current folder, without a test file
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.remove(QStringLiteral("TESTMARK_JOURNAL"));
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), folder.path());
-    environment.insert(QStringLiteral("XDG_CONFIG_DIRS"), folder.path());
-    environment.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
+    const QProcessEnvironment environment = CommandEnvironment(folder.path());
     const auto testColumn = [&](const QStringList &more) {
         QProcess process;
         process.setProcessEnvironment(environment);
@@ -247,13 +245,8 @@ TEST(JournalCommand, StoresTheKeysOfAFoldersTests)
     };
     for (const Run &run : runs) {
         SCOPED_TRACE(run.name);
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.remove(QStringLiteral("TESTMARK_JOURNAL"));
-        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), empty.path());
-        environment.insert(QStringLiteral("XDG_CONFIG_DIRS"), empty.path());
-        environment.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
         QProcess process;
-        process.setProcessEnvironment(environment);
+        process.setProcessEnvironment(CommandEnvironment(empty.path()));
         process.start(
             QStringLiteral(TESTMARK_JOURNAL_PATH), {"--keys", run.folder, "--journal", run.journal});
         ASSERT_TRUE(process.waitForFinished(30000));

@@ -43,6 +43,30 @@ protected:
         ASSERT_TRUE(query.exec()) << query.lastError().text().toStdString();
     }
 
+    // Two questions, the first with its correct option second, the second with its correct option first.
+    std::optional<TestFileInfo> TwoQuestions() const
+    {
+        return TestCatalog::Read(FilePathFromText(m_file.Path()));
+    }
+
+    // An attempt at TwoQuestions whose PC sent its answers as the correct ones, received by the server
+    // before it had the test's key.
+    void AddClaimingAllRight(
+        const char *id, const char *student, const QString &test, std::vector<int> chosen)
+    {
+        Add({.id = id,
+                .startedAt = "2026-03-10T09:00:00Z",
+                .student = student,
+                .test = test,
+                .questionCount = 2,
+                .correctCount = 2,
+                .percent = 100,
+                .mark = 5,
+                .chosen = chosen,
+                .correct = chosen},
+            {.receivedAt = "2026-03-10T09:21:00.000Z", .clientAddr = "10.0.0.5"});
+    }
+
     std::map<QString, AttemptRow> Rows(int sortColumn = AttemptColumns::Time)
     {
         AttemptsModel model;
@@ -56,6 +80,8 @@ protected:
     }
 
     TestJournal m_journal {Backend::Postgresql};
+    TestFileOnDisk m_file {
+        "&Столица Франции?\n#1 Лондон\n#5 Париж\n$\n&Самая длинная река?\n#5 Нил\n#1 Волга\n$\n"};
 };
 
 // A student sends an attempt in a classmate's name before the lesson is over, its start set late in the
@@ -130,33 +156,10 @@ TEST_F(ServerEvidence, TheListPrintAndFileShowWhatTheServerRecorded)
 // list, the figures and the file then go by the key, and say where it changed the verdict.
 TEST_F(ServerEvidence, StoringAKeyJudgesTheTestsEarlierAttempts)
 {
-    TestFileOnDisk file(
-        "&Столица Франции?\n#1 Лондон\n#5 Париж\n$\n&Самая длинная река?\n#5 Нил\n#1 Волга\n$\n");
-    const std::optional<TestFileInfo> info = TestCatalog::Read(FilePathFromText(file.Path()));
+    const std::optional<TestFileInfo> info = TwoQuestions();
     ASSERT_TRUE(info);
-    const Evidence received {.receivedAt = "2026-03-10T09:21:00.000Z", .clientAddr = "10.0.0.5"};
-    Add({.id = "forged",
-            .startedAt = "2026-03-10T09:00:00Z",
-            .student = "Орлов Иван",
-            .test = info->sha256,
-            .questionCount = 2,
-            .correctCount = 2,
-            .percent = 100,
-            .mark = 5,
-            .chosen = {0, 1},
-            .correct = {0, 1}},
-        received);
-    Add({.id = "honest",
-            .startedAt = "2026-03-10T09:01:00Z",
-            .student = "Петрова Анна",
-            .test = info->sha256,
-            .questionCount = 2,
-            .correctCount = 2,
-            .percent = 100,
-            .mark = 5,
-            .chosen = {1, 0},
-            .correct = {1, 0}},
-        received);
+    AddClaimingAllRight("forged", "Орлов Иван", info->sha256, {0, 1});
+    AddClaimingAllRight("honest", "Петрова Анна", info->sha256, {1, 0});
     EXPECT_TRUE(Rows().at("forged").testUnknown);
 
     TestCatalog catalog;
@@ -216,21 +219,9 @@ TEST_F(ServerEvidence, StoringAKeyJudgesTheTestsEarlierAttempts)
 // key, else as the journal stored them; where the file or key judges otherwise the journal's word is shown.
 TEST_F(ServerEvidence, TheAnswersAreJudgedByTheFileOrTheServersKey)
 {
-    TestFileOnDisk file(
-        "&Столица Франции?\n#1 Лондон\n#5 Париж\n$\n&Самая длинная река?\n#5 Нил\n#1 Волга\n$\n");
-    const std::optional<TestFileInfo> info = TestCatalog::Read(FilePathFromText(file.Path()));
+    const std::optional<TestFileInfo> info = TwoQuestions();
     ASSERT_TRUE(info);
-    Add({.id = "forged",
-            .startedAt = "2026-03-10T09:00:00Z",
-            .student = "Орлов Иван",
-            .test = info->sha256,
-            .questionCount = 2,
-            .correctCount = 2,
-            .percent = 100,
-            .mark = 5,
-            .chosen = {0, 1},
-            .correct = {0, 1}},
-        {.receivedAt = "2026-03-10T09:21:00.000Z"});
+    AddClaimingAllRight("forged", "Орлов Иван", info->sha256, {0, 1});
     QSqlDatabase db = m_journal.Database();
     QString error;
     const auto load = [&] {
