@@ -518,6 +518,49 @@ TEST_F(JournalRolesTest, TheTeacherRoleReadsAddsKeysRulingsAndListsAndChangesNot
     EXPECT_EQ(attemptsAsSuperuser(), before);
 }
 
+// A PC delivers an attempt before any teacher stored the test's key, claiming its wrong answer right; the
+// teacher's role storing the key judges it again on the server, beside the row, which stays as it came.
+// The verdict is the server's alone: no role writes it, and the PCs cannot read it.
+TEST_F(JournalRolesTest, AKeyStoredLaterJudgesTheTestsEarlierAttempts)
+{
+    const QString database = SharedPostgres::freshDatabase();
+    QString error;
+    ASSERT_TRUE(server().psqlFile(QStringLiteral(TESTMARK_SETUP_SQL), &error, database))
+        << error.toStdString();
+    const auto run = [&](const QString &role, const char *sql, QString *output = nullptr) {
+        QString reason;
+        const bool ok = server().psql(QString::fromUtf8(sql), &reason, output, database, role);
+        if (!ok && output)
+            *output += reason;
+        return ok;
+    };
+    QString output;
+    ASSERT_TRUE(run(kPcRole,
+        "SELECT submit_attempt('6f1c0a2e-1111-4a4a-8b8b-000000000001', '2026-03-10T09:00:00Z', "
+        "'2026-03-10T09:05:00Z', 'Орлова', '11А', 1, 1, 100, 5, 1, repeat('f', 64), 'pc-3', 'student', "
+        "'1.0', 1, "
+        "ARRAY[[1, 0, 0, 1]])",
+        &output))
+        << output.toStdString();
+    ASSERT_TRUE(run(kTeacherRole,
+        "INSERT INTO tests (sha256, title, question_count, correct_options) VALUES (repeat('f', 64), 'Т', 1, "
+        "'1')",
+        &output))
+        << output.toStdString();
+    output.clear();
+    ASSERT_TRUE(run(kTeacherRole,
+        "SELECT v.question_count, v.correct_count, v.percent, v.mark, v.differs, a.mark, a.judged_by "
+        "FROM verdicts v JOIN attempts a ON a.id = v.attempt_id",
+        &output))
+        << output.toStdString();
+    EXPECT_EQ(output.toStdString(), "1|0|0|2|1|5|answers\n");
+    for (const char *sql : {"INSERT INTO verdicts (attempt_id, question_count, correct_count, differs) "
+                            "SELECT id, 1, 1, 0 FROM attempts",
+             "UPDATE verdicts SET mark = 5", "DELETE FROM verdicts"})
+        EXPECT_FALSE(run(kTeacherRole, sql)) << sql;
+    EXPECT_FALSE(run(kPcRole, "SELECT mark FROM verdicts"));
+}
+
 // The administrator's file makes the tables and functions the program makes: same columns, types,
 // nullability, constraints and functions.
 TEST_F(JournalRolesTest, TheSetupFileMakesTheProgramsSchema)
