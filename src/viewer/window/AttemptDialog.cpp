@@ -22,6 +22,8 @@ QString AttemptDialog::SummaryText(const AttemptRow &attempt,
     lines << QStringLiteral("Тест: %1").arg(AttemptColumns::Text(attempt, AttemptColumns::Test));
     lines << QStringLiteral("Начата: %1, компьютер %2")
                  .arg(AttemptColumns::LocalTime(attempt.startedAt), ShownText::OneLine(attempt.host));
+    if (const QString evidence = AttemptColumns::EvidenceText(attempt); !evidence.isEmpty())
+        lines << evidence + QLatin1Char('.');
     QString outcome = QStringLiteral("Итог: %1, верно %2")
                           .arg(AttemptColumns::OutcomeText(attempt),
                               AttemptColumns::Text(attempt, AttemptColumns::Correct));

@@ -6,6 +6,7 @@
 #include "viewer/core/AttemptColumns.h"
 #include "viewer/core/AttemptsModel.h"
 #include "viewer/core/Rulings.h"
+#include "viewer/window/AttemptDialog.h"
 #include "viewer/window/AttemptsPage.h"
 #include "viewer/window/JournalWindow.h"
 #include "viewer/window/ListPrinter.h"
@@ -32,6 +33,7 @@
 #include <QTableView>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimeZone>
 
 namespace {
 
@@ -390,6 +392,25 @@ TEST(WindowOnAServer, SaysWhenTheListIsNotCurrentAndConnectsAgain)
     EXPECT_TRUE(stale->isHidden());
     EXPECT_EQ(window.Model()->Total(), 2);
     EXPECT_EQ(window.Model()->Row(0).student, QStringLiteral("Петрова Анна"));
+}
+
+// The answers dialog says when and from where the server received the attempt and that the PC claimed
+// otherwise; an attempt the server never received says nothing of it.
+TEST(AttemptDialogSummary, SaysWhatTheServerRecorded)
+{
+    AttemptRow attempt;
+    attempt.finished = true;
+    EXPECT_FALSE(AttemptDialog::SummaryText(attempt, {}, nullptr).contains(QStringLiteral("сервер")));
+    attempt.receivedAtText = QStringLiteral("2026-03-10T09:21:30.000Z");
+    attempt.receivedAt = QDateTime({2026, 3, 10}, {9, 21, 30}, QTimeZone::utc());
+    attempt.clientAddr = QStringLiteral("10.0.0.5");
+    attempt.judgedBy = QStringLiteral("key");
+    attempt.claimsDiffer = true;
+    const QString summary = AttemptDialog::SummaryText(attempt, {}, nullptr);
+    EXPECT_TRUE(summary.contains(
+        QStringLiteral("Получена сервером 10.03.2026 12:21 с адреса 10.0.0.5, проверена по ключу теста.\n"
+                       "Компьютер прислал другие")))
+        << summary.toStdString();
 }
 
 // A name as long as the PC's box takes, one word or many, leaves the ruling dialog on the screen with its
