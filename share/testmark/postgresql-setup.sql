@@ -485,8 +485,14 @@ BEGIN
 END
 $$;
 
-CREATE OR REPLACE TRIGGER tests_judge AFTER INSERT ON tests
-    FOR EACH ROW EXECUTE FUNCTION judge_by_stored_key();
+-- Made once (a server before version 14 knows no CREATE OR REPLACE TRIGGER).
+DO $$
+BEGIN
+    IF NOT EXISTS (SELECT FROM pg_trigger WHERE tgname = 'tests_judge' AND tgrelid = 'tests'::regclass) THEN
+        CREATE TRIGGER tests_judge AFTER INSERT ON tests FOR EACH ROW EXECUTE FUNCTION judge_by_stored_key();
+    END IF;
+END
+$$;
 SELECT judge_by_key(t.sha256) FROM tests t;
 REVOKE ALL ON FUNCTION judge_by_key(text) FROM PUBLIC;
 REVOKE ALL ON FUNCTION judge_by_stored_key() FROM PUBLIC;
