@@ -6,8 +6,8 @@
 
 // Where the journal finds its setting and keeps its files on this system, and how messages name those
 // places: JournalPlaces_posix.cpp (the XDG folders, /etc/xdg, the drop folder) or JournalPlaces_windows.cpp
-// (the registry, %LOCALAPPDATA%, %TEMP%, no drop folder). Tests give places of their own, so that nothing
-// they do reaches the real user's or machine's settings and files.
+// (the registry, %LOCALAPPDATA%, %TEMP%, the drop folder in %ProgramData%). Tests give places of their own,
+// so that nothing they do reaches the real user's or machine's settings and files.
 struct JournalPlaces {
     // A place a journal setting is read from through QSettings: a settings file or a registry key, with
     // url= (and at the machine's, locked=) in its group "journal".

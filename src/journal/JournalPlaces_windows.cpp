@@ -1,5 +1,6 @@
 #include "JournalPlaces.h"
 
+#include <QDir>
 #include <QStandardPaths>
 
 JournalPlaces::Settings JournalPlaces::SettingsAt(const QString &path)
@@ -27,7 +28,12 @@ JournalPlaces JournalPlaces::ThisSystem()
     const QString temporary = QStandardPaths::writableLocation(QStandardPaths::TempLocation);
     if (!temporary.isEmpty())
         places.fallback = temporary + QStringLiteral("/testmark");
-    // No delivery service on Windows: what is not delivered waits in the user's spool for the next start.
+    // The machine's drop folder, which the package makes for its delivery service: it outlives a profile that
+    // is wiped or restored at logoff. Without the package it is not there, and what is not delivered waits in
+    // the user's spool for the next start.
+    const QString common = qEnvironmentVariable("ProgramData");
+    if (!common.isEmpty())
+        places.dropFolder = QDir::fromNativeSeparators(common) + QStringLiteral("/testmark/Доставка");
     return places;
 }
 

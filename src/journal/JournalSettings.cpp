@@ -40,6 +40,8 @@ bool Locked(const JournalPlaces::Settings &machine)
 
 std::optional<JournalSetting> MachineJournalSetting(const JournalPlaces &places)
 {
+    if (std::optional<JournalSetting> setting = From(places.policy))
+        return setting;
     return From(places.machine);
 }
 

@@ -43,6 +43,7 @@ std::optional<JournalSetting> FindJournalSetting(
 JournalChoice ResolveJournal(
     const std::optional<QString> &commandLineUri, const JournalPlaces &places = JournalPlaces::ThisSystem());
 
-// url= of the machine's settings alone, for the delivery service, which reads no user's settings.
+// url= of the administrator's policy, else of the machine's settings, for the delivery service, which reads
+// no user's settings.
 std::optional<JournalSetting> MachineJournalSetting(
     const JournalPlaces &places = JournalPlaces::ThisSystem());

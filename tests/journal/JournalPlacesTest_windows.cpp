@@ -31,14 +31,18 @@ TEST(JournalPlacesOfThisSystem, TheMachinesSettingIsReadWhereThePackageWritesIt)
     }
 }
 
-TEST(JournalPlacesOfThisSystem, TheUsersFolderIsOnThisPcAndNothingGoesToADropFolder)
+// The user's folder may go with the profile at logoff; the drop folder is the machine's, where the package
+// makes it for its service.
+TEST(JournalPlacesOfThisSystem, TheUsersFolderIsOnThisPcAndTheDropFolderIsTheMachines)
 {
     const JournalPlaces places = JournalPlaces::ThisSystem();
     EXPECT_TRUE(QDir::isAbsolutePath(places.data)) << places.data.toStdString();
     EXPECT_TRUE(places.data.endsWith(QStringLiteral("/testmark")));
     EXPECT_FALSE(places.fallback.isEmpty());
     EXPECT_NE(places.fallback, places.data);
-    EXPECT_TRUE(places.dropFolder.isEmpty());
+    const QString common = QDir::fromNativeSeparators(qEnvironmentVariable("ProgramData"));
+    ASSERT_FALSE(common.isEmpty());
+    EXPECT_EQ(places.dropFolder, common + QStringLiteral("/testmark/Доставка"));
 }
 
 } // namespace
