@@ -45,7 +45,11 @@ testmark_windows_resources(testmark-check "Проверка файла тест�
 set_target_properties(testmark-check PROPERTIES WIN32_EXECUTABLE FALSE)
 testmark_windows_resources(testmark-journal "Журнал результатов тестирования")
 set_target_properties(testmark-journal PROPERTIES WIN32_EXECUTABLE TRUE)
-set(TESTMARK_WINDOWS_PROGRAMS testmark testmark-check testmark-journal)
+# The drop folder's delivery service, which the MSI installs as a Windows service; a console program, as
+# one run by hand for a look at what it does.
+testmark_windows_resources(testmark-deliver "Доставка результатов в журнал")
+set_target_properties(testmark-deliver PROPERTIES WIN32_EXECUTABLE FALSE)
+set(TESTMARK_WINDOWS_PROGRAMS testmark testmark-check testmark-journal testmark-deliver)
 
 # The message table of the event log's source "testmark" (base/SystemLog_windows.cpp), in testmark.exe,
 # which the package registers as the source's message file: without one the log shows each line behind a
@@ -120,6 +124,8 @@ add_custom_command(OUTPUT ${testmark_stage_stamp}
         ${PROJECT_SOURCE_DIR}/packaging/windows/qt.conf ${testmark_policy_files}
     COMMENT "Putting together the folder the Windows package installs"
     VERBATIM)
+# The folder alone, for the tests that run a program as the package installs it, its DLLs beside it.
+add_custom_target(windows-stage DEPENDS ${testmark_stage_stamp})
 
 # The MSI: msiexec /i testmark-<version>-x64.msi /qn [JOURNAL=…] [JOURNAL_LOCKED=1] [TESTFOLDER=…]
 # Its version has three numbers, as Windows Installer compares only those.
@@ -143,6 +149,7 @@ add_custom_command(OUTPUT ${TESTMARK_MSI}
     COMMENT "Making testmark-${PROJECT_VERSION}-x64.msi with wixl"
     VERBATIM)
 add_custom_target(msi ALL DEPENDS ${TESTMARK_MSI})
+add_dependencies(msi windows-stage)
 
 # The portable ZIP: the same folder, to run from a USB stick or a network share.
 set(TESTMARK_PORTABLE_ZIP ${PROJECT_BINARY_DIR}/testmark-${PROJECT_VERSION}-x64-portable.zip)
@@ -154,3 +161,4 @@ add_custom_command(OUTPUT ${TESTMARK_PORTABLE_ZIP}
     COMMENT "Making testmark-${PROJECT_VERSION}-x64-portable.zip"
     VERBATIM)
 add_custom_target(portable-zip ALL DEPENDS ${TESTMARK_PORTABLE_ZIP})
+add_dependencies(portable-zip windows-stage)

@@ -9,6 +9,8 @@ cmake_minimum_required(VERSION 3.25)
 
 # The files: a component for each, under INSTALLDIR; 64-bit components, as Program Files is the 64-bit one.
 file(GLOB_RECURSE files RELATIVE "${WORK}/${STAGE}" "${WORK}/${STAGE}/*")
+# The delivery service's program is the key of the service's own component in the template.
+list(FILTER files EXCLUDE REGEX "^testmark-deliver\\.exe$")
 list(SORT files)
 list(JOIN files "\n" file_list)
 file(WRITE "${WORK}/files.txt" "${file_list}\n")
@@ -17,8 +19,10 @@ execute_process(COMMAND "${WIXL_HEAT}" -p "" --component-group ProgramFiles --va
     INPUT_FILE "${WORK}/files.txt" OUTPUT_VARIABLE fragment COMMAND_ERROR_IS_FATAL ANY)
 string(REPLACE "Guid=\"*\">" "Guid=\"*\" Win64=\"yes\">" fragment "${fragment}")
 file(WRITE "${WORK}/files.wxs" "${fragment}")
-# Each file's row, by its path in the folder.
-string(REGEX MATCHALL "Id=\"fil[0-9A-F]+\" KeyPath=\"yes\" Source=\"\\$\\(var.Stage\\)/[^\"]+\"" file_rows "${fragment}")
+# Each file's row, by its path in the folder: the fragment's and the template's own.
+file(READ "${WXS}" template)
+string(REGEX MATCHALL "Id=\"[A-Za-z0-9]+\" KeyPath=\"yes\" Source=\"\\$\\(var.Stage\\)/[^\"]+\"" file_rows
+    "${fragment}${template}")
 
 file(REMOVE "${MSI}")
 get_filename_component(wxs_name "${WXS}" NAME)
@@ -62,6 +66,33 @@ msi_query("UPDATE `LaunchCondition` SET `Description` = 'Уже установл
 msi_query("DELETE FROM `Upgrade` WHERE `ActionProperty` = 'WIX_UPGRADE_DETECTED'")
 msi_query("INSERT INTO `Upgrade` (`UpgradeCode`, `VersionMax`, `Attributes`, `ActionProperty`) VALUES ('{${UPGRADE_CODE}}', '${VERSION}', 513, 'WIX_UPGRADE_DETECTED')")
 
+# The drop folder's Russian name and its access list (SDDL; the installer sets it, as the system): the folder
+# is the system's; every user (BU) may add a file to it (0x1000a2: add a file, pass through, read its
+# attributes), not list it, and a file takes its maker as owner (CO) with full rights over it alone; the
+# service's account (LS) and the administrators may do all. Protected (P): nothing of %ProgramData%'s own
+# list, which lets every user read, comes down to it.
+msi_query("UPDATE `Directory` SET `DefaultDir` = 'drop|Доставка' WHERE `Directory` = 'DROPFOLDER'")
+file(WRITE "${WORK}/MsiLockPermissionsEx.idt"
+    "MsiLockPermissionsEx\tLockObject\tTable\tSDDL\tCondition\r\n"
+    "s72\ts72\ts32\ts0\tS255\r\n"
+    "MsiLockPermissionsEx\tMsiLockPermissionsEx\r\n"
+    "DropFolderAccess\tDROPFOLDER\tCreateFolder\t"
+    "O:SYG:SYD:PAI(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;FA;;;LS)(A;;0x1000a2;;;BU)(A;OICIIO;FA;;;CO)\t\r\n")
+execute_process(COMMAND "${MSIBUILD}" "${MSI}" -i "${WORK}/MsiLockPermissionsEx.idt" COMMAND_ERROR_IS_FATAL ANY)
+
+# The service's Russian names, and its recovery: started again 5 s after a first and a second failure, a
+# minute after any later one; the count starts anew after a day without one (the events: 1 install, 4
+# reinstall). MsiConfigureServices, after the service is installed, sets it.
+msi_query("UPDATE `ServiceInstall` SET `DisplayName` = 'testmark: доставка результатов в журнал', `Description` = 'Отправляет на сервер журнала результаты, которые программы учеников оставили в папке %ProgramData%\\testmark\\Доставка.' WHERE `ServiceInstall` = 'DeliveryService'")
+file(WRITE "${WORK}/MsiServiceConfigFailureActions.idt"
+    "MsiServiceConfigFailureActions\tName\tEvent\tResetPeriod\tRebootMessage\tCommand\tActions\tDelayActions\tComponent_\r\n"
+    "s72\ts255\ti2\tI4\tL255\tL255\tS255\tS255\ts72\r\n"
+    "MsiServiceConfigFailureActions\tMsiServiceConfigFailureActions\r\n"
+    "DeliveryRestart\ttestmark-deliver\t5\t86400\t\t\t1[~]1[~]1\t5000[~]5000[~]60000\tDeliveryService\r\n")
+execute_process(COMMAND "${MSIBUILD}" "${MSI}" -i "${WORK}/MsiServiceConfigFailureActions.idt"
+    COMMAND_ERROR_IS_FATAL ANY)
+msi_query("INSERT INTO `InstallExecuteSequence` (`Action`, `Condition`, `Sequence`) VALUES ('MsiConfigureServices', 'VersionMsi >= \"5.00\"', 5850)")
+
 # The machine's journal setting is written only when given.
 msi_query("UPDATE `Component` SET `Condition` = 'JOURNAL' WHERE `Component` = 'JournalSetting'")
 msi_query("UPDATE `Component` SET `Condition` = 'JOURNAL_LOCKED' WHERE `Component` = 'JournalLocked'")
@@ -88,7 +119,7 @@ foreach(line IN LISTS versions)
     list(GET fields 1 version)
     set(id "")
     foreach(row IN LISTS file_rows)
-        if(row MATCHES "^Id=\"(fil[0-9A-F]+)\" KeyPath=\"yes\" Source=\"\\$\\(var.Stage\\)/(.+)\"$"
+        if(row MATCHES "^Id=\"([A-Za-z0-9]+)\" KeyPath=\"yes\" Source=\"\\$\\(var.Stage\\)/(.+)\"$"
                 AND CMAKE_MATCH_2 STREQUAL path)
             set(id ${CMAKE_MATCH_1})
         endif()

@@ -1,6 +1,7 @@
 // The machine's drop folder and its delivery service: what a program leaves there when it ends with the
 // server away, and the service that sends it (who may read it: JournalDropFolderAccessTest_posix.cpp).
 
+#include "DeliverProgram.h"
 #include "JournalFaultFixture.h"
 #include "journal/DropFolder.h"
 
@@ -10,10 +11,6 @@
 #include <QUuid>
 
 namespace {
-
-// The service's executable, its path made whole while the current folder is still the one the tests start in:
-// under Wine a path without a drive letter is on the current folder's drive.
-const QString DeliverPath = QFileInfo(QStringLiteral(TESTMARK_DELIVER_PATH)).absoluteFilePath();
 
 class JournalDropFolderTest : public JournalFaultFixture { };
 

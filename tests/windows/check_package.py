@@ -115,6 +115,53 @@ class Package(unittest.TestCase):
         self.assertEqual(upgrade["WIX_UPGRADE_DETECTED"], ["", properties["ProductVersion"], "", "513"])
         self.assertEqual(upgrade["WIX_DOWNGRADE_DETECTED"][0], properties["ProductVersion"])
 
+    def test_delivery_service_delivers_from_the_machines_drop_folder(self):
+        # The service's program is the key file of the service's component, and the service runs it as a
+        # service, as the local service account, at every boot.
+        files = {row[0]: row[1:] for row in table("File")}
+        components = {row[0]: row[1:] for row in table("Component")}
+        (service,) = table("ServiceInstall")
+        name, component, account, arguments = service[1], service[11], service[8], service[10]
+        self.assertEqual(name, "testmark-deliver")
+        self.assertEqual(files[components[component][4]][1].split("|")[-1], "testmark-deliver.exe")
+        self.assertEqual(account, "NT AUTHORITY\\LocalService")
+        self.assertEqual(arguments, "--service")
+        self.assertEqual((int(service[3]), int(service[4])), (0x10, 2))  # its own process, started automatically
+        self.assertTrue(service[2] and service[12], "the service's Russian names")
+        # Started when installed, stopped before an upgrade or a removal takes its program, removed with the package.
+        (control,) = table("ServiceControl")
+        self.assertEqual((control[1], control[5]), (name, component))
+        self.assertEqual(int(control[2]), 0x01 | 0x02 | 0x20 | 0x80)
+        # Started again after a failure, which Windows Installer 5 sets after installing the service.
+        (recovery,) = table("MsiServiceConfigFailureActions")
+        self.assertEqual((recovery[1], recovery[8]), (name, component))
+        self.assertEqual(recovery[6].split("[~]"), ["1", "1", "1"])  # SC_ACTION_RESTART each time
+        sequence = {row[0]: int(row[2]) for row in table("InstallExecuteSequence")}
+        self.assertLess(sequence["InstallServices"], sequence["MsiConfigureServices"])
+        self.assertLess(sequence["MsiConfigureServices"], sequence["StartServices"])
+
+        # The drop folder where the programs leave attempts, made by the package with its own access list.
+        parents = {row[0]: (row[1], row[2]) for row in table("Directory")}
+        self.assertEqual(parents["DROPFOLDER"], ("DATADIR", "drop|Доставка"))
+        self.assertIn("DROPFOLDER", [row[0] for row in table("CreateFolder")])
+        (lock,) = table("MsiLockPermissionsEx")
+        self.assertEqual(lock[1:3], ["DROPFOLDER", "CreateFolder"])
+        sddl = lock[3]
+        self.assertTrue(sddl.startswith("O:SYG:SYD:P"), "protected: nothing of %ProgramData%'s list comes down")
+        entries = re.findall(r"\(([^)]*)\)", sddl)
+        granted = {entry.split(";")[5]: entry.split(";") for entry in entries}
+        self.assertEqual(set(granted), {"SY", "BA", "LS", "BU", "CO"})
+        self.assertTrue(all(entry[0] == "A" for entry in granted.values()), "allowed entries only")
+        # Every user may add a file and pass through, but neither list the folder nor read, change or remove
+        # another's file: nothing of theirs comes down to the files, and a file's maker alone has rights over it.
+        users = int(granted["BU"][2], 16)
+        self.assertEqual(granted["BU"][1], "")
+        self.assertEqual(users & 0x2, 0x2)  # FILE_ADD_FILE
+        self.assertEqual(users & ~(0x2 | 0x20 | 0x80 | 0x100000), 0, hex(users))
+        self.assertEqual(granted["CO"][1:3], ["OICIIO", "FA"])
+        for account in ("SY", "BA", "LS"):
+            self.assertEqual(granted[account][1:3], ["OICI", "FA"], account)
+
     def test_policy_template_writes_what_the_programs_read(self):
         # Group Policy's values, where the journal and the start-up read them: HKEY_LOCAL_MACHINE (class
         # Machine) below SOFTWARE\Policies\testmark.

@@ -119,6 +119,10 @@ setting=$("$wine_run" reg query 'HKLM\SOFTWARE\testmark\journal' /v url 2>/dev/n
 grep -qF 'sqlite:C:\lesson\journal.sqlite' <<<"$setting" || fail "the journal setting is not in the registry: $setting"
 locked=$("$wine_run" reg query 'HKLM\SOFTWARE\testmark\journal' /v locked 2>/dev/null | tr -d '\r')
 grep -q 'locked.*REG_SZ.*true' <<<"$locked" || fail "the lock is not in the registry: $locked"
+# The delivery service runs (waiting, as the journal is no server's) and its drop folder is there.
+"$wine_run" sc query testmark-deliver 2>/dev/null | tr -d '\r' | grep -q 'STATE.*RUNNING' \
+    || fail "the delivery service does not run: $("$wine_run" sc query testmark-deliver 2>&1)"
+[ -d "$drive_c/ProgramData/testmark/Доставка" ] || fail "no drop folder: $(ls "$drive_c/ProgramData/testmark")"
 # The Start menu of all users; Wine's installer puts a per-machine package's entries into the user's.
 menu="$drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs"
 [ -f "$menu/Тестирование.lnk" ] || menu="$(echo "$drive_c"/users/*/AppData/Roaming/Microsoft/Windows/Start\ Menu/Programs)"
@@ -267,6 +271,7 @@ step "removing the package"
 "$wine_run" reg query 'HKLM\SOFTWARE\testmark\journal' >/dev/null 2>&1 && fail "the journal setting outlived the package"
 "$wine_run" reg query "$events" >/dev/null 2>&1 && fail "the event log source outlived the package"
 [ -e "$menu/Тестирование.lnk" ] && fail "the Start-menu entry outlived the package"
+"$wine_run" sc query testmark-deliver >/dev/null 2>&1 && fail "the delivery service outlived the package"
 [ -e "$drive_c/ProgramData/testmark" ] && fail "the empty test folder outlived the package: $(find "$drive_c/ProgramData/testmark")"
 step "the portable ZIP"
 unzip -q "$zip" -d "$work/stick"
