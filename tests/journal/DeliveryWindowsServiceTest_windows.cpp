@@ -1,12 +1,10 @@
 // testmark-deliver as the service manager runs it: registered, started as `net start` starts it, it sends
 // what waits in the drop folder, and a stop ends it.
 
-#include "JournalFaultFixture.h"
-#include "journal/DropFolder.h"
+#include "DeliveryServiceTesting.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QUuid>
 
 #include <string>
 #include <windows.h>
@@ -74,16 +72,8 @@ TEST_F(DeliveryWindowsServiceTest, StartedAsAServiceItDeliversTheDropFolderAndAS
 {
     const QString folder = m_dir.path() + QStringLiteral("/drop");
     ASSERT_TRUE(QDir().mkpath(folder));
-    JournalAttempt attempt;
-    attempt.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    attempt.student = QStringLiteral("Оставленный");
-    attempt.className = QStringLiteral("6Б");
-    attempt.startedAt = attempt.finishedAt = QStringLiteral("2024-05-06T07:08:09Z");
-    attempt.host = kPc.host;
-    attempt.osUser = kPc.osUser;
-    attempt.programVersion = kPc.programVersion;
     QString error;
-    ASSERT_TRUE(DropFolder::Put(folder, attempt, &error)) << error.toStdString();
+    ASSERT_TRUE(LeaveAttempt(folder, QStringLiteral("Оставленный"), &error)) << error.toStdString();
 
     const QString name = QStringLiteral("testmark-deliver-test-") + QString::number(::GetCurrentProcessId());
     TestService service(name,

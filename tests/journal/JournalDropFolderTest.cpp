@@ -1,9 +1,7 @@
 // The machine's drop folder and its delivery service: what a program leaves there when it ends with the
 // server away, and the service that sends it (who may read it: JournalDropFolderAccessTest_posix.cpp).
 
-#include "DeliverProgram.h"
-#include "JournalFaultFixture.h"
-#include "journal/DropFolder.h"
+#include "DeliveryServiceTesting.h"
 
 #include <QFileInfo>
 #include <QProcess>
@@ -61,16 +59,8 @@ TEST_F(JournalDropFolderTest, TheServiceOutlastsAServerThatStopsAnswering)
             folder});
     ASSERT_TRUE(service.waitForStarted());
     const auto leave = [&](const QString &student) {
-        JournalAttempt attempt;
-        attempt.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
-        attempt.student = student;
-        attempt.className = QStringLiteral("6Б");
-        attempt.startedAt = attempt.finishedAt = QStringLiteral("2024-05-06T07:08:09Z");
-        attempt.host = kPc.host;
-        attempt.osUser = kPc.osUser;
-        attempt.programVersion = kPc.programVersion;
         QString error;
-        EXPECT_TRUE(DropFolder::Put(folder, attempt, &error)) << error.toStdString();
+        EXPECT_TRUE(LeaveAttempt(folder, student, &error)) << error.toStdString();
     };
     QString output;
     const auto said = [&](const QString &what) {
