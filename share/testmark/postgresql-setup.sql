@@ -931,6 +931,92 @@ REVOKE ALL ON FUNCTION served_lesson_for(inet), served_block_shown(published_blo
     served_keep_block(bigint, integer, text, jsonb), publish_test(bytea, text, integer, jsonb, jsonb, jsonb),
     open_lesson(text, text, text, integer), close_lesson(text), set_room(text, cidr[]) FROM PUBLIC;
 
+-- The attempts of each student, class and test, kept by the triggers below however attempts arrive, so
+-- that the teachers' viewer opens, polls and fills its filter's choices without a pass over the journal.
+-- Each text is as typed when it is at most 1000 characters long, else empty with its bit in "overlong"
+-- (1 the student, 2 the class, 4 the test). last_started only orders the tests' list: it stays when an
+-- attempt is removed. A journal gets its first count when the table is made, with the attempts locked
+-- until the triggers are there.
+DO $$
+BEGIN
+    IF to_regclass('attempt_counts') IS NULL THEN
+        CREATE TABLE attempt_counts (
+            student text NOT NULL,
+            "class" text NOT NULL,
+            test_sha256 text NOT NULL,
+            overlong integer NOT NULL,
+            attempts bigint NOT NULL,
+            last_started text NOT NULL,
+            PRIMARY KEY (student, "class", test_sha256, overlong)
+        );
+        LOCK TABLE attempts IN SHARE ROW EXCLUSIVE MODE;
+        INSERT INTO attempt_counts
+        SELECT CASE WHEN length(student) <= 1000 THEN student ELSE '' END,
+            CASE WHEN length("class") <= 1000 THEN "class" ELSE '' END,
+            CASE WHEN length(test_sha256) <= 1000 THEN test_sha256 ELSE '' END,
+            (CASE WHEN length(student) > 1000 THEN 1 ELSE 0 END)
+                + (CASE WHEN length("class") > 1000 THEN 2 ELSE 0 END)
+                + (CASE WHEN length(test_sha256) > 1000 THEN 4 ELSE 0 END),
+            count(*), max(substr(started_at, 1, 65))
+        FROM attempts GROUP BY 1, 2, 3, 4;
+    END IF;
+END
+$$;
+
+-- One pass per statement over the rows it added, removed or changed (submit_attempt adds one at a time).
+CREATE OR REPLACE FUNCTION count_attempts() RETURNS trigger
+    LANGUAGE plpgsql SECURITY DEFINER
+    SET search_path = pg_catalog, public, pg_temp
+    AS $$
+BEGIN
+    IF TG_OP IN ('DELETE', 'UPDATE') THEN
+        WITH gone AS (
+            SELECT CASE WHEN length(student) <= 1000 THEN student ELSE '' END AS student,
+                CASE WHEN length("class") <= 1000 THEN "class" ELSE '' END AS "class",
+                CASE WHEN length(test_sha256) <= 1000 THEN test_sha256 ELSE '' END AS test_sha256,
+                (CASE WHEN length(student) > 1000 THEN 1 ELSE 0 END)
+                    + (CASE WHEN length("class") > 1000 THEN 2 ELSE 0 END)
+                    + (CASE WHEN length(test_sha256) > 1000 THEN 4 ELSE 0 END) AS overlong,
+                count(*) AS attempts
+            FROM old_rows GROUP BY 1, 2, 3, 4)
+        UPDATE attempt_counts c SET attempts = c.attempts - g.attempts FROM gone g
+        WHERE c.student = g.student AND c."class" = g."class" AND c.test_sha256 = g.test_sha256
+            AND c.overlong = g.overlong;
+        DELETE FROM attempt_counts WHERE attempts <= 0;
+    END IF;
+    IF TG_OP IN ('INSERT', 'UPDATE') THEN
+        INSERT INTO attempt_counts AS c
+        SELECT CASE WHEN length(student) <= 1000 THEN student ELSE '' END,
+            CASE WHEN length("class") <= 1000 THEN "class" ELSE '' END,
+            CASE WHEN length(test_sha256) <= 1000 THEN test_sha256 ELSE '' END,
+            (CASE WHEN length(student) > 1000 THEN 1 ELSE 0 END)
+                + (CASE WHEN length("class") > 1000 THEN 2 ELSE 0 END)
+                + (CASE WHEN length(test_sha256) > 1000 THEN 4 ELSE 0 END),
+            count(*), max(substr(started_at, 1, 65))
+        FROM new_rows GROUP BY 1, 2, 3, 4
+        ON CONFLICT (student, "class", test_sha256, overlong) DO UPDATE
+            SET attempts = c.attempts + excluded.attempts,
+                last_started = greatest(c.last_started, excluded.last_started);
+    END IF;
+    RETURN NULL;
+END
+$$;
+REVOKE ALL ON FUNCTION count_attempts() FROM PUBLIC;
+DO $$
+BEGIN
+    IF NOT EXISTS (SELECT FROM pg_trigger WHERE tgname = 'attempts_counted'
+            AND tgrelid = 'attempts'::regclass) THEN
+        CREATE TRIGGER attempts_counted AFTER INSERT ON attempts REFERENCING NEW TABLE AS new_rows
+            FOR EACH STATEMENT EXECUTE FUNCTION count_attempts();
+        CREATE TRIGGER attempts_uncounted AFTER DELETE ON attempts REFERENCING OLD TABLE AS old_rows
+            FOR EACH STATEMENT EXECUTE FUNCTION count_attempts();
+        CREATE TRIGGER attempts_recounted AFTER UPDATE ON attempts
+            REFERENCING OLD TABLE AS old_rows NEW TABLE AS new_rows
+            FOR EACH STATEMENT EXECUTE FUNCTION count_attempts();
+    END IF;
+END
+$$;
+
 INSERT INTO journal_meta (schema_version) SELECT 2 WHERE NOT EXISTS (SELECT FROM journal_meta);
 UPDATE journal_meta SET schema_version = 2 WHERE schema_version < 2;
 -- journal schema end
@@ -1051,5 +1137,12 @@ BEGIN
     END LOOP;
 END
 $$;
+
+-- The kept counts: the owner's, read by the teachers, nothing for the class PCs (their attempts are counted
+-- by the owner's trigger function).
+ALTER TABLE attempt_counts OWNER TO testmark_owner;
+ALTER FUNCTION count_attempts() OWNER TO testmark_owner;
+REVOKE ALL ON attempt_counts FROM PUBLIC;
+GRANT SELECT ON attempt_counts TO testmark_teacher;
 
 COMMIT;

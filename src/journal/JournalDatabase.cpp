@@ -67,6 +67,20 @@ void AddSqliteIndexes(QSqlDatabase &db)
         if (!query.exec(statement))
             return;
     }
+    if (query.exec(JournalStatements::SqliteCountsKept()) && query.next() && query.value(0).toInt() == 3)
+        return;
+    query.finish();
+    // The first count and the triggers together, under the write lock: no attempt may arrive between them.
+    if (!query.exec(QStringLiteral("BEGIN IMMEDIATE")))
+        return;
+    for (const QString &statement : JournalStatements::SqliteCounts()) {
+        if (!query.exec(statement)) {
+            query.exec(QStringLiteral("ROLLBACK"));
+            return;
+        }
+    }
+    if (!query.exec(QStringLiteral("COMMIT")))
+        query.exec(QStringLiteral("ROLLBACK"));
 }
 
 } // namespace
@@ -76,7 +90,8 @@ QStringList JournalSchemaStatements(const QString &driverName)
     if (driverName == QLatin1String("QPSQL"))
         return JournalStatements::Postgresql();
     return JournalStatements::SqliteVersion1() + JournalStatements::SqliteVersion2()
-        + JournalStatements::SqliteIndexes() + JournalStatements::SqliteRosters();
+        + JournalStatements::SqliteIndexes() + JournalStatements::SqliteRosters()
+        + JournalStatements::SqliteCounts();
 }
 
 QSqlDatabase OpenJournalDatabase(const JournalUri &uri, const QString &connectionName, QString *error)
@@ -244,7 +259,7 @@ bool Upgrade(QSqlDatabase &db, int version, QSqlError *failure)
     else
         statements = (version == 0 ? JournalStatements::SqliteVersion1() : QStringList())
             + JournalStatements::SqliteVersion2() + JournalStatements::SqliteIndexes()
-            + JournalStatements::SqliteRosters();
+            + JournalStatements::SqliteRosters() + JournalStatements::SqliteCounts();
     if (statements.isEmpty()) {
         *failure = QSqlError(
             QStringLiteral("нет описания журнала для PostgreSQL в программе"), {}, QSqlError::UnknownError);

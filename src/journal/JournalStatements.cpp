@@ -119,6 +119,83 @@ QStringList SqliteIndexes()
     };
 }
 
+namespace {
+
+// An attempt's key in attempt_counts, of the row `row` (NEW or OLD): each text as typed when it is at
+// most 1000 characters long, else empty with its bit in "overlong" (1 the student, 2 the class, 4 the test).
+QStringList CountKey(const QString &row)
+{
+    QStringList key;
+    for (const char *column : {"student", "\"class\"", "test_sha256"})
+        key << QStringLiteral("CASE WHEN length(%1.%2) <= 1000 THEN %1.%2 ELSE '' END")
+                   .arg(row, QLatin1String(column));
+    key << QStringLiteral("(CASE WHEN length(%1.student) > 1000 THEN 1 ELSE 0 END) + "
+                          "(CASE WHEN length(%1.\"class\") > 1000 THEN 2 ELSE 0 END) + "
+                          "(CASE WHEN length(%1.test_sha256) > 1000 THEN 4 ELSE 0 END)")
+               .arg(row);
+    return key;
+}
+
+QString CountAdded(const QString &row)
+{
+    return QStringLiteral("INSERT INTO attempt_counts (student, \"class\", test_sha256, overlong, attempts, "
+                          "last_started) VALUES (%1, 1, substr(%2.started_at, 1, 65)) "
+                          "ON CONFLICT (student, \"class\", test_sha256, overlong) DO UPDATE SET "
+                          "attempts = attempts + 1, last_started = max(last_started, excluded.last_started);")
+        .arg(CountKey(row).join(QStringLiteral(", ")), row);
+}
+
+QString CountRemoved(const QString &row)
+{
+    const QStringList key = CountKey(row);
+    const QString match
+        = QStringLiteral("student = %1 AND \"class\" = %2 AND test_sha256 = %3 AND overlong = %4")
+              .arg(key[0], key[1], key[2], key[3]);
+    return QStringLiteral("UPDATE attempt_counts SET attempts = attempts - 1 WHERE %1; "
+                          "DELETE FROM attempt_counts WHERE %1 AND attempts <= 0;")
+        .arg(match);
+}
+
+} // namespace
+
+// The attempts of each student, class and test, kept by triggers as attempts come, go or change, so that
+// the viewer's first screen, its polls and its filter's choices need no pass over the journal. The last
+// start of a group stays when an attempt of it is removed: it only orders the tests' list. In one
+// transaction with a journal's first count of what it holds (SqliteCountsKept tells whether it is done).
+QStringList SqliteCounts()
+{
+    const QStringList key = CountKey(QStringLiteral("attempts"));
+    return {
+        QStringLiteral("CREATE TABLE IF NOT EXISTS attempt_counts ("
+                       "student text NOT NULL, "
+                       "\"class\" text NOT NULL, "
+                       "test_sha256 text NOT NULL, "
+                       "overlong integer NOT NULL, "
+                       "attempts integer NOT NULL, "
+                       "last_started text NOT NULL, "
+                       "PRIMARY KEY (student, \"class\", test_sha256, overlong))"),
+        QStringLiteral("DELETE FROM attempt_counts"),
+        QStringLiteral("INSERT INTO attempt_counts (student, \"class\", test_sha256, overlong, attempts, "
+                       "last_started) SELECT %1, COUNT(*), MAX(substr(started_at, 1, 65)) FROM attempts "
+                       "GROUP BY 1, 2, 3, 4")
+            .arg(key.join(QStringLiteral(", "))),
+        QStringLiteral("CREATE TRIGGER IF NOT EXISTS attempts_counted AFTER INSERT ON attempts BEGIN %1 END")
+            .arg(CountAdded(QStringLiteral("NEW"))),
+        QStringLiteral(
+            "CREATE TRIGGER IF NOT EXISTS attempts_uncounted AFTER DELETE ON attempts BEGIN %1 END")
+            .arg(CountRemoved(QStringLiteral("OLD"))),
+        QStringLiteral("CREATE TRIGGER IF NOT EXISTS attempts_recounted AFTER UPDATE OF student, \"class\", "
+                       "test_sha256, started_at ON attempts BEGIN %1 %2 END")
+            .arg(CountRemoved(QStringLiteral("OLD")), CountAdded(QStringLiteral("NEW"))),
+    };
+}
+
+QString SqliteCountsKept()
+{
+    return QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'trigger' AND name IN "
+                          "('attempts_counted', 'attempts_uncounted', 'attempts_recounted')");
+}
+
 // The part of the administrator's setup file between its "journal schema begin" and "journal schema end"
 // lines, cut into statements: each ends with a ";" at the end of a line outside a $$ body.
 QStringList Postgresql()

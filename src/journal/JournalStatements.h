@@ -13,6 +13,11 @@ QStringList SqliteVersion2();
 QStringList SqliteRosters();
 // The indexes the viewer reads through, made by every version.
 QStringList SqliteIndexes();
+// The attempts of each student, class and test, kept by triggers; made by every version, with the first
+// count.
+QStringList SqliteCounts();
+// A query whose one value is 3 when the triggers that keep the counts are there.
+QString SqliteCountsKept();
 // The journal's part of the administrator's setup file for PostgreSQL, carried within the library.
 QStringList Postgresql();
 

@@ -194,6 +194,10 @@ const Forbidden kForbidden[] = {
         "INSERT INTO rosters (class_key, \"class\", school_year, students, teacher) "
         "VALUES ('7а', '7А', 2026, 'x', 'x')"},
     {"ReadMatches", "SELECT * FROM roster_matches"},
+    {"ReadKeptCounts", "SELECT * FROM attempt_counts"},
+    {"ChangeKeptCounts", "UPDATE attempt_counts SET attempts = attempts + 1"},
+    {"AddKeptCounts", "INSERT INTO attempt_counts VALUES ('x', 'x', 'x', 0, 1, 'x')"},
+    {"CountThroughTheTrigger", "SELECT count_attempts()"},
     {"MatchANameByHand",
         "INSERT INTO roster_matches (class_key, school_year, typed_student, typed_class, listed, teacher) "
         "VALUES ('7а', 2026, 'x', 'x', 'x', 'x')"},
@@ -559,6 +563,23 @@ TEST_F(JournalRolesTest, AKeyStoredLaterJudgesTheTestsEarlierAttempts)
              "UPDATE verdicts SET mark = 5", "DELETE FROM verdicts"})
         EXPECT_FALSE(run(kTeacherRole, sql)) << sql;
     EXPECT_FALSE(run(kPcRole, "SELECT mark FROM verdicts"));
+}
+
+// Whatever the PCs deliver, the teachers read how many attempts each student has at each test without a
+// pass over the journal, and the count is that of the attempts.
+TEST_F(JournalRolesTest, TheTeachersReadTheAttemptsCountedAsTheyArrive)
+{
+    QString output;
+    ASSERT_TRUE(runAs(kTeacherRole,
+        QStringLiteral("SELECT attempts FROM attempt_counts WHERE student = 'Орлова' AND \"class\" = '11А'; "
+                       "SELECT (SELECT sum(attempts) FROM attempt_counts) = (SELECT count(*) FROM attempts)"),
+        &output))
+        << output.toStdString();
+    EXPECT_EQ(output.toStdString(), "1\nt\n");
+    // Only the owner's trigger writes them.
+    for (const char *sql : {"UPDATE attempt_counts SET attempts = 0", "DELETE FROM attempt_counts",
+             "INSERT INTO attempt_counts VALUES ('x', 'x', 'x', 0, 1, 'x')"})
+        EXPECT_FALSE(runAs(kTeacherRole, QString::fromUtf8(sql))) << sql;
 }
 
 // The administrator's file makes the tables and functions the program makes: same columns, types,

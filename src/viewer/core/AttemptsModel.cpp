@@ -51,7 +51,7 @@ std::optional<qint64> AttemptsModel::CountThrough(
     // Without a condition the filter passes every attempt, which were just counted.
     if (attempts && resolved.Where(m_db.driverName()).sql.isEmpty())
         return attempts;
-    return AttemptsQuery::Count(m_db, resolved);
+    return AttemptsQuery::Count(m_db, resolved, m_extras.counts);
 }
 
 bool AttemptsModel::SetFilter(const JournalFilter &filter)
@@ -75,7 +75,7 @@ bool AttemptsModel::Refresh()
     m_retakes.clear();
     m_extras = JournalExtras::Of(m_db);
     m_rulingsOf = AttemptsQuery::LastRuling(m_db, m_extras);
-    const std::optional<qint64> attempts = AttemptsQuery::Count(m_db, {});
+    const std::optional<qint64> attempts = AttemptsQuery::Count(m_db, {}, m_extras.counts);
     if (LoadSpellings(attempts)) {
         m_resolved = m_spellings->Resolve(m_filter);
         m_total = CountThrough(m_resolved, attempts);
@@ -146,7 +146,7 @@ bool AttemptsModel::Reload()
             m_retakes.clear();
     } else {
         m_retakes.clear();
-        attempts = AttemptsQuery::Count(m_db, {});
+        attempts = AttemptsQuery::Count(m_db, {}, m_extras.counts);
         if (!attempts)
             return false;
         unchanged = m_total && m_spellings && attempts == m_spellingsOf && ruling == m_rulingsOf;

@@ -1,6 +1,7 @@
 #include "viewer/core/AttemptsQuery.h"
 
 #include "viewer/core/AttemptsSql.h"
+#include "viewer/core/NameKey.h"
 
 #include <QSqlError>
 #include <QTimeZone>
@@ -135,12 +136,47 @@ AttemptRow Read(const QSqlQuery &query)
     return row;
 }
 
-std::optional<qint64> Count(const QSqlDatabase &db, const JournalFilter &filter)
+std::optional<int> CountedColumns(const JournalFilter &filter)
+{
+    if (filter.from.isValid() || filter.to.isValid())
+        return std::nullopt;
+    const auto fits = [](const QStringList &texts) {
+        return std::all_of(texts.begin(), texts.end(),
+            [](const QString &text) { return text.size() <= JournalNames::LongestName; });
+    };
+    int columns = 0;
+    if (filter.classSpellings || filter.className) {
+        if (!fits(filter.classSpellings.value_or(QStringList {filter.className.value_or(QString())})))
+            return std::nullopt;
+        columns |= 2;
+    }
+    if (!filter.testSha256.isEmpty()) {
+        if (!fits({filter.testSha256}))
+            return std::nullopt;
+        columns |= 4;
+    }
+    if (!NameKey::OfName(filter.nameSearch.trimmed()).isEmpty()) {
+        if (!filter.students || !fits(*filter.students))
+            return std::nullopt; // a part of a name is looked for in the names themselves
+        columns |= 1;
+    }
+    return columns;
+}
+
+std::optional<qint64> Count(const QSqlDatabase &db, const JournalFilter &filter, bool kept)
 {
     const JournalFilter::Clause where = filter.Where(db.driverName());
     QSqlQuery query(db);
     query.setForwardOnly(true);
-    query.prepare(QStringLiteral("SELECT COUNT(*) FROM attempts a") + where.sql);
+    const std::optional<int> columns = kept ? CountedColumns(filter) : std::nullopt;
+    // A text kept empty for its length is left out where the filter compares it: no filter's text is that
+    // long.
+    if (columns)
+        query.prepare(
+            QStringLiteral("SELECT CAST(COALESCE(SUM(a.attempts), 0) AS bigint) FROM attempt_counts a")
+            + WhereAnd(where, QStringLiteral("a.overlong & %1 = 0").arg(*columns)));
+    else
+        query.prepare(QStringLiteral("SELECT COUNT(*) FROM attempts a") + where.sql);
     BindAll(query, where.values);
     if (!query.exec() || !query.next())
         return std::nullopt;

@@ -52,7 +52,11 @@ QSqlQuery Run(const QSqlDatabase &db, const Context &context, const JournalFilte
 // The row the query stands on.
 AttemptRow Read(const QSqlQuery &query);
 // How many attempts pass the (resolved) filter; none when the journal cannot be read.
-std::optional<qint64> Count(const QSqlDatabase &db, const JournalFilter &filter);
+// The bits of attempt_counts.overlong of the columns the (resolved) filter compares, when the kept counts
+// can answer it: no dates, and no text compared longer than the counts keep as typed.
+std::optional<int> CountedColumns(const JournalFilter &filter);
+// `kept`: the journal keeps attempt_counts (JournalExtras), which answer a filter without dates.
+std::optional<qint64> Count(const QSqlDatabase &db, const JournalFilter &filter, bool kept = false);
 // The number of the teachers' last ruling (rulings are only ever added), 0 without any or without the
 // table; none when the journal cannot be read. A void or a restoring changes no count of attempts.
 std::optional<qint64> LastRuling(const QSqlDatabase &db, const JournalExtras &extras);

@@ -1,6 +1,7 @@
 #include "viewer/core/FilterChoices.h"
 
 #include "viewer/core/AttemptsQuery.h"
+#include "viewer/core/JournalExtras.h"
 #include "viewer/core/JournalNames.h"
 #include "viewer/core/NameKey.h"
 
@@ -19,8 +20,11 @@ QStringList Classes(const QSqlDatabase &db)
     std::map<QString, std::pair<qint64, QString>> byKey;
     QSqlQuery query(db);
     query.setForwardOnly(true);
-    query.prepare(QStringLiteral("SELECT \"class\", COUNT(*) FROM attempts WHERE length(\"class\") <= ? "
-                                 "GROUP BY \"class\""));
+    query.prepare(JournalExtras::KeepsCounts(db)
+            ? QStringLiteral("SELECT \"class\", SUM(attempts) FROM attempt_counts "
+                             "WHERE overlong & 2 = 0 AND length(\"class\") <= ? GROUP BY \"class\"")
+            : QStringLiteral("SELECT \"class\", COUNT(*) FROM attempts WHERE length(\"class\") <= ? "
+                             "GROUP BY \"class\""));
     query.addBindValue(AttemptsQuery::TextLimit);
     if (query.exec()) {
         while (query.next()) {
@@ -52,9 +56,18 @@ std::vector<Test> Tests(const QSqlDatabase &db, const std::optional<QString> &cl
     const JournalFilter::Clause where = resolved->Where(db.driverName());
     QSqlQuery query(db);
     query.setForwardOnly(true);
-    query.prepare(QStringLiteral("SELECT a.test_sha256, COUNT(*), MAX(a.started_at) FROM attempts a")
-        + AttemptsQuery::WhereAnd(where, QStringLiteral("length(a.test_sha256) <= ?"))
-        + QStringLiteral(" GROUP BY a.test_sha256 ORDER BY 3 DESC"));
+    const std::optional<int> columns
+        = JournalExtras::KeepsCounts(db) ? AttemptsQuery::CountedColumns(*resolved) : std::nullopt;
+    if (columns)
+        query.prepare(QStringLiteral("SELECT a.test_sha256, SUM(a.attempts), MAX(a.last_started) "
+                                     "FROM attempt_counts a")
+            + AttemptsQuery::WhereAnd(
+                where, QStringLiteral("a.overlong & %1 = 0 AND length(a.test_sha256) <= ?").arg(*columns | 4))
+            + QStringLiteral(" GROUP BY a.test_sha256 ORDER BY 3 DESC"));
+    else
+        query.prepare(QStringLiteral("SELECT a.test_sha256, COUNT(*), MAX(a.started_at) FROM attempts a")
+            + AttemptsQuery::WhereAnd(where, QStringLiteral("length(a.test_sha256) <= ?"))
+            + QStringLiteral(" GROUP BY a.test_sha256 ORDER BY 3 DESC"));
     BindAll(query, where.values);
     query.addBindValue(AttemptsQuery::KeyLimit);
     if (query.exec()) {

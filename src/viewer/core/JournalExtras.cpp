@@ -1,5 +1,7 @@
 #include "viewer/core/JournalExtras.h"
 
+#include "viewer/core/JournalFilter.h"
+
 #include <QSqlQuery>
 
 namespace {
@@ -50,5 +52,17 @@ JournalExtras JournalExtras::Of(const QSqlDatabase &db)
     extras.tests = HasKeys(db);
     extras.evidence = HasEvidence(db);
     extras.verdicts = HasVerdicts(db);
+    extras.counts = KeepsCounts(db);
     return extras;
+}
+
+bool JournalExtras::KeepsCounts(const QSqlDatabase &db)
+{
+    QSqlQuery query(db);
+    const bool asked = IsPostgres(db.driverName())
+        ? query.exec(QStringLiteral(
+            "SELECT COALESCE(has_table_privilege(to_regclass('attempt_counts'), 'SELECT'), false)"))
+        : query.exec(QStringLiteral("SELECT COUNT(*) = 4 FROM sqlite_master WHERE name IN ('attempt_counts', "
+                                    "'attempts_counted', 'attempts_uncounted', 'attempts_recounted')"));
+    return asked && query.next() && query.value(0).toBool();
 }

@@ -1,6 +1,7 @@
 #include "viewer/core/JournalNames.h"
 
 #include "viewer/core/AttemptsQuery.h"
+#include "viewer/core/JournalExtras.h"
 #include "viewer/core/NameKey.h"
 
 #include <QDateTime>
@@ -29,6 +30,7 @@ std::optional<JournalNames> JournalNames::Load(const QSqlDatabase &db, QString *
 {
     JournalNames names;
     names.m_order = OrderColumn(db);
+    names.m_kept = JournalExtras::KeepsCounts(db);
     if (!names.Read(db, error))
         return std::nullopt;
     names.Build(names.m_counts);
@@ -71,12 +73,22 @@ bool JournalNames::Read(const QSqlDatabase &db, QString *error)
     const QString fits = QStringLiteral("length(student) <= ? AND length(\"class\") <= ?");
     QSqlQuery query(db);
     query.setForwardOnly(true);
-    query.prepare(
-        QStringLiteral("SELECT CASE WHEN %1 THEN student END, CASE WHEN %1 THEN \"class\" END, "
-                       "COUNT(*), %2 FROM attempts GROUP BY 1, 2")
-            .arg(fits, m_order.isEmpty() ? QStringLiteral("NULL") : QStringLiteral("MAX(%1)").arg(m_order)));
-    for (int i = 0; i < 4; ++i)
-        query.addBindValue(LongestName);
+    const QString last = m_order.isEmpty() ? QStringLiteral("NULL") : QStringLiteral("MAX(%1)").arg(m_order);
+    if (m_kept) {
+        // The kept counts hold every spelling once per test; the highest number in the same snapshot.
+        query.prepare(QStringLiteral(
+            "SELECT CASE WHEN overlong & 3 = 0 THEN student END, "
+            "CASE WHEN overlong & 3 = 0 THEN \"class\" END, CAST(SUM(attempts) AS bigint), NULL "
+            "FROM attempt_counts GROUP BY 1, 2 "
+            "UNION ALL SELECT NULL, NULL, 0, %1 FROM attempts")
+                          .arg(last));
+    } else {
+        query.prepare(QStringLiteral("SELECT CASE WHEN %1 THEN student END, CASE WHEN %1 THEN \"class\" END, "
+                                     "COUNT(*), %2 FROM attempts GROUP BY 1, 2")
+                          .arg(fits, last));
+        for (int i = 0; i < 4; ++i)
+            query.addBindValue(LongestName);
+    }
     if (!query.exec()) {
         if (error)
             *error = AttemptsQuery::Failure(query);
@@ -108,8 +120,11 @@ bool JournalNames::ReadNewer(const QSqlDatabase &db, qint64 after, std::optional
     query.prepare(
         QStringLiteral("SELECT 0, %1, CASE WHEN %2 THEN student END, CASE WHEN %2 THEN \"class\" END "
                        "FROM attempts WHERE %1 > ? "
-                       "UNION ALL SELECT 1, COUNT(*), NULL, NULL FROM attempts")
-            .arg(m_order, fits));
+                       "UNION ALL SELECT 1, %3, NULL, NULL FROM %4")
+            .arg(m_order, fits,
+                m_kept ? QStringLiteral("CAST(COALESCE(SUM(attempts), 0) AS bigint)")
+                       : QStringLiteral("COUNT(*)"),
+                m_kept ? QStringLiteral("attempt_counts") : QStringLiteral("attempts")));
     for (int i = 0; i < 2; ++i) {
         query.addBindValue(LongestName);
         query.addBindValue(LongestName);

@@ -77,6 +77,7 @@ private:
     // spellings into a journal of thousands.
     void Build(const std::map<Spelling, qint64> &added);
 
+    bool m_kept = false; // whether the journal keeps attempt_counts, read instead of the attempts
     QString m_order; // the column that numbers the attempts in the order they came; empty without one
     std::optional<qint64> m_last; // its highest value read
     // Numbers below m_last not read yet, and when they were first missed: on the server an attempt can be
