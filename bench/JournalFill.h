@@ -63,3 +63,30 @@ inline void Fill(const QString &path, int attempts)
     }
     QSqlDatabase::removeDatabase(QStringLiteral("fill"));
 }
+
+// The same journal on PostgreSQL, for psql in a database whose journal schema is made: the answers' keys are
+// set aside while the rows go in and made again over all of them at once, which takes a fraction of checking
+// ten million rows one by one.
+inline QString PostgresFill(int attempts)
+{
+    return QStringLiteral(
+        "SET maintenance_work_mem = '256MB'; SET synchronous_commit = off; "
+        "ALTER TABLE answers DROP CONSTRAINT answers_attempt_id_fkey; "
+        "ALTER TABLE answers DROP CONSTRAINT answers_pkey; "
+        "INSERT INTO attempts (id, started_at, finished_at, student, \"class\", question_count, "
+        "correct_count, percent, mark, finished, test_sha256, host, os_user, program_version) "
+        "SELECT md5(i::text), t, t, 'Ученик ' || (i % 1000), (5 + i % 7) || chr(1040 + i % 4), 10, (i * 7) % "
+        "11, "
+        "((i * 7) % 11) * 10, CASE WHEN (i * 7) % 11 <= 5 THEN 2 WHEN (i * 7) % 11 <= 7 THEN 3 "
+        "WHEN (i * 7) % 11 <= 9 THEN 4 ELSE 5 END, 1, 'test' || (i % 5), 'PC-' || (i % 30), 'pupil', '1.0' "
+        "FROM generate_series(0, %1 - 1) i, LATERAL (SELECT to_char(timestamp '2025-09-01 08:00' "
+        "+ i * interval '1 minute', 'YYYY-MM-DD\"T\"HH24:MI:SS\"Z\"') AS t) s; "
+        "INSERT INTO answers (attempt_id, number, chosen, correct, \"right\") "
+        "SELECT md5(i::text), n, CASE WHEN n <= (i * 7) % 11 THEN 1 ELSE 0 END, 1, "
+        "CASE WHEN n <= (i * 7) % 11 THEN 1 ELSE 0 END FROM generate_series(0, %1 - 1) i, "
+        "generate_series(1, 10) n; "
+        "ALTER TABLE answers ADD PRIMARY KEY (attempt_id, number); "
+        "ALTER TABLE answers ADD FOREIGN KEY (attempt_id) REFERENCES attempts (id) ON DELETE CASCADE; "
+        "ANALYZE;")
+        .arg(attempts);
+}

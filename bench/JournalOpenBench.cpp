@@ -161,22 +161,14 @@ int main(int argc, char *argv[])
     }
     QSqlDatabase::removeDatabase(QStringLiteral("pg"));
     // The same students, classes and tests as the SQLite journal.
-    const QString fill = QStringLiteral(
-        "INSERT INTO attempts (id, started_at, finished_at, student, \"class\", question_count, "
-        "correct_count, percent, mark, finished, test_sha256, host, os_user, program_version) "
-        "SELECT md5(i::text), to_char(timestamp '2025-09-01 08:00' + i * interval '1 minute', "
-        "'YYYY-MM-DD\"T\"HH24:MI:SS\"Z\"'), to_char(timestamp '2025-09-01 08:00' + i * interval '1 minute', "
-        "'YYYY-MM-DD\"T\"HH24:MI:SS\"Z\"'), 'Ученик ' || (i % 1000), (5 + i % 7) || chr(1040 + i % 4), 10, "
-        "(i * 7) % 11, ((i * 7) % 11) * 10, 3, 1, 'test' || (i % 5), 'PC-' || (i % 30), 'pupil', '1.0' "
-        "FROM generate_series(0, %1 - 1) i; "
-        "INSERT INTO answers (attempt_id, number, chosen, correct, \"right\") "
-        "SELECT md5(i::text), n, 1, 1, 1 FROM generate_series(0, %1 - 1) i, generate_series(1, 10) n; "
-        "ANALYZE;")
-                             .arg(large);
+    QElapsedTimer serverFilling;
+    serverFilling.start();
+    const QString fill = PostgresFill(large);
     if (!server.psql(fill, &error, nullptr, QStringLiteral("journal"))) {
         std::fprintf(stderr, "fill: %s\n", qPrintable(error));
         return 2;
     }
+    std::printf("PostgreSQL: %d attempts written in %.1f s\n", large, serverFilling.elapsed() / 1000.0);
     const QString uri = server.uriText(QStringLiteral("journal"));
     std::vector<double> serverTimes;
     int serverRows = 0;

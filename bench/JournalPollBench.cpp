@@ -6,8 +6,11 @@
 // statements (planning and execution, from pg_stat_statements, for the teacher's role alone). Prints medians,
 // the worst poll and the ratio.
 //
+// A journal of more than 100,000 attempts is measured beside one of 100,000 in the same run.
+//
 // Usage: journal_poll_bench [POLLS [ATTEMPTS [WRITERS]]]   (defaults 40, 100000, 30)
 
+#include "JournalFill.h"
 #include "PostgresServer.h"
 #include "journal/JournalDatabase.h"
 #include "viewer/core/AttemptsModel.h"
@@ -73,63 +76,11 @@ void Writer(const JournalUri &uri, int pc, const std::atomic<bool> &stop, std::a
     QSqlDatabase::removeDatabase(name);
 }
 
-} // namespace
-
-int main(int argc, char *argv[])
+// The polls of one journal, on the teacher's connection while `writers` PCs write to it; the server's times
+// are read on `watch`. False when the journal cannot be read.
+bool Polls(
+    const JournalUri &uri, const QSqlDatabase &teacher, const QSqlDatabase &watch, int polls, int writers)
 {
-    QCoreApplication application(argc, argv);
-    const int polls = argc > 1 ? std::max(1, std::atoi(argv[1])) : 40;
-    const int attempts = argc > 2 ? std::max(1, std::atoi(argv[2])) : 100000;
-    const int writers = argc > 3 ? std::max(1, std::atoi(argv[3])) : 30;
-
-    PostgresServer server(PostgresServer::Options {writers + 20,
-        {QStringLiteral("shared_preload_libraries=pg_stat_statements"),
-            QStringLiteral("pg_stat_statements.track_planning=on")}});
-    QString error;
-    if (!server.start(&error) || !server.createDatabase(QStringLiteral("journal"), &error)) {
-        std::fprintf(stderr, "PostgreSQL did not start: %s\n", qPrintable(error));
-        return 2;
-    }
-    const JournalUri uri = server.uri(QStringLiteral("journal"));
-    {
-        QSqlDatabase db = OpenJournalDatabase(uri, QStringLiteral("fill"), &error);
-        if (!db.isOpen() || !CreateJournalSchema(db, &error)) {
-            std::fprintf(stderr, "cannot make the journal: %s\n", qPrintable(error));
-            return 2;
-        }
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("fill"));
-    QElapsedTimer filling;
-    filling.start();
-    const QString fill = QStringLiteral(
-        "INSERT INTO attempts (id, started_at, finished_at, student, \"class\", question_count, "
-        "correct_count, "
-        "percent, mark, finished, test_sha256, host, os_user, program_version) "
-        "SELECT 'a' || i, to_char(timestamp '2025-09-01 08:00' + i * interval '1 minute', "
-        "'YYYY-MM-DD\"T\"HH24:MI:SS\"Z\"'), to_char(timestamp '2025-09-01 08:00' + i * interval '1 minute', "
-        "'YYYY-MM-DD\"T\"HH24:MI:SS\"Z\"'), 'Ученик ' || (i % 1000), (5 + i % 7) || 'А', 10, i % 11, "
-        "(i % 11) * 10, 2 + i % 4, 1, 'test' || (i % 5), 'PC-' || (i % 30), 'pupil', '1.0' "
-        "FROM generate_series(1, %1) i; "
-        "INSERT INTO answers (attempt_id, number, chosen, correct, \"right\") "
-        "SELECT 'a' || i, n, 1, 1, 1 FROM generate_series(1, %1) i, generate_series(1, 10) n; ANALYZE;")
-                             .arg(attempts);
-    if (!server.psql(fill, &error, nullptr, QStringLiteral("journal"))) {
-        std::fprintf(stderr, "fill: %s\n", qPrintable(error));
-        return 2;
-    }
-    std::printf("%d attempts written in %.1f s\n", attempts, filling.elapsed() / 1000.0);
-
-    // The teacher's statements are told from the writers' by their role.
-    if (!server.psql(
-            QStringLiteral("CREATE EXTENSION pg_stat_statements; CREATE ROLE teacher LOGIN SUPERUSER;"),
-            &error, nullptr, QStringLiteral("journal"))) {
-        std::fprintf(stderr, "pg_stat_statements: %s\n", qPrintable(error));
-        return 2;
-    }
-    QSqlDatabase teacher = OpenJournalDatabase(
-        server.uri(QStringLiteral("journal"), QStringLiteral("teacher")), QStringLiteral("teacher"), &error);
-    QSqlDatabase watch = OpenJournalDatabase(uri, QStringLiteral("watch"), &error);
     // The server's time for the teacher's statements since the last call, in ms.
     const auto serverMs = [&watch] {
         QSqlQuery query(watch);
@@ -145,7 +96,7 @@ int main(int argc, char *argv[])
     model.SetDatabase(teacher);
     if (!model.Refresh()) {
         std::fprintf(stderr, "cannot read: %s\n", qPrintable(model.Error()));
-        return 2;
+        return false;
     }
     std::atomic<bool> stop {false};
     std::atomic<int> written {0};
@@ -199,7 +150,85 @@ int main(int argc, char *argv[])
         *std::max_element(quietServer.begin(), quietServer.end()));
     std::printf("target: a poll under 50 ms of the server's time\n");
     model.Clear();
-    teacher.close();
-    watch.close();
+    return true;
+}
+
+// A journal of `attempts` in the database `database`, made, filled and polled.
+bool Measure(PostgresServer &server, const QString &database, int attempts, int polls, int writers)
+{
+    QString error;
+    if (!server.createDatabase(database, &error)) {
+        std::fprintf(stderr, "PostgreSQL: %s\n", qPrintable(error));
+        return false;
+    }
+    const JournalUri uri = server.uri(database);
+    {
+        QSqlDatabase db = OpenJournalDatabase(uri, QStringLiteral("fill"), &error);
+        if (!db.isOpen() || !CreateJournalSchema(db, &error)) {
+            std::fprintf(stderr, "cannot make the journal: %s\n", qPrintable(error));
+            return false;
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("fill"));
+    QElapsedTimer filling;
+    filling.start();
+    if (!server.psql(PostgresFill(attempts), &error, nullptr, database)) {
+        std::fprintf(stderr, "fill: %s\n", qPrintable(error));
+        return false;
+    }
+    std::printf("%d attempts written in %.1f s\n", attempts, filling.elapsed() / 1000.0);
+    if (!server.psql(QStringLiteral("CREATE EXTENSION pg_stat_statements"), &error, nullptr, database)) {
+        std::fprintf(stderr, "pg_stat_statements: %s\n", qPrintable(error));
+        return false;
+    }
+    const QString teacherName = QStringLiteral("teacher-") + database;
+    const QString watchName = QStringLiteral("watch-") + database;
+    bool read = false;
+    {
+        QSqlDatabase teacher
+            = OpenJournalDatabase(server.uri(database, QStringLiteral("teacher")), teacherName, &error);
+        QSqlDatabase watch = OpenJournalDatabase(uri, watchName, &error);
+        read = Polls(uri, teacher, watch, polls, writers);
+        teacher.close();
+        watch.close();
+    }
+    QSqlDatabase::removeDatabase(teacherName);
+    QSqlDatabase::removeDatabase(watchName);
+    return read;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication application(argc, argv);
+    const int polls = argc > 1 ? std::max(1, std::atoi(argv[1])) : 40;
+    const int attempts = argc > 2 ? std::max(1, std::atoi(argv[2])) : 100000;
+    const int writers = argc > 3 ? std::max(1, std::atoi(argv[3])) : 30;
+
+    PostgresServer server(PostgresServer::Options {writers + 20,
+        {QStringLiteral("shared_preload_libraries=pg_stat_statements"),
+            QStringLiteral("pg_stat_statements.track_planning=on")}});
+    QString error;
+    if (!server.start(&error)) {
+        std::fprintf(stderr, "PostgreSQL did not start: %s\n", qPrintable(error));
+        return 2;
+    }
+    // The teacher's statements are told from the writers' by their role.
+    if (!server.psql(QStringLiteral("CREATE ROLE teacher LOGIN SUPERUSER"), &error)) {
+        std::fprintf(stderr, "the teacher's role: %s\n", qPrintable(error));
+        return 2;
+    }
+    // Beside a journal larger than 100,000 attempts one of 100,000 in the same run: a poll should cost the
+    // same on both.
+    std::vector<int> sizes {attempts};
+    if (attempts > 100000)
+        sizes.insert(sizes.begin(), 100000);
+    for (std::size_t i = 0; i < sizes.size(); ++i) {
+        std::printf("--- %d attempts\n", sizes[i]);
+        if (!Measure(server, QStringLiteral("journal%1").arg(i), sizes[i], polls, writers))
+            return 2;
+    }
     return 0;
 }
