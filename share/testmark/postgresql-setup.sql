@@ -937,6 +937,14 @@ REVOKE ALL ON FUNCTION served_lesson_for(inet), served_block_shown(published_blo
 -- (1 the student, 2 the class, 4 the test). last_started only orders the tests' list: it stays when an
 -- attempt is removed. A journal gets its first count when the table is made, with the attempts locked
 -- until the triggers are there.
+CREATE OR REPLACE FUNCTION counted_text(value text) RETURNS text
+    LANGUAGE sql IMMUTABLE
+    AS $$ SELECT CASE WHEN length(value) <= 1000 THEN value ELSE '' END $$;
+CREATE OR REPLACE FUNCTION counted_overlong(student text, "class" text, test_sha256 text) RETURNS integer
+    LANGUAGE sql IMMUTABLE
+    AS $$ SELECT (CASE WHEN length(student) > 1000 THEN 1 ELSE 0 END)
+        + (CASE WHEN length("class") > 1000 THEN 2 ELSE 0 END)
+        + (CASE WHEN length(test_sha256) > 1000 THEN 4 ELSE 0 END) $$;
 DO $$
 BEGIN
     IF to_regclass('attempt_counts') IS NULL THEN
@@ -951,13 +959,8 @@ BEGIN
         );
         LOCK TABLE attempts IN SHARE ROW EXCLUSIVE MODE;
         INSERT INTO attempt_counts
-        SELECT CASE WHEN length(student) <= 1000 THEN student ELSE '' END,
-            CASE WHEN length("class") <= 1000 THEN "class" ELSE '' END,
-            CASE WHEN length(test_sha256) <= 1000 THEN test_sha256 ELSE '' END,
-            (CASE WHEN length(student) > 1000 THEN 1 ELSE 0 END)
-                + (CASE WHEN length("class") > 1000 THEN 2 ELSE 0 END)
-                + (CASE WHEN length(test_sha256) > 1000 THEN 4 ELSE 0 END),
-            count(*), max(substr(started_at, 1, 65))
+        SELECT counted_text(student), counted_text("class"), counted_text(test_sha256),
+            counted_overlong(student, "class", test_sha256), count(*), max(substr(started_at, 1, 65))
         FROM attempts GROUP BY 1, 2, 3, 4;
     END IF;
 END
@@ -971,13 +974,9 @@ CREATE OR REPLACE FUNCTION count_attempts() RETURNS trigger
 BEGIN
     IF TG_OP IN ('DELETE', 'UPDATE') THEN
         WITH gone AS (
-            SELECT CASE WHEN length(student) <= 1000 THEN student ELSE '' END AS student,
-                CASE WHEN length("class") <= 1000 THEN "class" ELSE '' END AS "class",
-                CASE WHEN length(test_sha256) <= 1000 THEN test_sha256 ELSE '' END AS test_sha256,
-                (CASE WHEN length(student) > 1000 THEN 1 ELSE 0 END)
-                    + (CASE WHEN length("class") > 1000 THEN 2 ELSE 0 END)
-                    + (CASE WHEN length(test_sha256) > 1000 THEN 4 ELSE 0 END) AS overlong,
-                count(*) AS attempts
+            SELECT counted_text(student) AS student, counted_text("class") AS "class",
+                counted_text(test_sha256) AS test_sha256,
+                counted_overlong(student, "class", test_sha256) AS overlong, count(*) AS attempts
             FROM old_rows GROUP BY 1, 2, 3, 4)
         UPDATE attempt_counts c SET attempts = c.attempts - g.attempts FROM gone g
         WHERE c.student = g.student AND c."class" = g."class" AND c.test_sha256 = g.test_sha256
@@ -986,13 +985,8 @@ BEGIN
     END IF;
     IF TG_OP IN ('INSERT', 'UPDATE') THEN
         INSERT INTO attempt_counts AS c
-        SELECT CASE WHEN length(student) <= 1000 THEN student ELSE '' END,
-            CASE WHEN length("class") <= 1000 THEN "class" ELSE '' END,
-            CASE WHEN length(test_sha256) <= 1000 THEN test_sha256 ELSE '' END,
-            (CASE WHEN length(student) > 1000 THEN 1 ELSE 0 END)
-                + (CASE WHEN length("class") > 1000 THEN 2 ELSE 0 END)
-                + (CASE WHEN length(test_sha256) > 1000 THEN 4 ELSE 0 END),
-            count(*), max(substr(started_at, 1, 65))
+        SELECT counted_text(student), counted_text("class"), counted_text(test_sha256),
+            counted_overlong(student, "class", test_sha256), count(*), max(substr(started_at, 1, 65))
         FROM new_rows GROUP BY 1, 2, 3, 4
         ON CONFLICT (student, "class", test_sha256, overlong) DO UPDATE
             SET attempts = c.attempts + excluded.attempts,
@@ -1142,6 +1136,9 @@ $$;
 -- by the owner's trigger function).
 ALTER TABLE attempt_counts OWNER TO testmark_owner;
 ALTER FUNCTION count_attempts() OWNER TO testmark_owner;
+ALTER FUNCTION counted_text(text) OWNER TO testmark_owner;
+ALTER FUNCTION counted_overlong(text, text, text) OWNER TO testmark_owner;
+REVOKE ALL ON FUNCTION counted_text(text), counted_overlong(text, text, text) FROM PUBLIC;
 REVOKE ALL ON attempt_counts FROM PUBLIC;
 GRANT SELECT ON attempt_counts TO testmark_teacher;
 
