@@ -7,6 +7,8 @@
 // Then the same first screen on a journal of as many attempts on a local PostgreSQL server that the
 // benchmark starts (Debian's postgresql), where it is there.
 //
+// A journal of more than 100,000 attempts is measured beside one of 100,000, on both, in the same run.
+//
 // Usage: journal_open_bench [RUNS] [ATTEMPTS]   (defaults 9 and 100000)
 // Without DISPLAY or WAYLAND_DISPLAY the window opens on Qt's offscreen platform.
 
@@ -95,6 +97,13 @@ int main(int argc, char *argv[])
     filling.start();
     Fill(big, large);
     Fill(small, 100);
+    // A journal larger than 100,000 attempts is measured beside one of 100,000: the first screen should not
+    // grow with the journal.
+    constexpr int middleSize = 100000;
+    const bool beside = large > middleSize;
+    const QString middle = folder.filePath(QStringLiteral("middle.sqlite"));
+    if (beside)
+        Fill(middle, middleSize);
     const QString hostile = folder.filePath(QStringLiteral("hostile.sqlite"));
     Fill(hostile, 100);
     {
@@ -115,8 +124,8 @@ int main(int argc, char *argv[])
     QSqlDatabase::removeDatabase(QStringLiteral("hostile"));
     std::printf("journals written in %.1f s\n", filling.elapsed() / 1000.0);
 
-    std::vector<double> bigTimes, smallTimes, hostileTimes, bigCpu, smallCpu;
-    int bigRows = 0, smallRows = 0, hostileRows = 0;
+    std::vector<double> bigTimes, smallTimes, hostileTimes, bigCpu, smallCpu, middleTimes;
+    int bigRows = 0, smallRows = 0, hostileRows = 0, middleRows = 0;
     double cpu = 0;
     OpenOnceMs(small, &smallRows, &cpu); // warm-up: fonts, plugins, the file cache
     OpenOnceMs(big, &bigRows, &cpu);
@@ -126,11 +135,16 @@ int main(int argc, char *argv[])
         smallTimes.push_back(OpenOnceMs(small, &smallRows, &cpu));
         smallCpu.push_back(cpu);
         hostileTimes.push_back(OpenOnceMs(hostile, &hostileRows, &cpu));
+        if (beside)
+            middleTimes.push_back(OpenOnceMs(middle, &middleRows, &cpu));
     }
     const auto [bigMin, bigMax] = std::minmax_element(bigTimes.begin(), bigTimes.end());
     const auto [smallMin, smallMax] = std::minmax_element(smallTimes.begin(), smallTimes.end());
     std::printf("%d attempts: first screen in %.1f ms median (%.1f to %.1f), %d rows read\n", large,
         Median(bigTimes), *bigMin, *bigMax, bigRows);
+    if (beside)
+        std::printf("%d attempts: first screen in %.1f ms median; ratio of %d to it %.2f\n", middleSize,
+            Median(middleTimes), large, Median(bigTimes) / Median(middleTimes));
     std::printf("100 attempts: first screen in %.1f ms median (%.1f to %.1f), %d rows read\n",
         Median(smallTimes), *smallMin, *smallMax, smallRows);
     std::printf("100 attempts, three names of 20 million characters: first screen in %.1f ms median\n",
@@ -146,39 +160,52 @@ int main(int argc, char *argv[])
     }
     PostgresServer server;
     QString error;
-    if (!server.start(&error) || !server.createDatabase(QStringLiteral("journal"), &error)) {
+    if (!server.start(&error)) {
         std::fprintf(stderr, "PostgreSQL did not start: %s\n", qPrintable(error));
         return 2;
     }
-    {
-        QSqlDatabase db
-            = OpenJournalDatabase(server.uri(QStringLiteral("journal")), QStringLiteral("pg"), &error);
-        if (!db.isOpen() || !CreateJournalSchema(db, &error)) {
-            std::fprintf(stderr, "cannot make the journal: %s\n", qPrintable(error));
+    // The same students, classes and tests as the SQLite journals, in a database of their own each.
+    std::vector<int> sizes {large};
+    if (beside)
+        sizes.insert(sizes.begin(), middleSize);
+    std::vector<double> serverMedians;
+    for (const int size : sizes) {
+        const QString database = QStringLiteral("journal%1").arg(size);
+        if (!server.createDatabase(database, &error)) {
+            std::fprintf(stderr, "PostgreSQL: %s\n", qPrintable(error));
             return 2;
         }
-        db.close();
+        {
+            QSqlDatabase db = OpenJournalDatabase(server.uri(database), QStringLiteral("pg"), &error);
+            if (!db.isOpen() || !CreateJournalSchema(db, &error)) {
+                std::fprintf(stderr, "cannot make the journal: %s\n", qPrintable(error));
+                return 2;
+            }
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("pg"));
+        QElapsedTimer serverFilling;
+        serverFilling.start();
+        if (!server.psql(PostgresFill(size), &error, nullptr, database)) {
+            std::fprintf(stderr, "fill: %s\n", qPrintable(error));
+            return 2;
+        }
+        std::printf("PostgreSQL: %d attempts written in %.1f s\n", size, serverFilling.elapsed() / 1000.0);
+        const QString uri = server.uriText(database);
+        std::vector<double> serverTimes;
+        int serverRows = 0;
+        OpenOnceMs(uri, &serverRows, &cpu); // warm-up: the server's caches
+        for (int i = 0; i < runs; ++i)
+            serverTimes.push_back(OpenOnceMs(uri, &serverRows, &cpu));
+        const auto [serverMin, serverMax] = std::minmax_element(serverTimes.begin(), serverTimes.end());
+        serverMedians.push_back(Median(serverTimes));
+        std::printf("PostgreSQL, %d attempts: first screen in %.1f ms median (%.1f to %.1f), %d rows read; "
+                    "ratio to 100 attempts in SQLite %.2f\n",
+            size, Median(serverTimes), *serverMin, *serverMax, serverRows,
+            Median(serverTimes) / Median(smallTimes));
     }
-    QSqlDatabase::removeDatabase(QStringLiteral("pg"));
-    // The same students, classes and tests as the SQLite journal.
-    QElapsedTimer serverFilling;
-    serverFilling.start();
-    const QString fill = PostgresFill(large);
-    if (!server.psql(fill, &error, nullptr, QStringLiteral("journal"))) {
-        std::fprintf(stderr, "fill: %s\n", qPrintable(error));
-        return 2;
-    }
-    std::printf("PostgreSQL: %d attempts written in %.1f s\n", large, serverFilling.elapsed() / 1000.0);
-    const QString uri = server.uriText(QStringLiteral("journal"));
-    std::vector<double> serverTimes;
-    int serverRows = 0;
-    OpenOnceMs(uri, &serverRows, &cpu); // warm-up: the server's caches
-    for (int i = 0; i < runs; ++i)
-        serverTimes.push_back(OpenOnceMs(uri, &serverRows, &cpu));
-    const auto [serverMin, serverMax] = std::minmax_element(serverTimes.begin(), serverTimes.end());
-    std::printf("PostgreSQL, %d attempts: first screen in %.1f ms median (%.1f to %.1f), %d rows read; "
-                "ratio to 100 attempts in SQLite %.2f\n",
-        large, Median(serverTimes), *serverMin, *serverMax, serverRows,
-        Median(serverTimes) / Median(smallTimes));
+    if (beside)
+        std::printf("PostgreSQL: ratio of %d attempts to %d %.2f\n", large, middleSize,
+            serverMedians.back() / serverMedians.front());
     return 0;
 }
