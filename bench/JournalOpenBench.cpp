@@ -12,8 +12,7 @@
 // Usage: journal_open_bench [RUNS] [ATTEMPTS]   (defaults 9 and 100000)
 // Without DISPLAY or WAYLAND_DISPLAY the window opens on Qt's offscreen platform.
 
-#include "JournalFill.h"
-#include "PostgresServer.h"
+#include "ServerFill.h"
 #include "viewer/window/JournalWindow.h"
 
 #include <QApplication>
@@ -171,26 +170,8 @@ int main(int argc, char *argv[])
     std::vector<double> serverMedians;
     for (const int size : sizes) {
         const QString database = QStringLiteral("journal%1").arg(size);
-        if (!server.createDatabase(database, &error)) {
-            std::fprintf(stderr, "PostgreSQL: %s\n", qPrintable(error));
+        if (!FillServer(server, database, size))
             return 2;
-        }
-        {
-            QSqlDatabase db = OpenJournalDatabase(server.uri(database), QStringLiteral("pg"), &error);
-            if (!db.isOpen() || !CreateJournalSchema(db, &error)) {
-                std::fprintf(stderr, "cannot make the journal: %s\n", qPrintable(error));
-                return 2;
-            }
-            db.close();
-        }
-        QSqlDatabase::removeDatabase(QStringLiteral("pg"));
-        QElapsedTimer serverFilling;
-        serverFilling.start();
-        if (!server.psql(PostgresFill(size), &error, nullptr, database)) {
-            std::fprintf(stderr, "fill: %s\n", qPrintable(error));
-            return 2;
-        }
-        std::printf("PostgreSQL: %d attempts written in %.1f s\n", size, serverFilling.elapsed() / 1000.0);
         const QString uri = server.uriText(database);
         std::vector<double> serverTimes;
         int serverRows = 0;

@@ -10,8 +10,7 @@
 //
 // Usage: journal_poll_bench [POLLS [ATTEMPTS [WRITERS]]]   (defaults 40, 100000, 30)
 
-#include "JournalFill.h"
-#include "PostgresServer.h"
+#include "ServerFill.h"
 #include "journal/JournalDatabase.h"
 #include "viewer/core/AttemptsModel.h"
 
@@ -156,28 +155,10 @@ bool Polls(
 // A journal of `attempts` in the database `database`, made, filled and polled.
 bool Measure(PostgresServer &server, const QString &database, int attempts, int polls, int writers)
 {
+    if (!FillServer(server, database, attempts))
+        return false;
     QString error;
-    if (!server.createDatabase(database, &error)) {
-        std::fprintf(stderr, "PostgreSQL: %s\n", qPrintable(error));
-        return false;
-    }
     const JournalUri uri = server.uri(database);
-    {
-        QSqlDatabase db = OpenJournalDatabase(uri, QStringLiteral("fill"), &error);
-        if (!db.isOpen() || !CreateJournalSchema(db, &error)) {
-            std::fprintf(stderr, "cannot make the journal: %s\n", qPrintable(error));
-            return false;
-        }
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("fill"));
-    QElapsedTimer filling;
-    filling.start();
-    if (!server.psql(PostgresFill(attempts), &error, nullptr, database)) {
-        std::fprintf(stderr, "fill: %s\n", qPrintable(error));
-        return false;
-    }
-    std::printf("%d attempts written in %.1f s\n", attempts, filling.elapsed() / 1000.0);
     if (!server.psql(QStringLiteral("CREATE EXTENSION pg_stat_statements"), &error, nullptr, database)) {
         std::fprintf(stderr, "pg_stat_statements: %s\n", qPrintable(error));
         return false;
