@@ -10,6 +10,8 @@ testmark_runtime_packages=(
     libqt6sql6-sqlite libqt6sql6-psql libpq-dev
     # Qt's own dialogs in Russian (qtbase_ru.qm); the programs keep Qt's English words without it.
     qt6-translations-l10n
+    # The window manager's frame of a window, asked for over X.
+    libxcb1-dev
     # The manual pages are made from the programs' own --help.
     python3
 )

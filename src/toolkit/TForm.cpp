@@ -279,9 +279,10 @@ void TForm::Show()
 
 QMargins TForm::FitToFrame()
 {
-    // Only the system's own windows know their frame before they are shown; on X11 the window manager
-    // tells it once the window is mapped, and Qt's offscreen platform has a frame of its own invention.
-    if (QGuiApplication::platformName() != QLatin1String("windows"))
+    // Only the system's own windows and an X11 window manager can tell the frame; Qt's offscreen platform
+    // has one of its own invention, and elsewhere the designed frame stands.
+    const QString platform = QGuiApplication::platformName();
+    if (platform != QLatin1String("windows") && platform != QLatin1String("xcb"))
         return {};
     const QMargins physical = WindowFrame(winId());
     if (physical.isNull())
