@@ -128,6 +128,30 @@ def app_of(process):
     return None
 
 
+def shown_window(process, title):
+    """The accessible window of that title of the process, once it is showing."""
+    def find():
+        for window in app_of(process) or []:
+            if window is not None and window.name == title and showing(window):
+                return window
+        return None
+    return wait_for("the window " + title, find)
+
+
+def child_of(window, role_name, name):
+    """The accessible control of that role and name inside the window, once it is there."""
+    return wait_for("%s %r in %s" % (role_name, name, window.name), lambda: next(
+        (n for n in descendants(window) if role(n) == role_name and n.name == name), None))
+
+
+def send_to_manager(connection, window, message, data):
+    """Sends the window manager a client message about the window, as a pager or the window's boxes do."""
+    event = protocol.event.ClientMessage(window=window, client_type=connection.intern_atom(message),
+                                         data=(32, data + [0] * (5 - len(data))))
+    connection.screen().root.send_event(event, event_mask=X.SubstructureRedirectMask | X.SubstructureNotifyMask)
+    connection.flush()
+
+
 def close_window(title):
     """Sends the window the close request that a window manager sends when its close box is pressed."""
     x = xdisplay.Display()
@@ -162,19 +186,10 @@ class StudentTakesTest(unittest.TestCase):
         return app_of(self.process)
 
     def window(self, title):
-        def find():
-            app = self.app()
-            if app is None:
-                return None
-            for window in app:
-                if window is not None and window.name == title and showing(window):
-                    return window
-            return None
-        return wait_for("the window " + title, find)
+        return shown_window(self.process, title)
 
     def child(self, window, role_name, name):
-        return wait_for("%s %r in %s" % (role_name, name, window.name), lambda: next(
-            (n for n in descendants(window) if role(n) == role_name and n.name == name), None))
+        return child_of(window, role_name, name)
 
     def test_whole_test_then_results_and_exit_code_zero(self):
         form1 = self.window("Даные об учащемся")

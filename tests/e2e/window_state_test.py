@@ -17,9 +17,10 @@ import warnings
 warnings.filterwarnings("ignore", category=DeprecationWarning)
 
 import pyatspi  # noqa: E402,F401  (the registry must be up before the program starts)
-from Xlib import X, Xatom, display as xdisplay, protocol  # noqa: E402
+from Xlib import X, Xatom, display as xdisplay  # noqa: E402
 
-from e2e_test import TEST_FILE, app_of, close_window, descendants, press, role, showing, wait_for, x_window  # noqa: E402
+from e2e_test import TEST_FILE, app_of, close_window, descendants, press, role, send_to_manager, showing, wait_for, \
+    x_window  # noqa: E402
 
 TESTMARK = None
 NORMAL, ICONIC = 1, 3  # ICCCM window states
@@ -81,10 +82,7 @@ class TestWindowState(unittest.TestCase):
         return wait_for(what, find)
 
     def send_to_manager(self, window, message, data):
-        event = protocol.event.ClientMessage(window=window, client_type=self.x.intern_atom(message),
-                                             data=(32, data + [0] * (5 - len(data))))
-        self.x.screen().root.send_event(event, event_mask=X.SubstructureRedirectMask | X.SubstructureNotifyMask)
-        self.x.flush()
+        send_to_manager(self.x, window, message, data)
 
     def close_test_window(self, window):
         close_window("Form2")
