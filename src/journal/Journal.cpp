@@ -248,9 +248,11 @@ bool Journal::OpenSpool()
     auto spool = std::make_unique<SpoolFile>();
     QString reason;
     if (!m_delivery) {
-        // A "sqlite:" journal: the file is the journal.
-        if (spool->Open(m_places.spool, false, false, &reason)) {
+        // A "sqlite:" journal: the file is the journal. Its running attempts are marked live as a spool's
+        // are, so that the teacher's viewer tells an attempt still answered from one broken off.
+        if (spool->Open(m_places.spool, true, false, &reason)) {
             m_spool = std::move(spool);
+            TakeRunLock();
             return true;
         }
         Report(CannotWrite(m_places.spool, reason));
@@ -281,14 +283,20 @@ bool Journal::OpenSpool()
 bool Journal::UseSpool(std::unique_ptr<SpoolFile> spool)
 {
     m_spool = std::move(spool);
-    // The lock shows other runs that this run still owns the running attempts it writes here.
+    TakeRunLock();
+    m_delivery->SetCurrentSpool(m_spool->Path());
+    m_delivery->AddSpool(m_spool->Path());
+    return true;
+}
+
+void Journal::TakeRunLock()
+{
+    // The lock shows other runs, and the viewer, that this run still owns the running attempts it writes
+    // here.
     m_runLock = std::make_unique<QLockFile>(SpoolFile::RunLockPath(m_spool->Path(), m_run));
     m_runLock->setStaleLockTime(0);
     if (!m_runLock->tryLock(0))
         m_runLock.reset();
-    m_delivery->SetCurrentSpool(m_spool->Path());
-    m_delivery->AddSpool(m_spool->Path());
-    return true;
 }
 
 bool Journal::UseFallback(const QString &why)
@@ -321,8 +329,8 @@ bool Journal::WriteTo(const JournalAttempt &attempt, bool final, QString *reason
 {
     QSqlDatabase db = m_spool->Db();
     std::optional<QString> live;
-    if (m_delivery)
-        live = final ? QString() : m_run;
+    if (m_delivery || m_runLock)
+        live = final || !m_runLock ? QString() : m_run;
     return JournalRows::Replace(db, attempt, live, reason);
 }
 
@@ -385,7 +393,7 @@ void Journal::EndLiveAttempts()
 {
     // Attempts still running when the journal stops stay broken off as they stand, free to be sent.
     if (!m_delivery)
-        return;
+        return; // a "sqlite:" journal's marks stay: the run's lock, gone now, says that they ended
     if (m_spool && m_spool->IsOpen()) {
         QSqlDatabase db = m_spool->Db();
         for (const QString &id : m_live)

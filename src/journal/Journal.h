@@ -106,6 +106,7 @@ private:
     void WriteBatch(std::deque<Item> &items);
     bool OpenSpool();
     bool UseSpool(std::unique_ptr<SpoolFile> spool);
+    void TakeRunLock();
     bool UseFallback(const QString &why);
     void WriteItem(Item &item);
     bool WriteTo(const JournalAttempt &attempt, bool final, QString *reason);

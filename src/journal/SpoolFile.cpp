@@ -49,14 +49,8 @@ bool MakePrivate(const QString &path, QString *reason)
 bool RunGone(const QString &run, const std::set<QString> &spools)
 {
     for (const QString &spool : spools) {
-        const QString path = SpoolFile::RunLockPath(spool, run);
-        if (!QFileInfo::exists(path))
-            continue;
-        QLockFile probe(path);
-        probe.setStaleLockTime(0);
-        if (!probe.tryLock(0))
+        if (SpoolFile::RunHeld(SpoolFile::RunLockPath(spool, run)))
             return false;
-        probe.unlock();
     }
     return true;
 }
@@ -169,6 +163,18 @@ QString SpoolFile::MoveAside(const QString &path)
 QString SpoolFile::RunLockPath(const QString &spoolPath, const QString &run)
 {
     return QFileInfo(spoolPath).absolutePath() + QStringLiteral("/run-") + run + QStringLiteral(".lock");
+}
+
+bool SpoolFile::RunHeld(const QString &lockPath)
+{
+    if (!QFileInfo::exists(lockPath))
+        return false;
+    QLockFile probe(lockPath);
+    probe.setStaleLockTime(0);
+    if (!probe.tryLock(0))
+        return true;
+    probe.unlock();
+    return false;
 }
 
 QString SpoolFile::UniqueName()

@@ -40,6 +40,9 @@ public:
     // The lock file by which the run of the program `run` shows that it still owns the running attempts
     // it wrote to the spool `spoolPath`.
     static QString RunLockPath(const QString &spoolPath, const QString &run);
+    // Whether a run still holds this lock file: false when there is none, or when its process is gone
+    // (QLockFile tells, and removes it).
+    static bool RunHeld(const QString &lockPath);
     // A fresh id for a run, an attempt file or a connection.
     static QString UniqueName();
 

@@ -26,7 +26,7 @@ std::optional<AnswerGrid> AnswerGrid::Load(const QSqlDatabase &db, const Journal
         Qt::DescendingOrder, AttemptsQuery::Numbering::ByPage);
     std::vector<AttemptRow> attempts;
     while (query.isActive() && query.next()) {
-        AttemptRow row = AttemptsQuery::Read(query);
+        AttemptRow row = AttemptsQuery::Read(query, context);
         if (!row.voided)
             attempts.push_back(std::move(row));
     }

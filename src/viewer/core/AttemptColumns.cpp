@@ -225,6 +225,8 @@ QString OutcomeText(const AttemptRow &row)
 {
     if (row.finished)
         return QStringLiteral("завершён");
+    if (row.running)
+        return QStringLiteral("идёт");
     if (row.testQuestions && *row.testQuestions > 0 && row.questionCount > 0)
         return QStringLiteral("прерван на вопросе %1 из %2").arg(row.questionCount).arg(*row.testQuestions);
     if (row.answered)

@@ -18,6 +18,7 @@ struct AttemptRow {
     std::optional<int> percent; // none when the test had no question, and for a broken-off attempt
     std::optional<int> mark; // the same
     bool finished = false;
+    bool running = false; // not finished, and its program still records it (RunningAttempts)
     QString host;
     QString testSha256;
     QString testName; // the test as the teacher knows it (TestNames); empty until named

@@ -1,5 +1,6 @@
 #include "viewer/core/AttemptsModel.h"
 
+#include "journal/RunningAttempts.h"
 #include "viewer/core/AttemptColumns.h"
 #include "viewer/core/AttemptsQuery.h"
 #include "viewer/core/RetakeNumbers.h"
@@ -27,7 +28,7 @@ void AttemptsModel::SetTestNames(const TestNames &names)
 
 AttemptsQuery::Context AttemptsModel::QueryContext() const
 {
-    return {m_extras, m_spellings ? &*m_spellings : nullptr};
+    return {m_extras, m_spellings ? &*m_spellings : nullptr, &m_running};
 }
 
 bool AttemptsModel::LoadSpellings(std::optional<qint64> attempts)
@@ -74,6 +75,7 @@ bool AttemptsModel::Refresh()
     m_error.clear();
     m_retakes.clear();
     m_extras = JournalExtras::Of(m_db);
+    m_running = RunningAttempts::Of(m_db, QDateTime::currentDateTimeUtc());
     m_rulingsOf = AttemptsQuery::LastRuling(m_db, m_extras);
     const std::optional<qint64> attempts = AttemptsQuery::Count(m_db, {}, m_extras.counts);
     if (LoadSpellings(attempts)) {
@@ -100,7 +102,7 @@ std::optional<std::vector<AttemptRow>> AttemptsModel::ReadRows(qint64 offset, qi
         AttemptsQuery::Numbering::ByPage, offset, count + 1);
     std::vector<AttemptRow> rows;
     while (query.isActive() && query.next()) {
-        rows.push_back(AttemptsQuery::Read(query));
+        rows.push_back(AttemptsQuery::Read(query, QueryContext()));
         rows.back().testName = m_testNames.Of(rows.back().testSha256);
     }
     if (!query.isActive() || query.lastError().isValid()) {
@@ -155,8 +157,11 @@ bool AttemptsModel::Reload()
     // same rows, and the poll costs the server one count (with the new names) and one look at the rulings'
     // key. A void or a
     // restoring changes no count, so the rulings are compared as well.
-    if (unchanged)
+    // An attempt that ends, or whose program went, changes no count either.
+    std::set<QString> running = RunningAttempts::Of(m_db, QDateTime::currentDateTimeUtc());
+    if (unchanged && running == m_running)
         return true;
+    m_running = std::move(running);
     if (ruling != m_rulingsOf)
         m_retakes.clear(); // a void or a restoring renumbers its group
     const bool more = m_more;

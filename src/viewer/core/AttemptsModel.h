@@ -11,6 +11,7 @@
 #include <QAbstractTableModel>
 #include <QSqlDatabase>
 #include <optional>
+#include <set>
 #include <vector>
 
 // The attempts list over the journal database. Rows are read a page at a time as the view scrolls to them
@@ -77,6 +78,7 @@ private:
     JournalFilter m_filter;
     TestNames m_testNames;
     JournalExtras m_extras;
+    std::set<QString> m_running; // the attempts still running at the last read
     // The journal's spellings, brought up to date only when its number of attempts changed since.
     std::optional<JournalNames> m_spellings;
     std::optional<qint64> m_spellingsOf;

@@ -1,5 +1,6 @@
 #include "viewer/core/AttemptsPass.h"
 
+#include "journal/RunningAttempts.h"
 #include "viewer/core/AttemptColumns.h"
 #include "viewer/core/AttemptsQuery.h"
 #include "viewer/core/AttemptsSql.h"
@@ -38,7 +39,8 @@ bool ForEachWhile(const QSqlDatabase &db, const JournalFilter &filter,
             *error = reason;
         return false;
     }
-    const AttemptsQuery::Context context {JournalExtras::Of(db), &*spellings};
+    const std::set<QString> running = RunningAttempts::Of(db, QDateTime::currentDateTimeUtc());
+    const AttemptsQuery::Context context {JournalExtras::Of(db), &*spellings, &running};
     const JournalFilter resolved = spellings->Resolve(filter);
     // The rows come a page at a time along the time index, so that the first ones are at hand at once
     // however large the journal; every page is read in one snapshot, so that attempts arriving meanwhile
@@ -72,7 +74,7 @@ bool ForEachWhile(const QSqlDatabase &db, const JournalFilter &filter,
         QSqlQuery query = AttemptsQuery::Run(
             db, context, resolved, order.column, order.direction, AttemptsQuery::Numbering::InQuery);
         while (query.isActive() && query.next()) {
-            AttemptRow row = Read(query);
+            AttemptRow row = Read(query, context);
             if (!hand(row))
                 return done();
         }
@@ -99,7 +101,7 @@ bool ForEachWhile(const QSqlDatabase &db, const JournalFilter &filter,
             if (static_cast<qint64>(rows.size()) < size)
                 last = {query.value(AttemptsSql::PartColumn).toInt(),
                     query.value(AttemptsSql::StartedAt).toString(), query.value(AttemptsSql::Id).toString()};
-            rows.push_back(Read(query));
+            rows.push_back(Read(query, context));
         }
         if (!query.isActive() || query.lastError().isValid())
             return fail(Failure(query));

@@ -99,7 +99,7 @@ QSqlQuery Run(const QSqlDatabase &db, const Context &context, const JournalFilte
     return query;
 }
 
-AttemptRow Read(const QSqlQuery &query)
+AttemptRow Read(const QSqlQuery &query, const Context &context)
 {
     AttemptRow row;
     row.id = Bounded(query.value(Id).toString(), KeyLimit);
@@ -110,6 +110,7 @@ AttemptRow Read(const QSqlQuery &query)
     row.questionCount = query.value(QuestionCount).toInt();
     row.correctCount = query.value(CorrectCount).toInt();
     row.finished = query.value(Finished).toInt() != 0;
+    row.running = !row.finished && context.running && context.running->contains(row.id);
     // A broken-off attempt's per cent and mark would be of the questions it saw, not of the test.
     if (row.finished) {
         row.percent = OptionalInt(query.value(Percent));

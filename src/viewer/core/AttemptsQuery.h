@@ -9,6 +9,7 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <optional>
+#include <set>
 #include <vector>
 
 // The attempts of the journal through the filter, each with its place among the attempts of the same
@@ -39,6 +40,7 @@ enum class Numbering { InQuery, ByPage };
 struct Context {
     JournalExtras extras;
     const JournalNames *names = nullptr; // the spellings grouped; null: every spelling stands alone
+    const std::set<QString> *running = nullptr; // the attempts still running; null: none
 };
 
 // A forward-only query, already run, over the filtered attempts: newest first unless another column is
@@ -50,7 +52,7 @@ QSqlQuery Run(const QSqlDatabase &db, const Context &context, const JournalFilte
     int sortColumn = AttemptColumns::Time, Qt::SortOrder order = Qt::DescendingOrder,
     Numbering numbering = Numbering::InQuery, qint64 offset = 0, qint64 limit = -1);
 // The row the query stands on.
-AttemptRow Read(const QSqlQuery &query);
+AttemptRow Read(const QSqlQuery &query, const Context &context);
 // How many attempts pass the (resolved) filter; none when the journal cannot be read.
 // The bits of attempt_counts.overlong of the columns the (resolved) filter compares, when the kept counts
 // can answer it: no dates, and no text compared longer than the counts keep as typed.
