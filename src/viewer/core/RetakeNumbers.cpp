@@ -1,5 +1,7 @@
 #include "viewer/core/RetakeNumbers.h"
 
+#include "viewer/core/ClassFigures.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSqlError>
@@ -19,6 +21,23 @@ bool GroupAttempt::operator<(const GroupAttempt &other) const
     return std::tie(orderTime, id) < std::tie(other.orderTime, other.id);
 }
 
+namespace {
+
+bool IsRestart(const GroupAttempt &before, const GroupAttempt &next)
+{
+    AttemptRow stopped;
+    stopped.startedAtText = before.startedAt;
+    stopped.finishedAtText = before.finishedAt;
+    stopped.finished = before.finished;
+    stopped.host = before.host;
+    AttemptRow again;
+    again.startedAtText = next.startedAt;
+    again.host = next.host;
+    return ClassFigures::IsRestart(stopped, again);
+}
+
+} // namespace
+
 bool Number(const QSqlDatabase &db, const AttemptsQuery::Context &context, std::vector<AttemptRow> &rows,
     QString *error, Groups &groups)
 {
@@ -33,8 +52,8 @@ bool Number(const QSqlDatabase &db, const AttemptsQuery::Context &context, std::
     for (const AttemptRow &row : rows) {
         const auto kept = groups.find(Key {groupOf(row), row.testSha256});
         if (kept != groups.end()
-            && !std::binary_search(
-                kept->second.begin(), kept->second.end(), Attempt {row.OrderTime(), row.id, false}))
+            && !std::binary_search(kept->second.begin(), kept->second.end(),
+                Attempt {row.OrderTime(), row.id, false, true, {}, {}, {}}))
             groups.erase(kept);
     }
     std::vector<Key> added;
@@ -57,7 +76,8 @@ bool Number(const QSqlDatabase &db, const AttemptsQuery::Context &context, std::
     // The cut texts lead to the rows along the journal's attempts_student index; the whole ones decide.
     query.prepare(
         QStringLiteral(
-            "SELECT a.student, a.\"class\", a.test_sha256, %4, a.id, %1 FROM (%3) w JOIN attempts a "
+            "SELECT a.student, a.\"class\", a.test_sha256, %4, a.id, %1, a.finished, a.finished_at, a.host, "
+            "a.started_at FROM (%3) w JOIN attempts a "
             "ON substr(a.student, 1, 201) = substr(w.student, 1, 201) "
             "AND substr(a.\"class\", 1, 201) = substr(w.cls, 1, 201) "
             "AND substr(a.test_sha256, 1, 65) = substr(w.test, 1, 65)%2 "
@@ -89,8 +109,9 @@ bool Number(const QSqlDatabase &db, const AttemptsQuery::Context &context, std::
         const Spelling spelling {query.value(0).toString(), query.value(1).toString()};
         const Key key {context.names ? context.names->Group(spelling) : spelling, query.value(2).toString()};
         if (fresh.count(key))
-            groups[key].push_back(
-                {query.value(3).toString(), query.value(4).toString(), query.value(5).toInt() == 1});
+            groups[key].push_back({query.value(3).toString(), query.value(4).toString(),
+                query.value(5).toInt() == 1, query.value(6).toInt() == 1, query.value(7).toString(),
+                query.value(8).toString(), query.value(9).toString()});
     }
     if (query.lastError().isValid()) {
         if (error)
@@ -105,12 +126,18 @@ bool Number(const QSqlDatabase &db, const AttemptsQuery::Context &context, std::
         const std::vector<Attempt> &attempts = groups[Key {groupOf(row), row.testSha256}];
         int total = 0;
         int number = 0;
-        for (const Attempt &attempt : attempts) {
+        for (std::size_t i = 0; i < attempts.size(); ++i) {
+            const Attempt &attempt = attempts[i];
             if (attempt.voided)
                 continue;
-            ++total;
+            std::size_t next = i + 1;
+            while (next < attempts.size() && attempts[next].voided)
+                ++next;
+            const bool restarted = next < attempts.size() && IsRestart(attempt, attempts[next]);
+            if (!restarted)
+                ++total;
             if (std::tie(attempt.orderTime, attempt.id) <= std::tie(row.OrderTime(), row.id))
-                number = total;
+                number = restarted ? total + 1 : total;
         }
         row.attemptTotal = std::max(1, total);
         row.attemptNumber = row.voided ? 0 : std::max(1, number);

@@ -19,6 +19,10 @@ struct GroupAttempt {
     QString orderTime; // AttemptRow::OrderTime
     QString id;
     bool voided;
+    bool finished = true;
+    QString finishedAt; // its last write
+    QString host;
+    QString startedAt; // the PC's own start, which a restart is measured from
     bool operator<(const GroupAttempt &other) const;
 };
 // The attempts of each group's spelling at each test, in order.
@@ -28,7 +32,9 @@ using Groups = std::map<std::pair<JournalNames::Spelling, QString>, std::vector<
 // reading only the groups not in `groups` yet, with one query for all of them, and keeping them there: a
 // whole pass reads each student's attempts once however many pages they fall on, and a list that keeps its
 // groups between polls reads only those a poll changed. A kept group that lacks one of the rows is read
-// again. False, with the reason in Russian, when the journal cannot be read.
+// again. A broken-off attempt begun again soon on the same PC (ClassFigures::IsRestart) was no attempt of
+// its own: it takes the place of the one that restarted it, and the count leaves it out. False, with the
+// reason in Russian, when the journal cannot be read.
 bool Number(const QSqlDatabase &db, const AttemptsQuery::Context &context, std::vector<AttemptRow> &rows,
     QString *error, Groups &groups);
 // Drops from `groups` every group that an attempt of these spellings may have joined (each spelling's
