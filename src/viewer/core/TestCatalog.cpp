@@ -146,7 +146,8 @@ QString TestCatalog::Label(const QString &sha256) const
     QString name = info->Name().simplified();
     if (name.size() > LabelLength)
         name = name.left(LabelLength - 1) + QStringLiteral("…");
-    return QStringLiteral("«%1» (файл от %2)")
+    // The file's change date, which may fall after the lesson: said so, not as the test's date.
+    return QStringLiteral("«%1» (файл изменён %2)")
         .arg(name, info->modified.toString(QStringLiteral("dd.MM.yyyy")));
 }
 

@@ -32,7 +32,7 @@ TEST(TestCatalog, ReadsTheQuestionsAsTheStudentsSawThem)
     catalog.Add(*info);
     // Without a title line the test is named by its file and folder, not by its first question.
     EXPECT_EQ(catalog.Label(info->sha256),
-        QStringLiteral("«Тест.txt, папка %1» (файл от %2)")
+        QStringLiteral("«Тест.txt, папка %1» (файл изменён %2)")
             .arg(QDir(file.Folder()).dirName(), QDate::currentDate().toString("dd.MM.yyyy")));
     EXPECT_EQ(catalog.Label(QStringLiteral("0123456789abcdef")), QStringLiteral("тест 01234567"));
 }
