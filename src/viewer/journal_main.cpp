@@ -26,8 +26,9 @@ int main(int argc, char *argv[])
     const std::optional<JournalArguments> arguments
         = JournalArguments::Parse(ProgramArguments(argc, argv), error);
     // What the window does not show goes to the command prompt it was typed at.
-    if (!arguments || arguments->help || arguments->version || arguments->list || arguments->rosterClass
-        || arguments->served != JournalArguments::Served::None || !arguments->keyFolders.isEmpty())
+    if (!arguments || arguments->help || arguments->version || arguments->list || arguments->report
+        || arguments->rosterClass || arguments->served != JournalArguments::Served::None
+        || !arguments->keyFolders.isEmpty())
         AttachToStartingConsole();
     ConsoleStream out(stdout);
     ConsoleStream err(stderr);
@@ -48,8 +49,8 @@ int main(int argc, char *argv[])
     // Qt sees only the program's name.
     static int qtArgc = 1;
     static char *qtArgv[] = {argv[0], nullptr};
-    // The test files are read with the program's own reader, without a window. The list names its tests by
-    // them only when asked to, so that it stays the same wherever it is run.
+    // The test files are read with the program's own reader, without a window: the current folder's and
+    // those of --tests name the tests, in the window and on the command line alike.
     const auto readTests = [&](TestCatalog &catalog) {
         catalog.AddCurrentFolder();
         for (const QString &folder : arguments->testFolders)
@@ -64,12 +65,10 @@ int main(int argc, char *argv[])
         QCoreApplication qt(qtArgc, qtArgv); // no display needed
         return KeysCommand::Run(*arguments, out, err);
     }
-    if (arguments->list) {
+    if (arguments->list || arguments->report) {
         QCoreApplication qt(qtArgc, qtArgv); // no display needed
-        if (!arguments->testFolders.isEmpty())
-            readTests(catalog);
-        return JournalCommand::Run(
-            *arguments, out, err, arguments->testFolders.isEmpty() ? nullptr : &catalog);
+        readTests(catalog);
+        return JournalCommand::Run(*arguments, out, err, &catalog);
     }
     if (arguments->rosterClass) {
         QCoreApplication qt(qtArgc, qtArgv);

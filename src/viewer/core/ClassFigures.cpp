@@ -62,7 +62,8 @@ bool ClassFigures::IsRestart(const AttemptRow &before, const AttemptRow &next)
 
 std::vector<AttemptRow> ClassFigures::Chosen(const std::vector<AttemptRow> &attempts, Basis basis)
 {
-    std::map<std::pair<QString, QString>, std::vector<std::size_t>> ofStudent; // the student's keys
+    // The student's keys and the test: the attempts of several tests give each test's own.
+    std::map<std::tuple<QString, QString, QString>, std::vector<std::size_t>> ofStudent;
     // Each spelling's keys are made once: a class's attempts are a few spellings typed again and again.
     QHash<std::pair<QString, QString>, std::pair<QString, QString>> keys;
     for (std::size_t i = 0; i < attempts.size(); ++i) {
@@ -74,7 +75,7 @@ std::vector<AttemptRow> ClassFigures::Chosen(const std::vector<AttemptRow> &atte
         if (known == keys.cend())
             known = keys.insert(
                 spelling, {NameKey::OfName(attempt.student), NameKey::OfClass(attempt.className)});
-        ofStudent[*known].push_back(i);
+        ofStudent[{known->first, known->second, attempt.testSha256}].push_back(i);
     }
     std::vector<std::size_t> chosen;
     for (auto &[key, taken] : ofStudent) {
@@ -133,7 +134,7 @@ std::optional<std::vector<AttemptRow>> ClassFigures::LoadChosen(
     const QString mark = JournalExtras::Judged(verdicts, "mark");
     std::optional<QSqlQuery> query = RunFilteredQuery(db, filter,
         QStringLiteral("SELECT a.student, a.\"class\", a.started_at, a.id, %2, %3, a.finished, "
-                       "a.finished_at, a.host, %1 FROM attempts a%4")
+                       "a.finished_at, a.host, %1, a.test_sha256 FROM attempts a%4")
             .arg(JournalExtras::HasEvidence(db) ? QStringLiteral("a.received_at") : QStringLiteral("NULL"),
                 mark, JournalExtras::Judged(verdicts, "percent"),
                 verdicts ? QStringLiteral(" LEFT JOIN verdicts r ON r.attempt_id = a.id") : QString()),
@@ -157,6 +158,7 @@ std::optional<std::vector<AttemptRow>> ClassFigures::LoadChosen(
         row.finishedAtText = query->value(7).toString();
         row.host = query->value(8).toString();
         row.receivedAtText = query->value(9).toString();
+        row.testSha256 = query->value(10).toString();
         attempts.push_back(std::move(row));
     }
     if (query->lastError().isValid()) {

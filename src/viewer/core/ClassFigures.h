@@ -31,11 +31,13 @@ struct ClassFigures {
     static ClassFigures Count(const std::vector<AttemptRow> &attempts, Basis basis);
     // From the attempts Chosen gave.
     static ClassFigures Of(const std::vector<AttemptRow> &chosen, Basis basis);
-    // For the attempts through the filter, which should name a test. None when the journal cannot be read;
+    // For the attempts through the filter, which should name a test (the marks of several tests would be
+    // added up). None when the journal cannot be read;
     // the reason then goes to `error`.
     static std::optional<ClassFigures> Load(
         const QSqlDatabase &db, const JournalFilter &filter, Basis basis, QString *error);
-    // For each student of the attempts, the one attempt the figures count, in the attempts' order.
+    // For each student of the attempts, the one attempt the figures count, in the attempts' order; for
+    // attempts of several tests, one for each student at each test.
     static std::vector<AttemptRow> Chosen(const std::vector<AttemptRow> &attempts, Basis basis);
     // The same for the attempts through the filter (void ones left out), read with what Chosen needs.
     static std::optional<std::vector<AttemptRow>> LoadChosen(

@@ -20,17 +20,29 @@ CommandLine Table()
         {{QStringLiteral("tests")}, QStringLiteral("ПАПКА"),
             QStringLiteral("искать файлы «Тест.txt» в этой папке и её подпапках, чтобы показать вопросы\n"
                            "текстом и назвать тесты (можно указать несколько раз; «Тест.txt» текущей папки\n"
-                           "ищется всегда, с --list — вместе с --tests)")},
+                           "ищется всегда)")},
         {{QStringLiteral("list")}, {}, QStringLiteral("вывести попытки вместо окна")},
+        {{QStringLiteral("report")}, {}, QStringLiteral("вывести анализ работы вместо окна")},
         {{QStringLiteral("keys")}, QStringLiteral("ПАПКА"),
             QStringLiteral("сохранить на сервере журнала ключи тестов из файлов «Тест.txt» этой папки и её\n"
                            "подпапок вместо окна, например перед уроком (можно указать несколько раз)")},
         {{QStringLiteral("class")}, QStringLiteral("КЛАСС"),
             QStringLiteral(
-                "с --list: только этот класс (регистр, пробелы и «ё» не важны: 6б найдёт и «6Б»);\n"
+                "с --list и --report: только этот класс (регистр, пробелы и «ё» не важны: 6б\n"
+                "найдёт и «6Б»);\n"
                 "с --open: класс урока")},
+        {{QStringLiteral("test")}, QStringLiteral("ТЕСТ"),
+            QStringLiteral("с --list и --report: только этот тест: его название, имя его файла или\n"
+                           "начало хеша, как в «тест 1a2b3c4d»")},
         {{QStringLiteral("since")}, QStringLiteral("ДАТА"),
-            QStringLiteral("с --list: начиная с этого дня (ГГГГ-ММ-ДД или ДД.ММ.ГГГГ, по местному времени)")},
+            QStringLiteral("с --list и --report: начиная с этого дня (ГГГГ-ММ-ДД или ДД.ММ.ГГГГ, по\n"
+                           "местному времени)")},
+        {{QStringLiteral("until")}, QStringLiteral("ДАТА"),
+            QStringLiteral("с --list и --report: по этот день включительно")},
+        {{QStringLiteral("basis")}, QStringLiteral("ПОПЫТКА"),
+            QStringLiteral("с --list и --report: по какой попытке считать каждого ученика: first —\n"
+                           "по первой (для --report так и без него), last — по последней, best — по\n"
+                           "лучшей; с --list выводит только эти попытки")},
         {{QStringLiteral("csv")}, QStringLiteral("ФАЙЛ"),
             QStringLiteral("с --list: записать попытки в этот файл CSV")},
         {{QStringLiteral("roster")}, QStringLiteral("КЛАСС ФАЙЛ"),
@@ -148,19 +160,27 @@ std::optional<JournalArguments> JournalArguments::Parse(const QStringList &argum
     parsed.help = line.IsSet(QStringLiteral("help"));
     parsed.version = line.IsSet(QStringLiteral("version"));
     parsed.list = line.IsSet(QStringLiteral("list"));
+    parsed.report = line.IsSet(QStringLiteral("report"));
     parsed.journal = line.First(QStringLiteral("journal"));
     if (parsed.help || parsed.version)
         return parsed;
 
-    // The window takes none of the list's own options (a lesson opens for a class, though); the import of a
-    // class's list takes neither the list's nor the test folders, and is no list.
-    QStringList foreign;
-    if (!parsed.list) {
-        foreign << QStringLiteral("since") << QStringLiteral("csv");
-        if (parsed.served != Served::Open)
-            foreign << QStringLiteral("class");
+    if (parsed.list && parsed.report) {
+        error = QStringLiteral("--list и --report вместе не бывают: выберите одно");
+        return std::nullopt;
     }
-    if (parsed.list || parsed.served != Served::None)
+    // The window takes none of the list's and the report's own options (a lesson opens for a class, though),
+    // the report no CSV file; the import of a class's list takes neither the list's nor the test folders,
+    // and is no list.
+    QStringList foreign;
+    for (const char *name : {"class", "test", "since", "until", "basis", "csv"}) {
+        const QString option = QString::fromLatin1(name);
+        const bool taken = parsed.list || (parsed.report && option != QLatin1String("csv"))
+            || (option == QLatin1String("class") && parsed.served == Served::Open);
+        if (!taken)
+            foreign << option;
+    }
+    if (parsed.list || parsed.report || parsed.served != Served::None)
         foreign << QStringLiteral("roster");
     else if (parsed.rosterClass)
         foreign << QStringLiteral("tests");
@@ -177,13 +197,32 @@ std::optional<JournalArguments> JournalArguments::Parse(const QStringList &argum
         return std::nullopt;
     }
     parsed.filter.className = line.Last(QStringLiteral("class"));
-    for (const QString &text : line.Values(QStringLiteral("since"))) {
-        const std::optional<QDate> date = Date(text);
-        if (!date) {
-            error = QStringLiteral("дата «%1» не понята; пишите ГГГГ-ММ-ДД или ДД.ММ.ГГГГ").arg(text);
+    parsed.testName = line.Last(QStringLiteral("test")).value_or(QString()).trimmed();
+    for (const auto &[option, end] :
+        {std::pair {"since", &parsed.filter.from}, std::pair {"until", &parsed.filter.to}}) {
+        for (const QString &text : line.Values(QString::fromLatin1(option))) {
+            const std::optional<QDate> date = Date(text);
+            if (!date) {
+                error = QStringLiteral("дата «%1» не понята; пишите ГГГГ-ММ-ДД или ДД.ММ.ГГГГ").arg(text);
+                return std::nullopt;
+            }
+            *end = *date; // the last one counts
+        }
+    }
+    if (const std::optional<QString> basis = line.Last(QStringLiteral("basis"))) {
+        static const std::pair<const char *, ClassFigures::Basis> Bases[] = {
+            {"first", ClassFigures::Basis::First},
+            {"last", ClassFigures::Basis::Last},
+            {"best", ClassFigures::Basis::Best},
+        };
+        for (const auto &[word, value] : Bases) {
+            if (basis->compare(QLatin1String(word), Qt::CaseInsensitive) == 0)
+                parsed.basis = value;
+        }
+        if (!parsed.basis) {
+            error = QStringLiteral("попытка «%1» не понята; пишите first, last или best").arg(*basis);
             return std::nullopt;
         }
-        parsed.filter.from = *date; // the last one counts
     }
     parsed.csvPath = line.Last(QStringLiteral("csv")).value_or(QString());
     return parsed;
@@ -193,9 +232,13 @@ QString JournalArguments::HelpText()
 {
     return QStringLiteral(
                "Использование: testmark-journal [--journal URI] [--tests ПАПКА]...\n"
-               "               testmark-journal --list [--class КЛАСС] [--since ДАТА] [--csv "
-               "ФАЙЛ] [--journal URI]\n"
-               "                                [--tests ПАПКА]...\n"
+               "               testmark-journal --list [--class КЛАСС] [--test ТЕСТ] [--since ДАТА] [--until "
+               "ДАТА]\n"
+               "                                [--basis ПОПЫТКА] [--csv ФАЙЛ] [--journal URI] [--tests "
+               "ПАПКА]...\n"
+               "               testmark-journal --report [--class КЛАСС] [--test ТЕСТ] [--since ДАТА] "
+               "[--until ДАТА]\n"
+               "                                [--basis ПОПЫТКА] [--journal URI] [--tests ПАПКА]...\n"
                "               testmark-journal --publish ФАЙЛ [--title ТЕКСТ] | --published\n"
                "               testmark-journal --open ТЕСТ [--class КЛАСС] [--room КАБИНЕТ] "
                "[--minutes N]\n"
@@ -203,16 +246,19 @@ QString JournalArguments::HelpText()
                "               testmark-journal --roster КЛАСС ФАЙЛ [--journal URI]\n"
                "               testmark-journal --keys ПАПКА... [--journal URI]\n"
                "\n"
-               "Без --list открывает окно журнала результатов. С --list выводит попытки, новые "
-               "первыми, через "
-               "табуляцию,\n"
-               "с --csv записывает их в файл CSV для LibreOffice Calc и Excel (UTF-8, «;», "
-               "десятичная запятая).\n"
+               "Без --list и --report открывает окно журнала результатов. С --list выводит попытки, новые "
+               "первыми,\n"
+               "через табуляцию, с --csv записывает их в файл CSV для LibreOffice Calc и Excel (UTF-8, "
+               "«;»,\n"
+               "десятичная запятая). С --report выводит анализ работы: итоги каждого класса рядом и "
+               "каждый вопрос.\n"
+               "Тесты названы по файлам «Тест.txt» текущей папки и папок --tests, иначе по журналу.\n"
                "\n")
         + Table().OptionsHelp()
-        + QStringLiteral("\nКоды выхода с --list: 0 — попытки найдены, 1 — ни одной попытки, 2 — журнал не "
-                         "открыть или ошибка в аргументах.\n"
-                         "Коды выхода с --roster: 0 — список записан, 2 — не записан (причина на экране).\n"
-                         "С --keys: 0 — ключи сохранены, 1 — файлов тестов не найдено, 2 — журнал не открыть "
-                         "или не принимает ключей.\n");
+        + QStringLiteral(
+            "\nКоды выхода с --list и --report: 0 — попытки найдены, 1 — ни одной попытки, 2 — журнал не "
+            "открыть или ошибка в аргументах.\n"
+            "Коды выхода с --roster: 0 — список записан, 2 — не записан (причина на экране).\n"
+            "С --keys: 0 — ключи сохранены, 1 — файлов тестов не найдено, 2 — журнал не открыть или не "
+            "принимает ключей.\n");
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "viewer/core/ClassFigures.h"
 #include "viewer/core/JournalFilter.h"
 
 #include <QString>
@@ -8,7 +9,10 @@
 
 // testmark-journal's command line, read once for the window and for --list alike:
 //   testmark-journal [--journal URI] [--tests DIR]...
-//   testmark-journal --list [--class CLASS] [--since DATE] [--csv FILE] [--journal URI]
+//   testmark-journal --list [--class CLASS] [--test NAME] [--since DATE] [--until DATE]
+//                    [--basis first|last|best] [--csv FILE] [--journal URI] [--tests DIR]...
+//   testmark-journal --report [--class CLASS] [--test NAME] [--since DATE] [--until DATE]
+//                    [--basis first|last|best] [--journal URI] [--tests DIR]...
 //   testmark-journal --roster CLASS FILE [--journal URI]
 //   testmark-journal --publish FILE [--title TEXT] | --published | --close [ROOM]
 //   testmark-journal --open TEST [--class CLASS] [--room ROOM] [--minutes N] | --room ROOM --addresses A,B
@@ -17,10 +21,13 @@ struct JournalArguments {
     bool help = false;
     bool version = false;
     bool list = false; // the rows for scripts instead of the window
+    bool report = false; // the analysis of the work as text instead of the window
     std::optional<QString> journal; // the first "--journal URI"
     QStringList testFolders; // every "--tests DIR", for the window
     QStringList keyFolders; // every "--keys DIR": their tests' keys stored instead of the window
-    JournalFilter filter; // --class and --since, for --list
+    JournalFilter filter; // --class, --since and --until, for --list and --report
+    QString testName; // --test: a test's name, its file's name or the start of its hash; empty: every test
+    std::optional<ClassFigures::Basis> basis; // --basis; for --list none lists every attempt
     QString csvPath; // --csv, for --list; empty: the rows go to standard output
     std::optional<QString> rosterClass; // --roster CLASS FILE: import the class's list instead of the window
     QString rosterFile;

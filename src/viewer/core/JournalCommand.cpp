@@ -3,12 +3,16 @@
 #include "viewer/core/AttemptColumns.h"
 #include "viewer/core/AttemptsPass.h"
 #include "viewer/core/CsvWriter.h"
+#include "viewer/core/FilteredQuery.h"
 #include "viewer/core/JournalAccess.h"
 #include "viewer/core/ShownText.h"
 #include "viewer/core/TestCatalog.h"
+#include "viewer/core/TestChoice.h"
 #include "viewer/core/TestNames.h"
+#include "viewer/core/WorkAnalysis.h"
 
 #include <QSqlDatabase>
+#include <set>
 
 namespace JournalCommand {
 
@@ -24,6 +28,92 @@ void Say(ConsoleStream &out, ConsoleStream &err, const QString &reason)
     err.Flush();
 }
 
+// What the options choose: the filter with the test named, the tests' names, and with --basis the
+// attempts each student is counted by.
+struct Choice {
+    JournalFilter filter;
+    TestNames names;
+    std::optional<std::set<QString>> counted;
+};
+
+std::optional<Choice> Chosen(
+    const QSqlDatabase &db, const JournalArguments &options, TestCatalog *catalog, QString *error)
+{
+    Choice choice {options.filter, TestNames::Load(db), std::nullopt};
+    if (catalog) {
+        catalog->SetJournalNames(choice.names);
+        choice.names = catalog->Names();
+    }
+    if (!options.testName.isEmpty()) {
+        const std::optional<QString> test
+            = TestChoice::Resolve(db, options.testName, choice.names, catalog, error);
+        if (!test)
+            return std::nullopt;
+        choice.filter.testSha256 = *test;
+    }
+    if (options.basis && !options.report) {
+        const auto attempts = ClassFigures::LoadChosen(db, choice.filter, *options.basis, error);
+        if (!attempts)
+            return std::nullopt;
+        const QStringList ids = ClassFigures::Ids(*attempts);
+        choice.counted.emplace(ids.begin(), ids.end());
+    }
+    return choice;
+}
+
+// The one test of the attempts through the filter, for a report that names none.
+std::optional<QString> OnlyTest(const QSqlDatabase &db, const Choice &choice, QString *error)
+{
+    std::optional<QSqlQuery> query
+        = RunFilteredQuery(db, choice.filter, QStringLiteral("SELECT DISTINCT a.test_sha256 FROM attempts a"),
+            QStringLiteral(" ORDER BY 1"), error);
+    if (!query)
+        return std::nullopt;
+    QStringList tests;
+    while (query->next())
+        tests << query->value(0).toString();
+    if (tests.size() == 1)
+        return tests.front();
+    if (error) {
+        QStringList which;
+        for (const QString &sha256 : tests)
+            which
+                << QStringLiteral("«%1» (%2)").arg(choice.names.Of(sha256), TestFileInfo::ShortHash(sha256));
+        *error = tests.isEmpty() ? QStringLiteral("попыток не найдено")
+                                 : QStringLiteral("укажите тест (--test): попытки есть по %1 тестам: %2")
+                                       .arg(tests.size())
+                                       .arg(which.join(QStringLiteral(", ")));
+    }
+    return std::nullopt;
+}
+
+int Report(const QSqlDatabase &db, const JournalArguments &options, Choice choice, TestCatalog *catalog,
+    ConsoleStream &out, ConsoleStream &err)
+{
+    QString error;
+    if (choice.filter.testSha256.isEmpty()) {
+        const std::optional<QString> test = OnlyTest(db, choice, &error);
+        if (!test) {
+            Say(out, err, error);
+            return error == QStringLiteral("попыток не найдено") ? NothingFound : Failed;
+        }
+        choice.filter.testSha256 = *test;
+    }
+    const std::optional<WorkAnalysis> analysis = WorkAnalysis::Load(
+        db, choice.filter, options.basis.value_or(ClassFigures::Basis::First), choice.names, &error);
+    if (!analysis) {
+        Say(out, err, error);
+        return Failed;
+    }
+    out << analysis->Text(catalog ? catalog->Find(choice.filter.testSha256) : nullptr);
+    out.Flush();
+    if (analysis->classes.empty() && analysis->stats.empty()) {
+        Say(out, err, QStringLiteral("попыток не найдено"));
+        return NothingFound;
+    }
+    return Found;
+}
+
 } // namespace
 
 int Run(const JournalArguments &options, ConsoleStream &out, ConsoleStream &err, TestCatalog *catalog)
@@ -35,7 +125,12 @@ int Run(const JournalArguments &options, ConsoleStream &out, ConsoleStream &err,
         const QSqlDatabase db = QSqlDatabase::database(Connection, false);
         if (!state.Readable()) {
             Say(out, err, state.message);
+        } else if (auto chosen = Chosen(db, options, catalog, &error); !chosen) {
+            Say(out, err, error);
+        } else if (options.report) {
+            result = Report(db, options, std::move(*chosen), catalog, out, err);
         } else {
+            const auto &[filter, names, counted] = *chosen;
             CsvWriter csv;
             qint64 count = 0;
             const bool toFile = !options.csvPath.isEmpty();
@@ -45,14 +140,11 @@ int Run(const JournalArguments &options, ConsoleStream &out, ConsoleStream &err,
                     header << AttemptColumns::Header(column);
                 out << header.join(QLatin1Char('\t')) << QLatin1Char('\n');
             }
-            TestNames names = TestNames::Load(db);
-            if (catalog) {
-                catalog->SetJournalNames(names);
-                names = catalog->Names();
-            }
             const bool read = AttemptsPass::ForEach(
-                db, options.filter,
+                db, filter,
                 [&](const AttemptRow &row) {
+                    if (counted && !counted->contains(row.id))
+                        return;
                     ++count;
                     if (toFile) {
                         csv.Add(row);

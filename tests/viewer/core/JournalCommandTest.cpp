@@ -116,6 +116,24 @@ INSTANTIATE_TEST_SUITE_P(Cases, JournalCommandCase,
             {"--list", "--since", "11.03.2026", "--journal", "JOURNAL"}, 0, 1, ""},
         CommandCase {"SinceIsoDate", Journal::Lesson,
             {"--list", "--since", "2026-03-10", "--journal", "JOURNAL"}, 0, 3, ""},
+        CommandCase {"UntilRussianDate", Journal::Lesson,
+            {"--list", "--until", "10.03.2026", "--journal", "JOURNAL"}, 0, 2, ""},
+        CommandCase {"OneTestByItsHash", Journal::Lesson,
+            {"--list", "--test", "тест aaaa", "--journal", "JOURNAL"}, 0, 3, ""},
+        CommandCase {"NoSuchTest", Journal::Lesson, {"--list", "--test", "Дроби", "--journal", "JOURNAL"}, 2,
+            -1, "в журнале нет попыток теста «Дроби»"},
+        // Иванов's retake is left out on either basis: one attempt a student.
+        CommandCase {"FirstAttempts", Journal::Lesson, {"--list", "--basis", "first", "--journal", "JOURNAL"},
+            0, 2, ""},
+        CommandCase {"LastAttemptsOfOneClass", Journal::Lesson,
+            {"--list", "--basis", "LAST", "--class", "7Б", "--journal", "JOURNAL"}, 0, 1, ""},
+        CommandCase {"BadBasis", Journal::Lesson, {"--list", "--basis", "worst", "--journal", "JOURNAL"}, 2,
+            -1, "попытка «worst» не понята; пишите first, last или best"},
+        // The report prints the analysis of the one test the journal has (its text in WorkAnalysisTest).
+        CommandCase {
+            "Report", Journal::Lesson, {"--report", "--class", "7б", "--journal", "JOURNAL"}, 0, -1, ""},
+        CommandCase {"ReportOfNothing", Journal::Empty, {"--report", "--journal", "JOURNAL"}, 1, -1,
+            "попыток не найдено"},
         CommandCase {"Csv", Journal::Lesson,
             {"--list", "--class", "7Б", "--csv", "OUT", "--journal", "JOURNAL"}, 0, 2, ""},
         CommandCase {"NoSuchClass", Journal::Lesson, {"--list", "--class", "7В", "--journal", "JOURNAL"}, 1,
@@ -175,7 +193,8 @@ TEST(JournalCommand, ListsHostileNamesAsPlainText)
     EXPECT_EQ(fields[2], QStringLiteral("7Б"));
 }
 
-// With --tests the list names a test by its file, as the window does; without, by the journal alone.
+// With --tests, or in the test's folder, the list names a test by its file, as the window does; elsewhere
+// by the journal alone.
 TEST(JournalCommand, NamesTestsByTheFilesOfTheFoldersGiven)
 {
     const TestFileOnDisk test("Контрольная: дроби\n&Сколько будет 1/2 + 1/2?\n#5 1\n#1 2\n$\n");
@@ -188,10 +207,11 @@ TEST(JournalCommand, NamesTestsByTheFilesOfTheFoldersGiven)
         = QString::fromLatin1(QCryptographicHash::hash(test.Bytes(), QCryptographicHash::Sha256).toHex())});
     QTemporaryDir folder; // the current folder, without a test file
     const QProcessEnvironment environment = CommandEnvironment(folder.path());
+    QString folderOfRun = folder.path();
     const auto testColumn = [&](const QStringList &more) {
         QProcess process;
         process.setProcessEnvironment(environment);
-        process.setWorkingDirectory(folder.path());
+        process.setWorkingDirectory(folderOfRun);
         process.start(QStringLiteral(TESTMARK_JOURNAL_PATH),
             QStringList {"--list", "--journal", journal.UriText()} + more);
         EXPECT_TRUE(process.waitForFinished(30000));
@@ -205,6 +225,11 @@ TEST(JournalCommand, NamesTestsByTheFilesOfTheFoldersGiven)
     const QString unnamed = testColumn({});
     EXPECT_FALSE(unnamed.isEmpty());
     EXPECT_NE(unnamed, QStringLiteral("Контрольная: дроби"));
+    // In the test's own folder its file names it, and --test takes its title or its file's name.
+    folderOfRun = test.Folder();
+    EXPECT_EQ(testColumn({}), QStringLiteral("Контрольная: дроби"));
+    EXPECT_EQ(testColumn({"--test", "контрольная:  Дроби"}), QStringLiteral("Контрольная: дроби"));
+    EXPECT_EQ(testColumn({"--test", "тест.txt"}), QStringLiteral("Контрольная: дроби"));
 }
 
 // Before the lesson the administrator stores the keys of a folder's tests on the school's server: an

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "viewer/core/AttemptRow.h"
+#include "viewer/core/ClassFigures.h"
+#include "viewer/core/JournalFilter.h"
+#include "viewer/core/JournalReport.h"
+#include "viewer/core/QuestionStats.h"
+#include "viewer/core/TestFileInfo.h"
+#include "viewer/core/TestNames.h"
+
+#include <QSqlDatabase>
+#include <QString>
+#include <optional>
+#include <vector>
+
+// «Анализ работы»: what a school reports of a test written by one or more classes, on one page. Each class's
+// figures side by side (with the whole when there are several), each question's share right and the wrong
+// option chosen most often, and for the students who wrote it again how their mark went from the first
+// attempt to the last.
+struct WorkAnalysis {
+    struct Class {
+        QString name; // as most of its counted attempts typed it
+        ClassFigures figures;
+    };
+    // A student whose first and last counted attempts differ.
+    struct Change {
+        QString student;
+        QString className;
+        int first = 0; // the marks
+        int last = 0;
+        int Direction() const { return last > first ? 1 : last < first ? -1 : 0; }
+    };
+
+    QString testName;
+    QStringList heading; // "Тест: …", "Класс: …", "Даты: …"
+    ClassFigures::Basis basis = ClassFigures::Basis::First;
+    std::vector<Class> classes; // in the order of their names
+    ClassFigures whole; // every class together
+    std::vector<QuestionStat> stats; // over the attempts the figures count
+    std::vector<Change> changes; // in the order of the students' names
+
+    // The classes' figures and the changes from the attempts of one test (void ones may be among them):
+    // the part that needs no journal.
+    static WorkAnalysis Of(const std::vector<AttemptRow> &attempts, ClassFigures::Basis basis);
+    // For the attempts through the filter, which must name a test. None when the journal cannot be read;
+    // the reason then goes to `error`.
+    static std::optional<WorkAnalysis> Load(const QSqlDatabase &db, const JournalFilter &filter,
+        ClassFigures::Basis basis, const TestNames &names, QString *error);
+
+    // Повысили, подтвердили, понизили: how many students' marks went up, stayed, went down.
+    int Raised() const;
+    int Kept() const;
+    int Lowered() const;
+
+    // The page's tables: the figures (a column per class), the questions, the changes.
+    ReportTable FiguresTable() const;
+    ReportTable QuestionsTable(const TestFileInfo *file) const;
+    ReportTable ChangesTable() const;
+    // The whole page as plain text, for testmark-journal --report.
+    QString Text(const TestFileInfo *file) const;
+};
