@@ -4,6 +4,7 @@
 #include "viewer/core/CsvExport.h"
 #include "viewer/core/JournalReport.h"
 #include "viewer/core/SaveNames.h"
+#include "viewer/window/AnalysisPrinter.h"
 #include "viewer/window/CommandKeys.h"
 #include "viewer/window/ListProgress.h"
 #include "viewer/window/PasswordDialog.h"
@@ -154,6 +155,10 @@ void JournalWindow::BuildMenus()
         dialog.exec();
         RefreshQuestions();
     });
+    journal->addAction(
+        QStringLiteral("Анализ работы: п&ечать…"), QKeySequence(), this, [this] { AskPrintAnalysis(); });
+    journal->addAction(
+        QStringLiteral("Анализ работы в PDF…"), QKeySequence(), this, [this] { AskSaveAnalysisPdf(); });
     journal->addSeparator();
     // Ctrl+Q on every system: Qt's standard key for quitting has none on Windows.
     m_commands << journal->addAction(
@@ -279,6 +284,65 @@ std::optional<JournalReport> JournalWindow::Report(QString *error) const
     const JournalFilter filter = Filter();
     return JournalReport::Build(Database(), filter, m_questions->Basis(), TestNamesNow(),
         m_catalog ? m_catalog->Find(filter.testSha256) : nullptr, error);
+}
+
+std::optional<WorkAnalysis> JournalWindow::Analysis(QString *error) const
+{
+    const JournalFilter filter = Filter();
+    if (filter.testSha256.isEmpty()) {
+        if (error)
+            *error = QStringLiteral("Выберите тест: анализ работы составляется по одному тесту.");
+        return std::nullopt;
+    }
+    return WorkAnalysis::Load(Database(), filter, m_questions->Basis(), TestNamesNow(), error);
+}
+
+bool JournalWindow::SaveAnalysisPdf(const QString &path, QString *error) const
+{
+    const std::optional<WorkAnalysis> analysis = Analysis(error);
+    return analysis
+        && AnalysisPrinter::SavePdf(
+            path, *analysis, m_catalog ? m_catalog->Find(Filter().testSha256) : nullptr, error);
+}
+
+void JournalWindow::AskSaveAnalysisPdf()
+{
+    if (m_state.kind != JournalState::Ready)
+        return;
+    QString error;
+    if (!Analysis(&error)) {
+        ShowError(error);
+        return;
+    }
+    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Анализ работы в PDF"),
+        DefaultName(QStringLiteral("анализ"), QStringLiteral("pdf")), QStringLiteral("PDF (*.pdf)"));
+    if (path.isEmpty())
+        return;
+    if (SaveAnalysisPdf(path, &error))
+        statusBar()->showMessage(QStringLiteral("Записан файл %1").arg(path), 10000);
+    else
+        ShowError(error);
+}
+
+void JournalWindow::AskPrintAnalysis()
+{
+    if (m_state.kind != JournalState::Ready)
+        return;
+    QString error;
+    const std::optional<WorkAnalysis> analysis = Analysis(&error);
+    if (!analysis) {
+        ShowError(error);
+        return;
+    }
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPageOrientation(QPageLayout::Landscape);
+    QPrintDialog dialog(&printer, this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    if (!AnalysisPrinter::Print(
+            &printer, *analysis, m_catalog ? m_catalog->Find(Filter().testSha256) : nullptr)
+        || printer.printerState() == QPrinter::Error)
+        ShowError(QStringLiteral("Не удалось напечатать анализ работы: принтер не принял задание."));
 }
 
 bool JournalWindow::ExportCsv(

@@ -4,6 +4,7 @@
 #include "viewer/core/JournalAccess.h"
 #include "viewer/core/JournalReport.h"
 #include "viewer/core/TestCatalog.h"
+#include "viewer/core/WorkAnalysis.h"
 #include "viewer/window/AttemptsPage.h"
 #include "viewer/window/FilterBar.h"
 #include "viewer/window/ListPrinter.h"
@@ -61,6 +62,8 @@ public:
     // The students against the questions of the chosen test (AnswerGrid).
     bool ExportGrid(const QString &path, QString *error) const;
     bool SavePdf(const QString &path, QString *error) const;
+    // «Анализ работы» of the chosen test on the basis the questions page shows, one page in a PDF file.
+    bool SaveAnalysisPdf(const QString &path, QString *error) const;
     // Saves the list as the menu does, behind a progress dialog that can cancel it, and says how it went: in
     // the status bar, or in a message box when it failed.
     void SavePdfShowing(const QString &path);
@@ -121,6 +124,9 @@ private:
     // a failure in a message box; the outcome is left to the caller's word in the status bar.
     ListPrinter::Outcome PrintWith(const QString &title, const PrintJob &job);
     void AskSavePdf();
+    std::optional<WorkAnalysis> Analysis(QString *error) const;
+    void AskSaveAnalysisPdf();
+    void AskPrintAnalysis();
     void AskTestFolder();
     void ShowError(const QString &text);
     // Runs a long job over the list behind a progress dialog that can cancel it, with no poll meanwhile.

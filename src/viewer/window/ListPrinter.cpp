@@ -24,7 +24,8 @@ QString CannotWrite(const QPrinter &printer)
         : QStringLiteral("Не удалось записать файл «%1».").arg(printer.outputFileName());
 }
 
-// A table of a few rows (the figures, the questions) whole, under its title; its cells wrap.
+} // namespace
+
 void PutTable(PagedSheet &sheet, const ReportTable &table)
 {
     if (!table.title.isEmpty())
@@ -37,15 +38,15 @@ void PutTable(PagedSheet &sheet, const ReportTable &table)
     sheet.EndTable();
 }
 
-// The window's two charts as the questions page shows them, drawn at twice a screen's size for paper.
-void PutCharts(PagedSheet &sheet, const JournalReport &report)
+void PutCharts(
+    PagedSheet &sheet, const std::vector<QuestionStat> &stats, const MarkCounts &marksCounted, int width)
 {
     QuestionChart questions;
-    questions.SetStats(report.stats);
+    questions.SetStats(stats);
     MarksChart marks;
-    marks.SetMarks(*report.marks);
-    const QSize questionsSize(540, questions.sizeHint().height());
-    const QSize marksSize(180, std::max(140, std::min(questionsSize.height(), 300)));
+    marks.SetMarks(marksCounted);
+    const QSize questionsSize(width, questions.sizeHint().height());
+    const QSize marksSize(width / 3, std::max(140, std::min(questionsSize.height(), 300)));
     std::vector<QImage> images;
     for (const auto &[chart, size] : {std::pair<QWidget *, QSize> {&questions, questionsSize},
              std::pair<QWidget *, QSize> {&marks, marksSize}}) {
@@ -59,8 +60,6 @@ void PutCharts(PagedSheet &sheet, const JournalReport &report)
     sheet.Line(QStringLiteral("%1; %2").arg(questions.accessibleName(), marks.accessibleName()), true);
     sheet.Pictures(images, {3, 1});
 }
-
-} // namespace
 
 Outcome Print(QPrinter &printer, const QSqlDatabase &db, const JournalFilter &filter,
     const JournalReport &report, const TestNames &names, QString *error, const Progress &progress,
@@ -80,7 +79,7 @@ Outcome Print(QPrinter &printer, const QSqlDatabase &db, const JournalFilter &fi
     for (const QString &line : report.rosterLines)
         sheet.Line(line);
     if (report.marks)
-        PutCharts(sheet, report);
+        PutCharts(sheet, report.stats, *report.marks);
     // The attempts go one by one from the query onto the pages: only the row at hand is kept.
     ReportTable attempts = JournalReport::AttemptsTable(filter);
     sheet.Line(attempts.title, true);

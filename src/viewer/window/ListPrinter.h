@@ -10,6 +10,7 @@
 #include <QString>
 #include <functional>
 
+class PagedSheet;
 class QPrinter;
 
 // The attempts list on paper or in a PDF file: a heading that says what was printed (test, class, dates),
@@ -36,5 +37,12 @@ Outcome SavePdf(const QString &path, const QSqlDatabase &db, const JournalFilter
 // The list alone under a title, its tests named by their keys.
 Outcome SavePdf(const QString &path, const QSqlDatabase &db, const JournalFilter &filter,
     const QString &title, QString *error, const Progress &progress = {});
+
+// A table of a few rows (the figures, the questions) whole, under its title; its cells wrap.
+void PutTable(PagedSheet &sheet, const ReportTable &table);
+// The window's two charts as the questions page shows them, drawn at twice a screen's size for paper; the
+// questions' chart `width` pixels wide on the screen.
+void PutCharts(
+    PagedSheet &sheet, const std::vector<QuestionStat> &stats, const MarkCounts &marks, int width = 540);
 
 } // namespace ListPrinter
