@@ -125,8 +125,8 @@ ClassFigures ClassFigures::Count(const std::vector<AttemptRow> &attempts, Basis 
     return Of(Chosen(attempts, basis), basis);
 }
 
-std::optional<std::vector<AttemptRow>> ClassFigures::LoadChosen(
-    const QSqlDatabase &db, const JournalFilter &filter, Basis basis, QString *error)
+std::optional<std::vector<AttemptRow>> ClassFigures::LoadAttempts(
+    const QSqlDatabase &db, const JournalFilter &filter, bool countedOnly, QString *error)
 {
     // The first attempt may be a broken-off one; the last and the best are of the finished only.
     // The marks of a later verdict by the test's key count in place of those first stored.
@@ -138,8 +138,7 @@ std::optional<std::vector<AttemptRow>> ClassFigures::LoadChosen(
             .arg(JournalExtras::HasEvidence(db) ? QStringLiteral("a.received_at") : QStringLiteral("NULL"),
                 mark, JournalExtras::Judged(verdicts, "percent"),
                 verdicts ? QStringLiteral(" LEFT JOIN verdicts r ON r.attempt_id = a.id") : QString()),
-        basis == Basis::First ? QString()
-                              : QStringLiteral(" AND a.finished = 1 AND %1 BETWEEN 2 AND 5").arg(mark),
+        countedOnly ? QStringLiteral(" AND a.finished = 1 AND %1 BETWEEN 2 AND 5").arg(mark) : QString(),
         error);
     if (!query)
         return std::nullopt;
@@ -166,7 +165,17 @@ std::optional<std::vector<AttemptRow>> ClassFigures::LoadChosen(
             *error = AttemptsQuery::Failure(*query);
         return std::nullopt;
     }
-    return Chosen(attempts, basis);
+    return attempts;
+}
+
+std::optional<std::vector<AttemptRow>> ClassFigures::LoadChosen(
+    const QSqlDatabase &db, const JournalFilter &filter, Basis basis, QString *error)
+{
+    // The first attempt may be a broken-off one; the last and the best are of the finished only.
+    const auto attempts = LoadAttempts(db, filter, basis != Basis::First, error);
+    if (!attempts)
+        return std::nullopt;
+    return Chosen(*attempts, basis);
 }
 
 std::optional<ClassFigures> ClassFigures::Load(

@@ -42,6 +42,10 @@ struct ClassFigures {
     // The same for the attempts through the filter (void ones left out), read with what Chosen needs.
     static std::optional<std::vector<AttemptRow>> LoadChosen(
         const QSqlDatabase &db, const JournalFilter &filter, Basis basis, QString *error);
+    // The attempts through the filter (void ones left out) with what Chosen needs; countedOnly: only those
+    // that count (finished, with a mark).
+    static std::optional<std::vector<AttemptRow>> LoadAttempts(
+        const QSqlDatabase &db, const JournalFilter &filter, bool countedOnly, QString *error);
     // The ids of the attempts, for QuestionStats::Load.
     static QStringList Ids(const std::vector<AttemptRow> &attempts);
     // Whether `next`, begun after the broken-off `before` by the same student, was its restart.

@@ -1,13 +1,9 @@
 #include "viewer/core/WorkAnalysis.h"
 
-#include "viewer/core/AttemptsQuery.h"
-#include "viewer/core/FilteredQuery.h"
 #include "viewer/core/NameKey.h"
 #include "viewer/core/QuestionTexts.h"
 #include "viewer/core/ShownText.h"
 
-#include <QSqlError>
-#include <QSqlQuery>
 #include <algorithm>
 #include <map>
 
@@ -107,36 +103,12 @@ WorkAnalysis WorkAnalysis::Of(const std::vector<AttemptRow> &attempts, ClassFigu
 std::optional<WorkAnalysis> WorkAnalysis::Load(const QSqlDatabase &db, const JournalFilter &filter,
     ClassFigures::Basis basis, const TestNames &names, QString *error)
 {
-    // Every attempt of the test through the filter, as ClassFigures reads them, broken-off ones included:
-    // the first attempt may be one, and the comparison needs the first and the last.
-    std::optional<QSqlQuery> query = RunFilteredQuery(db, filter,
-        QStringLiteral("SELECT a.student, a.\"class\", a.started_at, a.id, a.mark, a.percent, a.finished, "
-                       "a.finished_at, a.host, a.test_sha256 FROM attempts a"),
-        QString(), error);
-    if (!query)
+    // Every attempt of the test through the filter, broken-off ones included: the first attempt may be one,
+    // and the comparison needs the first and the last.
+    const std::optional<std::vector<AttemptRow>> read = ClassFigures::LoadAttempts(db, filter, false, error);
+    if (!read)
         return std::nullopt;
-    std::vector<AttemptRow> attempts;
-    while (query->next()) {
-        AttemptRow row;
-        row.student = query->value(0).toString();
-        row.className = query->value(1).toString();
-        row.startedAtText = query->value(2).toString();
-        row.id = query->value(3).toString();
-        row.finished = query->value(6).toInt() == 1;
-        if (row.finished) {
-            row.mark = AttemptsQuery::OptionalInt(query->value(4));
-            row.percent = AttemptsQuery::OptionalInt(query->value(5));
-        }
-        row.finishedAtText = query->value(7).toString();
-        row.host = query->value(8).toString();
-        row.testSha256 = query->value(9).toString();
-        attempts.push_back(std::move(row));
-    }
-    if (query->lastError().isValid()) {
-        if (error)
-            *error = AttemptsQuery::Failure(*query);
-        return std::nullopt;
-    }
+    const std::vector<AttemptRow> &attempts = *read;
     WorkAnalysis analysis = Of(attempts, basis);
     const auto stats
         = QuestionStats::Load(db, filter, ClassFigures::Ids(ClassFigures::Chosen(attempts, basis)), error);

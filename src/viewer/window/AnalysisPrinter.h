@@ -16,7 +16,7 @@ namespace AnalysisPrinter {
 // many pages it took.
 bool Print(
     QPagedPaintDevice *device, const WorkAnalysis &analysis, const TestFileInfo *file, int *pages = nullptr);
-// The same into a PDF file, A4 across; a file left unfinished by a failure is removed. False with the
+// The same into a PDF file, A4 upright; a file left unfinished by a failure is removed. False with the
 // reason in Russian.
 bool SavePdf(const QString &path, const WorkAnalysis &analysis, const TestFileInfo *file, QString *error);
 

@@ -314,14 +314,9 @@ void JournalWindow::AskSaveAnalysisPdf()
         ShowError(error);
         return;
     }
-    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Анализ работы в PDF"),
-        DefaultName(QStringLiteral("анализ"), QStringLiteral("pdf")), QStringLiteral("PDF (*.pdf)"));
-    if (path.isEmpty())
-        return;
-    if (SaveAnalysisPdf(path, &error))
-        statusBar()->showMessage(QStringLiteral("Записан файл %1").arg(path), 10000);
-    else
-        ShowError(error);
+    SaveAs(QStringLiteral("Анализ работы в PDF"), QStringLiteral("анализ"), QStringLiteral("pdf"),
+        QStringLiteral("PDF (*.pdf)"),
+        [this](const QString &path, QString *why) { return SaveAnalysisPdf(path, why); });
 }
 
 void JournalWindow::AskPrintAnalysis()
@@ -334,10 +329,11 @@ void JournalWindow::AskPrintAnalysis()
         ShowError(error);
         return;
     }
+    // The page is laid out for A4 upright, as it is saved.
     QPrinter printer(QPrinter::HighResolution);
-    printer.setPageOrientation(QPageLayout::Landscape);
-    QPrintDialog dialog(&printer, this);
-    if (dialog.exec() != QDialog::Accepted)
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    printer.setPageOrientation(QPageLayout::Portrait);
+    if (QPrintDialog(&printer, this).exec() != QDialog::Accepted)
         return;
     if (!AnalysisPrinter::Print(
             &printer, *analysis, m_catalog ? m_catalog->Find(Filter().testSha256) : nullptr)
@@ -453,14 +449,22 @@ void JournalWindow::AskExportGrid()
         QMessageBox::information(this, windowTitle(), error);
         return;
     }
-    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Экспорт ответов учеников в CSV"),
-        DefaultName(QStringLiteral("ответы"), QStringLiteral("csv")), QStringLiteral("Таблица CSV (*.csv)"));
+    SaveAs(QStringLiteral("Экспорт ответов учеников в CSV"), QStringLiteral("ответы"), QStringLiteral("csv"),
+        QStringLiteral("Таблица CSV (*.csv)"),
+        [this](const QString &path, QString *why) { return ExportGrid(path, why); });
+}
+
+void JournalWindow::SaveAs(const QString &title, const QString &kind, const QString &suffix,
+    const QString &types, const std::function<bool(const QString &, QString *)> &save)
+{
+    const QString path = QFileDialog::getSaveFileName(this, title, DefaultName(kind, suffix), types);
     if (path.isEmpty())
         return;
-    if (ExportGrid(path, &error))
+    QString error;
+    if (save(path, &error))
         statusBar()->showMessage(QStringLiteral("Записан файл %1").arg(path), 10000);
     else
-        QMessageBox::critical(this, windowTitle(), error);
+        ShowError(error);
 }
 
 void JournalWindow::AskSavePdf()

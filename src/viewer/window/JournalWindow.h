@@ -126,6 +126,9 @@ private:
     void AskSavePdf();
     std::optional<WorkAnalysis> Analysis(QString *error) const;
     void AskSaveAnalysisPdf();
+    // Asks where to save, offering DefaultName(kind, suffix), saves there and says how it went.
+    void SaveAs(const QString &title, const QString &kind, const QString &suffix, const QString &types,
+        const std::function<bool(const QString &, QString *)> &save);
     void AskPrintAnalysis();
     void AskTestFolder();
     void ShowError(const QString &text);

@@ -65,7 +65,7 @@ JournalFilter OfTest()
 
 } // namespace
 
-// Two classes, twelve questions and the retakes fit one page of A4 across, with both charts.
+// Two classes, twelve questions and the retakes fit one page of A4 upright, with both charts.
 TEST(AnalysisPrint, ALessonGoesOnOnePageWithBothCharts)
 {
     TestJournal journal;
