@@ -9,6 +9,7 @@
 #include "viewer/core/TestCatalog.h"
 #include "viewer/core/TestChoice.h"
 #include "viewer/core/TestNames.h"
+#include "viewer/core/TestVersions.h"
 #include "viewer/core/WorkAnalysis.h"
 
 #include <QSqlDatabase>
@@ -99,8 +100,10 @@ int Report(const QSqlDatabase &db, const JournalArguments &options, Choice choic
         }
         choice.filter.testSha256 = *test;
     }
-    const std::optional<WorkAnalysis> analysis = WorkAnalysis::Load(
-        db, choice.filter, options.basis.value_or(ClassFigures::Basis::First), choice.names, &error);
+    const std::optional<WorkAnalysis> analysis = WorkAnalysis::Load(db, choice.filter,
+        options.basis.value_or(ClassFigures::Basis::First), choice.names, &error,
+        catalog ? TestVersions::Of(*catalog, choice.filter.testSha256)
+                : std::vector<const TestFileInfo *> {});
     if (!analysis) {
         Say(out, err, error);
         return Failed;

@@ -56,7 +56,10 @@ JournalFilter::Clause JournalFilter::Where(const QString &driverName) const
         conditions << QStringLiteral("a.\"class\" = ?");
         clause.values << *className;
     }
-    if (!testSha256.isEmpty()) {
+    if (!testSha256.isEmpty() && !otherVersions.isEmpty()) {
+        conditions << InList(QStringLiteral("a.test_sha256"), driverName);
+        clause.values << JsonList(QStringList {testSha256} + otherVersions);
+    } else if (!testSha256.isEmpty()) {
         conditions << QStringLiteral("a.test_sha256 = ?");
         clause.values << testSha256;
     }

@@ -13,6 +13,7 @@ struct JournalFilter {
     // The class as typed into the first window, the empty text included; compared by its key (NameKey).
     std::optional<QString> className;
     QString testSha256; // empty: every test
+    QStringList otherVersions; // with testSha256: the hashes of the test's other files, counted with it
     QDate from; // local dates, both inclusive; a null date leaves that end open
     QDate to;
     QString nameSearch; // a part of the student's name, in any case

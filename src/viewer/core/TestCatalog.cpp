@@ -129,6 +129,14 @@ const TestFileInfo *TestCatalog::Find(const QString &sha256) const
     return found == m_tests.end() ? nullptr : &found->second;
 }
 
+std::vector<const TestFileInfo *> TestCatalog::Files() const
+{
+    std::vector<const TestFileInfo *> files;
+    for (const auto &[sha256, info] : m_tests)
+        files.push_back(&info);
+    return files;
+}
+
 TestNames TestCatalog::Names() const
 {
     TestNames names = m_journalNames;

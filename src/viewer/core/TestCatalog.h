@@ -10,6 +10,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 // The test files at hand, found by the hash the journal keeps of each attempt's file. The journal stores
 // no question text, so a question reads as text only when its file is here; otherwise it has a number. A
@@ -32,6 +33,8 @@ public:
     // Returns how many were added.
     int AddFolder(const QString &folder);
     const TestFileInfo *Find(const QString &sha256) const;
+    // Every file read, in the order of their hashes.
+    std::vector<const TestFileInfo *> Files() const;
 
     // The titles the journal keeps, for the tests whose file is not here.
     void SetJournalNames(const TestNames &names) { m_journalNames = names; }

@@ -3,11 +3,13 @@
 #include "viewer/core/AttemptsQuery.h"
 #include "viewer/core/NameKey.h"
 #include "viewer/core/TestCatalog.h"
+#include "viewer/core/TestVersions.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <algorithm>
 #include <set>
 
 namespace TestChoice {
@@ -59,6 +61,16 @@ std::optional<QString> Resolve(const QSqlDatabase &db, const QString &name, cons
     }
     if (found.size() == 1)
         return *found.begin();
+    // Versions of one test go by its name together: the newest file stands for them.
+    if (catalog && !found.empty()) {
+        const std::vector<const TestFileInfo *> versions = TestVersions::Of(*catalog, *found.begin());
+        const bool all = std::all_of(found.begin(), found.end(), [&](const QString &sha256) {
+            return std::any_of(versions.begin(), versions.end(),
+                [&](const TestFileInfo *version) { return version->sha256 == sha256; });
+        });
+        if (all)
+            return versions.front()->sha256;
+    }
     if (error) {
         if (found.empty()) {
             *error = QStringLiteral("в журнале нет попыток теста «%1»").arg(name);

@@ -3,6 +3,7 @@
 #include "viewer/core/NameKey.h"
 #include "viewer/core/QuestionTexts.h"
 #include "viewer/core/ShownText.h"
+#include "viewer/core/TestVersions.h"
 
 #include <algorithm>
 #include <map>
@@ -100,23 +101,53 @@ WorkAnalysis WorkAnalysis::Of(const std::vector<AttemptRow> &attempts, ClassFigu
     return analysis;
 }
 
-std::optional<WorkAnalysis> WorkAnalysis::Load(const QSqlDatabase &db, const JournalFilter &filter,
-    ClassFigures::Basis basis, const TestNames &names, QString *error)
+std::optional<WorkAnalysis> WorkAnalysis::Load(const QSqlDatabase &db, const JournalFilter &chosen,
+    ClassFigures::Basis basis, const TestNames &names, QString *error,
+    const std::vector<const TestFileInfo *> &versions)
 {
+    JournalFilter filter = chosen;
+    for (const TestFileInfo *version : versions) {
+        if (versions.size() > 1 && version->sha256 != filter.testSha256)
+            filter.otherVersions << version->sha256;
+    }
     // Every attempt of the test through the filter, broken-off ones included: the first attempt may be one,
     // and the comparison needs the first and the last.
     const std::optional<std::vector<AttemptRow>> read = ClassFigures::LoadAttempts(db, filter, false, error);
     if (!read)
         return std::nullopt;
-    const std::vector<AttemptRow> &attempts = *read;
+    std::vector<AttemptRow> attempts = *read;
+    // Attempts at any version are attempts at the one test: a retake at the edited file is a retake.
+    for (AttemptRow &attempt : attempts)
+        attempt.testSha256 = filter.testSha256;
     WorkAnalysis analysis = Of(attempts, basis);
     const auto stats
         = QuestionStats::Load(db, filter, ClassFigures::Ids(ClassFigures::Chosen(attempts, basis)), error);
     if (!stats)
         return std::nullopt;
     analysis.stats = *stats;
+    if (versions.size() > 1) {
+        analysis.versions = versions;
+        analysis.differing = TestVersions::Differing(versions);
+    }
     analysis.testName = names.Of(filter.testSha256);
     analysis.heading << QStringLiteral("Тест: %1").arg(analysis.testName);
+    if (analysis.versions.size() > 1) {
+        QStringList dates;
+        for (const TestFileInfo *version : analysis.versions)
+            dates << DateText(version->modified.date());
+        QString line = QStringLiteral("Файл теста менялся: версии, изменённые %1, сложены")
+                           .arg(dates.join(QStringLiteral(", ")));
+        if (analysis.differing.empty()) {
+            line += QStringLiteral("; вопросы в них одинаковы");
+        } else {
+            QStringList numbers;
+            for (const int number : analysis.differing)
+                numbers << QString::number(number);
+            line += QStringLiteral(" там, где вопросы одинаковы; различаются вопросы %1: по ним не сложено")
+                        .arg(numbers.join(QStringLiteral(", ")));
+        }
+        analysis.heading << line;
+    }
     if (filter.className)
         analysis.heading << QStringLiteral("Класс: %1").arg(ShownText::OneLine(*filter.className));
     if (filter.from.isValid() || filter.to.isValid())
@@ -194,6 +225,13 @@ ReportTable WorkAnalysis::QuestionsTable(const TestFileInfo *file) const
             }
             wrong = QStringLiteral("%1 — %2").arg(
                 options.join(QStringLiteral("; ")), ShareOf(times, stat.answered));
+        }
+        if (std::binary_search(differing.begin(), differing.end(), stat.number)) {
+            table.rows.push_back(
+                {QString::number(stat.number), question ? ShownText::OneLine(question->text) : QString(),
+                    QStringLiteral("не сложено"), QStringLiteral("вопрос различается в версиях файла")});
+            table.tinted.push_back(false);
+            continue;
         }
         table.rows.push_back(
             {QString::number(stat.number), question ? ShownText::OneLine(question->text) : QString(),

@@ -31,6 +31,11 @@ struct WorkAnalysis {
         int Direction() const { return last > first ? 1 : last < first ? -1 : 0; }
     };
 
+    // The test's files when it has several versions (TestVersions), the newest first, and the questions that
+    // differ between them, which are not added up.
+    std::vector<const TestFileInfo *> versions;
+    std::vector<int> differing;
+
     QString testName;
     QStringList heading; // "Тест: …", "Класс: …", "Даты: …"
     ClassFigures::Basis basis = ClassFigures::Basis::First;
@@ -44,8 +49,10 @@ struct WorkAnalysis {
     static WorkAnalysis Of(const std::vector<AttemptRow> &attempts, ClassFigures::Basis basis);
     // For the attempts through the filter, which must name a test. None when the journal cannot be read;
     // the reason then goes to `error`.
+    // versions: the test's files (TestVersions::Of); when there are several, their attempts count together.
     static std::optional<WorkAnalysis> Load(const QSqlDatabase &db, const JournalFilter &filter,
-        ClassFigures::Basis basis, const TestNames &names, QString *error);
+        ClassFigures::Basis basis, const TestNames &names, QString *error,
+        const std::vector<const TestFileInfo *> &versions = {});
 
     // Повысили, подтвердили, понизили: how many students' marks went up, stayed, went down.
     int Raised() const;

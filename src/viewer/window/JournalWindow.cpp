@@ -4,6 +4,7 @@
 #include "viewer/core/CsvExport.h"
 #include "viewer/core/JournalReport.h"
 #include "viewer/core/SaveNames.h"
+#include "viewer/core/TestVersions.h"
 #include "viewer/window/AnalysisPrinter.h"
 #include "viewer/window/CommandKeys.h"
 #include "viewer/window/ListProgress.h"
@@ -294,7 +295,8 @@ std::optional<WorkAnalysis> JournalWindow::Analysis(QString *error) const
             *error = QStringLiteral("Выберите тест: анализ работы составляется по одному тесту.");
         return std::nullopt;
     }
-    return WorkAnalysis::Load(Database(), filter, m_questions->Basis(), TestNamesNow(), error);
+    return WorkAnalysis::Load(Database(), filter, m_questions->Basis(), TestNamesNow(), error,
+        m_catalog ? TestVersions::Of(*m_catalog, filter.testSha256) : std::vector<const TestFileInfo *> {});
 }
 
 bool JournalWindow::SaveAnalysisPdf(const QString &path, QString *error) const
