@@ -1,5 +1,7 @@
 #include "viewer/core/TestCatalog.h"
 
+#include "viewer/core/TestVersions.h"
+
 #include "base/FilePath.h"
 #include "base/Mnemonic.h"
 #include "base/RegularFile.h"
@@ -155,8 +157,17 @@ QString TestCatalog::Label(const QString &sha256) const
     if (name.size() > LabelLength)
         name = name.left(LabelLength - 1) + QStringLiteral("…");
     // The file's change date, which may fall after the lesson: said so, not as the test's date.
-    return QStringLiteral("«%1» (файл изменён %2)")
-        .arg(name, info->modified.toString(QStringLiteral("dd.MM.yyyy")));
+    const QString changed = info->modified.toString(QStringLiteral("dd.MM.yyyy"));
+    // An edited test's files are told apart, the oldest being the first version.
+    const std::vector<const TestFileInfo *> versions = TestVersions::Of(*this, sha256);
+    if (versions.size() > 1) {
+        const auto at = std::find(versions.begin(), versions.end(), info);
+        return QStringLiteral("«%1» (файл изменён %2, версия %3 из %4)")
+            .arg(name, changed)
+            .arg(versions.end() - at)
+            .arg(versions.size());
+    }
+    return QStringLiteral("«%1» (файл изменён %2)").arg(name, changed);
 }
 
 bool TestCatalog::MayStoreKeys(const QSqlDatabase &db)

@@ -40,8 +40,9 @@ public:
     void SetJournalNames(const TestNames &names) { m_journalNames = names; }
     // Every test's name: the file's where it is here, else the journal's.
     TestNames Names() const;
-    // "«title» (файл изменён 10.03.2026)", with the file's change date, when the file is here, "«title»" when
-    // the journal names it, else "тест 1a2b3c4d".
+    // "«title» (файл изменён 10.03.2026)", with the file's change date, when the file is here (with ", версия
+    // 2 из 2" for one of an edited test's files, TestVersions), "«title»" when the journal names it, else
+    // "тест 1a2b3c4d".
     QString Label(const QString &sha256) const;
 
     // Stores the key and title of every file read into the school's server's table tests, once per journal,

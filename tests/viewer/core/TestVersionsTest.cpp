@@ -71,6 +71,12 @@ TEST_F(TestVersionsTest, FindsTheVersionsAndWhereTheirQuestionsDiffer)
     EXPECT_EQ(TestVersions::Differing(versions), std::vector<int> {2});
     EXPECT_EQ(TestVersions::Of(m_catalog, m_other).size(), 1U) << "another title is another test";
     EXPECT_TRUE(TestVersions::Of(m_catalog, QStringLiteral("0123")).empty());
+    // The test box tells them apart.
+    EXPECT_EQ(m_catalog.Label(m_autumn),
+        QStringLiteral("«Контрольная: дроби» (файл изменён 01.10.2025, версия 1 из 2)"));
+    EXPECT_EQ(m_catalog.Label(m_spring),
+        QStringLiteral("«Контрольная: дроби» (файл изменён 01.03.2026, версия 2 из 2)"));
+    EXPECT_EQ(m_catalog.Label(m_other), QStringLiteral("«Контрольная: проценты» (файл изменён 02.03.2026)"));
 }
 
 // Attempts at either file count as attempts at one test: a retake at the edited file is a retake, the
