@@ -27,10 +27,9 @@ CommandLine Table()
             QStringLiteral("сохранить на сервере журнала ключи тестов из файлов «Тест.txt» этой папки и её\n"
                            "подпапок вместо окна, например перед уроком (можно указать несколько раз)")},
         {{QStringLiteral("class")}, QStringLiteral("КЛАСС"),
-            QStringLiteral(
-                "с --list и --report: только этот класс (регистр, пробелы и «ё» не важны: 6б\n"
-                "найдёт и «6Б»);\n"
-                "с --open: класс урока")},
+            QStringLiteral("с --list и --report: только этот класс (регистр, пробелы и «ё» не важны: 6б\n"
+                           "найдёт и «6Б»);\n"
+                           "с --open: класс урока")},
         {{QStringLiteral("test")}, QStringLiteral("ТЕСТ"),
             QStringLiteral("с --list и --report: только этот тест: его название, имя его файла или\n"
                            "начало хеша, как в «тест 1a2b3c4d»")},
@@ -43,6 +42,9 @@ CommandLine Table()
             QStringLiteral("с --list и --report: по какой попытке считать каждого ученика: first —\n"
                            "по первой (для --report так и без него), last — по последней, best — по\n"
                            "лучшей; с --list выводит только эти попытки")},
+        {{QStringLiteral("compare")}, QStringLiteral("ТЕСТ"),
+            QStringLiteral("с --report: сравнить оценки каждого ученика с оценками за этот, более ранний\n"
+                           "тест (повысили, подтвердили, понизили) вместо первой и последней попытки")},
         {{QStringLiteral("csv")}, QStringLiteral("ФАЙЛ"),
             QStringLiteral("с --list: записать попытки в этот файл CSV")},
         {{QStringLiteral("roster")}, QStringLiteral("КЛАСС ФАЙЛ"),
@@ -173,9 +175,10 @@ std::optional<JournalArguments> JournalArguments::Parse(const QStringList &argum
     // the report no CSV file; the import of a class's list takes neither the list's nor the test folders,
     // and is no list.
     QStringList foreign;
-    for (const char *name : {"class", "test", "since", "until", "basis", "csv"}) {
+    for (const char *name : {"class", "test", "since", "until", "basis", "csv", "compare"}) {
         const QString option = QString::fromLatin1(name);
-        const bool taken = parsed.list || (parsed.report && option != QLatin1String("csv"))
+        const bool taken = (parsed.list && option != QLatin1String("compare"))
+            || (parsed.report && option != QLatin1String("csv"))
             || (option == QLatin1String("class") && parsed.served == Served::Open);
         if (!taken)
             foreign << option;
@@ -198,6 +201,7 @@ std::optional<JournalArguments> JournalArguments::Parse(const QStringList &argum
     }
     parsed.filter.className = line.Last(QStringLiteral("class"));
     parsed.testName = line.Last(QStringLiteral("test")).value_or(QString()).trimmed();
+    parsed.compareName = line.Last(QStringLiteral("compare")).value_or(QString()).trimmed();
     for (const auto &[option, end] :
         {std::pair {"since", &parsed.filter.from}, std::pair {"until", &parsed.filter.to}}) {
         for (const QString &text : line.Values(QString::fromLatin1(option))) {
@@ -238,7 +242,8 @@ QString JournalArguments::HelpText()
                "ПАПКА]...\n"
                "               testmark-journal --report [--class КЛАСС] [--test ТЕСТ] [--since ДАТА] "
                "[--until ДАТА]\n"
-               "                                [--basis ПОПЫТКА] [--journal URI] [--tests ПАПКА]...\n"
+               "                                [--basis ПОПЫТКА] [--compare ТЕСТ] [--journal URI] [--tests "
+               "ПАПКА]...\n"
                "               testmark-journal --publish ФАЙЛ [--title ТЕКСТ] | --published\n"
                "               testmark-journal --open ТЕСТ [--class КЛАСС] [--room КАБИНЕТ] "
                "[--minutes N]\n"

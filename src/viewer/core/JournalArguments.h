@@ -12,7 +12,7 @@
 //   testmark-journal --list [--class CLASS] [--test NAME] [--since DATE] [--until DATE]
 //                    [--basis first|last|best] [--csv FILE] [--journal URI] [--tests DIR]...
 //   testmark-journal --report [--class CLASS] [--test NAME] [--since DATE] [--until DATE]
-//                    [--basis first|last|best] [--journal URI] [--tests DIR]...
+//                    [--basis first|last|best] [--compare NAME] [--journal URI] [--tests DIR]...
 //   testmark-journal --roster CLASS FILE [--journal URI]
 //   testmark-journal --publish FILE [--title TEXT] | --published | --close [ROOM]
 //   testmark-journal --open TEST [--class CLASS] [--room ROOM] [--minutes N] | --room ROOM --addresses A,B
@@ -26,6 +26,7 @@ struct JournalArguments {
     QStringList testFolders; // every "--tests DIR", for the window
     QStringList keyFolders; // every "--keys DIR": their tests' keys stored instead of the window
     JournalFilter filter; // --class, --since and --until, for --list and --report
+    QString compareName; // --compare, for --report: the earlier test whose marks the changes start from
     QString testName; // --test: a test's name, its file's name or the start of its hash; empty: every test
     std::optional<ClassFigures::Basis> basis; // --basis; for --list none lists every attempt
     QString csvPath; // --csv, for --list; empty: the rows go to standard output

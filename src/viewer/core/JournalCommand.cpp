@@ -100,13 +100,26 @@ int Report(const QSqlDatabase &db, const JournalArguments &options, Choice choic
         }
         choice.filter.testSha256 = *test;
     }
-    const std::optional<WorkAnalysis> analysis = WorkAnalysis::Load(db, choice.filter,
+    std::optional<WorkAnalysis> analysis = WorkAnalysis::Load(db, choice.filter,
         options.basis.value_or(ClassFigures::Basis::First), choice.names, &error,
         catalog ? TestVersions::Of(*catalog, choice.filter.testSha256)
                 : std::vector<const TestFileInfo *> {});
     if (!analysis) {
         Say(out, err, error);
         return Failed;
+    }
+    if (!options.compareName.isEmpty()) {
+        // The earlier test was written on days of its own: only the class is kept.
+        JournalFilter earlier;
+        earlier.className = choice.filter.className;
+        const std::optional<QString> test
+            = TestChoice::Resolve(db, options.compareName, choice.names, catalog, &error);
+        if (test)
+            earlier.testSha256 = *test;
+        if (!test || !analysis->CompareWith(db, earlier, choice.names.Of(*test), choice.filter, &error)) {
+            Say(out, err, error);
+            return Failed;
+        }
     }
     out << analysis->Text(catalog ? catalog->Find(choice.filter.testSha256) : nullptr);
     out.Flush();

@@ -80,25 +80,46 @@ WorkAnalysis WorkAnalysis::Of(const std::vector<AttemptRow> &attempts, ClassFigu
         [](const Class &a, const Class &b) { return a.name < b.name; });
 
     // The first and the last counted attempt of each student who has both.
-    std::map<QString, const AttemptRow *> firstOf;
-    const std::vector<AttemptRow> firsts = ClassFigures::Chosen(attempts, ClassFigures::Basis::First);
-    const std::vector<AttemptRow> lasts = ClassFigures::Chosen(attempts, ClassFigures::Basis::Last);
+    analysis.changes = Changes(ClassFigures::Chosen(attempts, ClassFigures::Basis::First),
+        ClassFigures::Chosen(attempts, ClassFigures::Basis::Last));
+    return analysis;
+}
+
+std::vector<WorkAnalysis::Change> WorkAnalysis::Changes(
+    const std::vector<AttemptRow> &before, const std::vector<AttemptRow> &after)
+{
     const auto studentKey = [](const AttemptRow &row) {
         return NameKey::OfName(row.student) + QChar(0) + NameKey::OfClass(row.className);
     };
-    for (const AttemptRow &row : firsts)
-        firstOf[studentKey(row)] = &row;
-    for (const AttemptRow &last : lasts) {
-        const auto first = firstOf.find(studentKey(last));
-        if (first == firstOf.end() || first->second->id == last.id)
-            continue;
-        analysis.changes.push_back({ShownText::OneLine(last.student), ShownText::OneLine(last.className),
-            *first->second->mark, *last.mark});
+    std::map<QString, const AttemptRow *> earlier;
+    for (const AttemptRow &row : before) {
+        if (row.mark)
+            earlier[studentKey(row)] = &row;
     }
-    std::sort(analysis.changes.begin(), analysis.changes.end(), [](const Change &a, const Change &b) {
+    std::vector<Change> changes;
+    for (const AttemptRow &later : after) {
+        const auto found = earlier.find(studentKey(later));
+        if (!later.mark || found == earlier.end() || found->second->id == later.id)
+            continue;
+        changes.push_back({ShownText::OneLine(later.student), ShownText::OneLine(later.className),
+            *found->second->mark, *later.mark});
+    }
+    std::sort(changes.begin(), changes.end(), [](const Change &a, const Change &b) {
         return std::pair(a.student, a.className) < std::pair(b.student, b.className);
     });
-    return analysis;
+    return changes;
+}
+
+bool WorkAnalysis::CompareWith(const QSqlDatabase &db, const JournalFilter &earlier, const QString &name,
+    const JournalFilter &filter, QString *error)
+{
+    const auto before = ClassFigures::LoadChosen(db, earlier, basis, error);
+    const auto after = ClassFigures::LoadChosen(db, filter, basis, error);
+    if (!before || !after)
+        return false;
+    changes = Changes(*before, *after);
+    comparedWith = name;
+    return true;
 }
 
 std::optional<WorkAnalysis> WorkAnalysis::Load(const QSqlDatabase &db, const JournalFilter &chosen,
@@ -248,12 +269,19 @@ ReportTable WorkAnalysis::QuestionsTable(const TestFileInfo *file) const
 ReportTable WorkAnalysis::ChangesTable() const
 {
     ReportTable table;
-    table.title = QStringLiteral("Первая и последняя попытка: повысили %1, подтвердили %2, понизили %3")
-                      .arg(Raised())
-                      .arg(Kept())
-                      .arg(Lowered());
-    table.headers = {QStringLiteral("Ученик"), QStringLiteral("Класс"), QStringLiteral("Первая"),
-        QStringLiteral("Последняя"), QStringLiteral("Итог")};
+    const QString counts
+        = QStringLiteral("повысили %1, подтвердили %2, понизили %3").arg(Raised()).arg(Kept()).arg(Lowered());
+    if (comparedWith.isEmpty()) {
+        table.title = QStringLiteral("Первая и последняя попытка: ") + counts;
+        table.headers = {QStringLiteral("Ученик"), QStringLiteral("Класс"), QStringLiteral("Первая"),
+            QStringLiteral("Последняя"), QStringLiteral("Итог")};
+    } else {
+        table.title = QStringLiteral("Сравнение с тестом «%1» (%2): ")
+                          .arg(comparedWith, ClassFigures::BasisText(basis))
+            + counts;
+        table.headers = {QStringLiteral("Ученик"), QStringLiteral("Класс"), QStringLiteral("Тогда"),
+            QStringLiteral("Теперь"), QStringLiteral("Итог")};
+    }
     table.widths = {6, 2, 2, 2, 3};
     for (const Change &change : changes) {
         const int direction = change.Direction();

@@ -43,6 +43,7 @@ struct WorkAnalysis {
     ClassFigures whole; // every class together
     std::vector<QuestionStat> stats; // over the attempts the figures count
     std::vector<Change> changes; // in the order of the students' names
+    QString comparedWith; // the earlier test the changes are from; empty: the first and the last attempt
 
     // The classes' figures and the changes from the attempts of one test (void ones may be among them):
     // the part that needs no journal.
@@ -53,6 +54,16 @@ struct WorkAnalysis {
     static std::optional<WorkAnalysis> Load(const QSqlDatabase &db, const JournalFilter &filter,
         ClassFigures::Basis basis, const TestNames &names, QString *error,
         const std::vector<const TestFileInfo *> &versions = {});
+
+    // For each student with a mark in both, from their attempt in `before` to theirs in `after` (one a
+    // student each, as ClassFigures::Chosen gives them); the same attempt in both is no change.
+    static std::vector<Change> Changes(
+        const std::vector<AttemptRow> &before, const std::vector<AttemptRow> &after);
+    // The changes from an earlier test (through `earlier`, named `name`) to this one, on the same basis, in
+    // place of those from the first attempt to the last. False, with the reason, when the journal cannot be
+    // read.
+    bool CompareWith(const QSqlDatabase &db, const JournalFilter &earlier, const QString &name,
+        const JournalFilter &filter, QString *error);
 
     // Повысили, подтвердили, понизили: how many students' marks went up, stayed, went down.
     int Raised() const;

@@ -42,6 +42,8 @@ const ReadCase readCases[] = {
     {"ClassIsForTheList", {"--class", "7Б"}, "лишний или неизвестный аргумент «--class»"},
     {"TestIsForTheListAndTheReport", {"--test", "Дроби"}, "лишний или неизвестный аргумент «--test»"},
     {"ReportWritesNoCsv", {"--report", "--csv", "a.csv"}, "лишний или неизвестный аргумент «--csv»"},
+    {"CompareIsForTheReport", {"--list", "--compare", "Дроби"},
+        "лишний или неизвестный аргумент «--compare»"},
     {"ListOrReport", {"--report", "--list"}, "--list и --report вместе не бывают: выберите одно"},
     {"ReportTakesTheLessonsChoices",
         {"--report", "--class", "7Б", "--test", "Дроби", "--until", "2026-03-10", "--basis", "best"},

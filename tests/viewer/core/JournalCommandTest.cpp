@@ -132,6 +132,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, JournalCommandCase,
         // The report prints the analysis of the one test the journal has (its text in WorkAnalysisTest).
         CommandCase {
             "Report", Journal::Lesson, {"--report", "--class", "7б", "--journal", "JOURNAL"}, 0, -1, ""},
+        CommandCase {"ReportAgainstNoSuchTest", Journal::Lesson,
+            {"--report", "--compare", "Дроби", "--journal", "JOURNAL"}, 2, -1,
+            "в журнале нет попыток теста «Дроби»"},
         CommandCase {"ReportOfNothing", Journal::Empty, {"--report", "--journal", "JOURNAL"}, 1, -1,
             "попыток не найдено"},
         CommandCase {"Csv", Journal::Lesson,

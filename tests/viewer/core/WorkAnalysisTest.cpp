@@ -162,3 +162,41 @@ TEST(WorkAnalysis, NamesEachQuestionsShareRightAndCommonestSlip)
     EXPECT_TRUE(text.startsWith(QStringLiteral("Анализ работы\nТест: тест aaaa\n"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("\nПисали +3\n")))) << text.toStdString();
 }
+
+// Against an earlier test: each student's mark then and now on the same basis; a student who wrote only one
+// of them is in neither count.
+TEST(WorkAnalysis, ComparesEachStudentWithAnEarlierTest)
+{
+    TestJournal journal;
+    journal.CreateSchema();
+    const struct {
+        const char *student;
+        const char *test;
+        int mark;
+    } marks[] = {{"А", "aaaa", 3}, {"Б", "aaaa", 4}, {"В", "aaaa", 5}, {"Г", "aaaa", 4}, {"А", "bbbb", 4},
+        {"Б", "bbbb", 4}, {"В", "bbbb", 3}, {"Д", "bbbb", 5}};
+    int minute = 0;
+    for (const auto &m : marks)
+        journal.Add(
+            {.startedAt = QStringLiteral("2026-03-10T09:%1:00Z").arg(minute++, 2, 10, QLatin1Char('0')),
+                .student = QString::fromUtf8(m.student),
+                .className = "7А",
+                .test = QString::fromUtf8(m.test),
+                .mark = m.mark});
+    JournalFilter now;
+    now.testSha256 = QStringLiteral("bbbb");
+    JournalFilter then;
+    then.testSha256 = QStringLiteral("aaaa");
+    QString error;
+    auto analysis = WorkAnalysis::Load(journal.Database(), now, Basis::First, TestNames {}, &error);
+    ASSERT_TRUE(analysis) << error.toStdString();
+    ASSERT_TRUE(analysis->CompareWith(journal.Database(), then, QStringLiteral("Дроби"), now, &error))
+        << error.toStdString();
+    const ReportTable table = analysis->ChangesTable();
+    EXPECT_EQ(table.title,
+        QStringLiteral("Сравнение с тестом «Дроби» (по первой попытке): повысили 1, "
+                       "подтвердили 1, понизили 1"));
+    ASSERT_EQ(table.rows.size(), 3U);
+    EXPECT_EQ(table.rows[0], (QStringList {"А", "7А", "3", "4", "повысил(а)"}));
+    EXPECT_EQ(table.rows[2], (QStringList {"В", "7А", "5", "3", "понизил(а)"}));
+}
