@@ -43,8 +43,8 @@ double At(const std::vector<double> &sorted, double q)
 int main(int argc, char *argv[])
 {
     const int presses = argc > 1 ? std::max(10, std::atoi(argv[1])) : 600;
-    constexpr int kBlock = 50;
-    constexpr int kWarmUp = 10;
+    constexpr int Block = 50;
+    constexpr int WarmUp = 10;
     qputenv("QT_QPA_PLATFORM", "offscreen");
     static int qtArgc = 1;
     static char *qtArgv[] = {argv[0], nullptr};
@@ -83,14 +83,14 @@ int main(int argc, char *argv[])
         Application->CreateForm(Form3);
         Form1->Edit1->Text = "Иванов Иван"_ansi;
         Form1->Edit2->Text = "5А"_ansi;
-        for (int done = 0; done < presses; done += kBlock) {
+        for (int done = 0; done < presses; done += Block) {
             for (Kind &kind : kinds) {
                 if (kind.setting.isEmpty())
                     qunsetenv("TESTMARK_JOURNAL");
                 else
                     qputenv("TESTMARK_JOURNAL", kind.setting);
                 StartJournal(std::nullopt);
-                for (int i = 0; i < kBlock + kWarmUp; ++i) {
+                for (int i = 0; i < Block + WarmUp; ++i) {
                     Form2->Show();
                     QApplication::processEvents();
                     Form2->RadioGroup1->ItemIndex = 1;
@@ -102,7 +102,7 @@ int main(int argc, char *argv[])
                         std::fprintf(stderr, "the press did not show the results\n");
                         return 2;
                     }
-                    if (i >= kWarmUp)
+                    if (i >= WarmUp)
                         kind.times.push_back(std::chrono::duration<double, std::milli>(end - start).count());
                     Form2->hide();
                     Form3->hide();

@@ -10,9 +10,9 @@
 
 namespace {
 
-constexpr wchar_t kWindowClass[] = L"testmark-application";
+constexpr wchar_t WindowClass[] = L"testmark-application";
 // Posted to itself once it was activated: the activation goes on to the window the user last used.
-constexpr UINT kActivateLast = WM_APP + 1;
+constexpr UINT ActivateLast = WM_APP + 1;
 
 HWND Window = nullptr;
 HICON BigIcon = nullptr;
@@ -70,9 +70,9 @@ LRESULT CALLBACK OnMessage(HWND window, UINT message, WPARAM wParam, LPARAM lPar
         break;
     case WM_ACTIVATE:
         if (LOWORD(wParam) != WA_INACTIVE && !::IsIconic(window))
-            ::PostMessageW(window, kActivateLast, 0, 0);
+            ::PostMessageW(window, ActivateLast, 0, 0);
         break;
-    case kActivateLast: {
+    case ActivateLast: {
         const HWND last = ::GetLastActivePopup(window);
         if (last && last != window && ::IsWindowVisible(last))
             ::SetActiveWindow(last);
@@ -100,10 +100,10 @@ bool CreateApplicationWindow(const QString &title, std::function<void()> closeRe
     WNDCLASSW windowClass {};
     windowClass.lpfnWndProc = OnMessage;
     windowClass.hInstance = instance;
-    windowClass.lpszClassName = kWindowClass;
+    windowClass.lpszClassName = WindowClass;
     ::RegisterClassW(&windowClass); // fails harmlessly when it was registered before
     // Of no size in the middle of the screen: it has a taskbar button and a system menu, and shows nothing.
-    Window = ::CreateWindowExW(0, kWindowClass, reinterpret_cast<const wchar_t *>(title.utf16()),
+    Window = ::CreateWindowExW(0, WindowClass, reinterpret_cast<const wchar_t *>(title.utf16()),
         WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPSIBLINGS,
         ::GetSystemMetrics(SM_CXSCREEN) / 2, ::GetSystemMetrics(SM_CYSCREEN) / 2, 0, 0, nullptr, nullptr,
         instance, nullptr);

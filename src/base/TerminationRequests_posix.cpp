@@ -9,11 +9,11 @@
 
 namespace {
 
-constexpr int kSignals[] = {SIGTERM, SIGHUP, SIGINT};
+constexpr int Signals[] = {SIGTERM, SIGHUP, SIGINT};
 // The handler may only do what is safe in a signal: write the signal's number to a pipe that the event loop
 // watches.
 int WritePipe = -1;
-struct sigaction Previous[std::size(kSignals)];
+struct sigaction Previous[std::size(Signals)];
 
 void OnSignal(int signal)
 {
@@ -25,9 +25,9 @@ void OnSignal(int signal)
 
 void RestoreDefaults()
 {
-    for (std::size_t i = 0; i < std::size(kSignals); ++i) {
+    for (std::size_t i = 0; i < std::size(Signals); ++i) {
         if (Previous[i].sa_handler != SIG_IGN)
-            std::signal(kSignals[i], SIG_DFL);
+            std::signal(Signals[i], SIG_DFL);
     }
 }
 
@@ -51,11 +51,11 @@ TerminationRequests::TerminationRequests(QObject *parent)
     action.sa_handler = OnSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    for (std::size_t i = 0; i < std::size(kSignals); ++i) {
+    for (std::size_t i = 0; i < std::size(Signals); ++i) {
         // A request the process was started to ignore (nohup, a background job) stays ignored.
-        ::sigaction(kSignals[i], nullptr, &Previous[i]);
+        ::sigaction(Signals[i], nullptr, &Previous[i]);
         if (Previous[i].sa_handler != SIG_IGN)
-            ::sigaction(kSignals[i], &action, nullptr);
+            ::sigaction(Signals[i], &action, nullptr);
     }
 }
 
@@ -64,8 +64,8 @@ TerminationRequests::~TerminationRequests()
     if (!m_watch->notifier)
         return;
     if (m_request == 0) {
-        for (std::size_t i = 0; i < std::size(kSignals); ++i)
-            ::sigaction(kSignals[i], &Previous[i], nullptr);
+        for (std::size_t i = 0; i < std::size(Signals); ++i)
+            ::sigaction(Signals[i], &Previous[i], nullptr);
     }
     const int readEnd = static_cast<int>(m_watch->notifier->socket());
     delete m_watch->notifier;

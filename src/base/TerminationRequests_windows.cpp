@@ -10,12 +10,12 @@ namespace {
 
 // The request's code: a console event's number plus one (Ctrl+C is event 0, and 0 is no request), or the
 // session's end told by window message.
-constexpr int kSessionEnds = 0x100;
+constexpr int SessionEnds = 0x100;
 constexpr int ConsoleRequest(DWORD event)
 {
     return static_cast<int>(event) + 1;
 }
-constexpr wchar_t kWindowClass[] = L"testmark-session-end";
+constexpr wchar_t WindowClass[] = L"testmark-session-end";
 
 // The one object that takes requests now; the handlers run on threads of the system's.
 std::mutex CurrentMutex;
@@ -27,7 +27,7 @@ HANDLE Answered = nullptr;
 // How long a handler keeps the system waiting. Windows shows a program that holds up a logoff or a shutdown
 // for longer than about five seconds as preventing it, and ends a console program after as long: by then
 // the attempt is in the spool, broken off, and what delivery has not sent yet goes from there later.
-constexpr DWORD kLongestAnswer = 4000;
+constexpr DWORD LongestAnswer = 4000;
 
 // From a handler's thread: the first request goes to the event loop; true when it was taken there.
 bool Take(int code)
@@ -55,7 +55,7 @@ BOOL WINAPI OnConsoleEvent(DWORD event)
         // The system ends the process when this returns: not before the program has done what it must.
         if (!Take(ConsoleRequest(event)))
             return FALSE;
-        ::WaitForSingleObject(Answered, kLongestAnswer);
+        ::WaitForSingleObject(Answered, LongestAnswer);
         return TRUE;
     default:
         return FALSE;
@@ -74,8 +74,8 @@ LRESULT CALLBACK OnSessionMessage(HWND window, UINT message, WPARAM wParam, LPAR
     case WM_ENDSESSION:
         // wParam false: another program refused, and the session goes on.
         if (wParam) {
-            Take(kSessionEnds);
-            ::WaitForSingleObject(Answered, kLongestAnswer);
+            Take(SessionEnds);
+            ::WaitForSingleObject(Answered, LongestAnswer);
         }
         return 0;
     case WM_CLOSE:
@@ -124,10 +124,10 @@ TerminationRequests::TerminationRequests(QObject *parent)
         WNDCLASSW windowClass {};
         windowClass.lpfnWndProc = OnSessionMessage;
         windowClass.hInstance = instance;
-        windowClass.lpszClassName = kWindowClass;
+        windowClass.lpszClassName = WindowClass;
         ::RegisterClassW(&windowClass); // fails harmlessly when an earlier object registered it
         watch->window = ::CreateWindowExW(
-            0, kWindowClass, kWindowClass, WS_OVERLAPPED, 0, 0, 0, 0, nullptr, nullptr, instance, nullptr);
+            0, WindowClass, WindowClass, WS_OVERLAPPED, 0, 0, 0, 0, nullptr, nullptr, instance, nullptr);
         ::SetEvent(made);
         if (!watch->window)
             return;

@@ -15,7 +15,7 @@ using A = JournalAttempt;
 using N = JournalAnswer;
 
 // The order is that of submit_attempt's arguments and of the SQL's columns.
-const AttemptField kAttempt[] = {
+const AttemptField AttemptTable[] = {
     {"id", "id", &A::id, 1},
     {"started_at", "startedAt", &A::startedAt, 1},
     {"finished_at", "finishedAt", &A::finishedAt, 1},
@@ -33,7 +33,7 @@ const AttemptField kAttempt[] = {
     {"test_questions", "testQuestions", &A::testQuestions, 2},
 };
 
-const AnswerField kAnswer[] = {
+const AnswerField AnswerTable[] = {
     {"number", nullptr, &N::number, 1},
     {"chosen", nullptr, &N::chosen, 1},
     {"correct", nullptr, &N::correct, 1},
@@ -160,12 +160,12 @@ QString Placeholders(qsizetype count)
 
 std::span<const AttemptField> Attempt()
 {
-    return kAttempt;
+    return AttemptTable;
 }
 
 std::span<const AnswerField> Answer()
 {
-    return kAnswer;
+    return AnswerTable;
 }
 
 // The statements' texts are made once: the spool writes an attempt at every press.
@@ -185,7 +185,7 @@ QString AnswerColumns()
 QString InsertAttempt(Columns columns)
 {
     const auto statement = [](Columns which) {
-        const auto named = std::count_if(std::begin(kAttempt), std::end(kAttempt),
+        const auto named = std::count_if(std::begin(AttemptTable), std::end(AttemptTable),
             [which](const AttemptField &field) { return Named(field, which); });
         return QStringLiteral("INSERT INTO attempts (%1) VALUES (%2)")
             .arg(AttemptColumns(which), Placeholders(named));
@@ -199,20 +199,20 @@ QString InsertAnswer()
 {
     static const QString statement
         = QStringLiteral("INSERT INTO answers (attempt_id, %1) VALUES (%2)")
-              .arg(AnswerColumns(), Placeholders(qsizetype(std::size(kAnswer)) + 1));
+              .arg(AnswerColumns(), Placeholders(qsizetype(std::size(AnswerTable)) + 1));
     return statement;
 }
 
 QString CallSubmit()
 {
-    static const QString statement
-        = QStringLiteral("SELECT submit_attempt(%1)").arg(Placeholders(qsizetype(std::size(kAttempt)) + 1));
+    static const QString statement = QStringLiteral("SELECT submit_attempt(%1)")
+                                         .arg(Placeholders(qsizetype(std::size(AttemptTable)) + 1));
     return statement;
 }
 
 void Bind(QSqlQuery &query, const JournalAttempt &attempt, Columns columns)
 {
-    for (const AttemptField &field : kAttempt) {
+    for (const AttemptField &field : AttemptTable) {
         if (Named(field, columns))
             query.addBindValue(SqlOf(field, attempt));
     }
@@ -220,14 +220,14 @@ void Bind(QSqlQuery &query, const JournalAttempt &attempt, Columns columns)
 
 void Bind(QSqlQuery &query, const JournalAnswer &answer, int first)
 {
-    for (const AnswerField &field : kAnswer)
+    for (const AnswerField &field : AnswerTable)
         query.bindValue(first++, SqlOf(field, answer));
 }
 
 JournalAttempt AttemptFromRow(const QSqlQuery &query, int first)
 {
     JournalAttempt attempt;
-    for (const AttemptField &field : kAttempt)
+    for (const AttemptField &field : AttemptTable)
         SetFromSql(field, attempt, query.value(first++));
     return attempt;
 }
@@ -235,7 +235,7 @@ JournalAttempt AttemptFromRow(const QSqlQuery &query, int first)
 JournalAnswer AnswerFromRow(const QSqlQuery &query, int first)
 {
     JournalAnswer answer;
-    for (const AnswerField &field : kAnswer)
+    for (const AnswerField &field : AnswerTable)
         SetFromSql(field, answer, query.value(first++));
     return answer;
 }
@@ -246,7 +246,7 @@ QString AnswerArray(const QList<JournalAnswer> &answers)
     rows.reserve(answers.size());
     for (const JournalAnswer &answer : answers) {
         QStringList values;
-        for (const AnswerField &field : kAnswer)
+        for (const AnswerField &field : AnswerTable)
             values << QString::number(SqlOf(field, answer).toInt());
         rows << QLatin1Char('{') + values.join(QLatin1Char(',')) + QLatin1Char('}');
     }
@@ -256,12 +256,12 @@ QString AnswerArray(const QList<JournalAnswer> &answers)
 QJsonObject ToJson(const JournalAttempt &attempt)
 {
     QJsonObject object;
-    for (const AttemptField &field : kAttempt)
+    for (const AttemptField &field : AttemptTable)
         object.insert(QLatin1String(field.key), JsonOf(field, attempt));
     QJsonArray answers;
     for (const JournalAnswer &answer : attempt.answers) {
         QJsonArray values;
-        for (const AnswerField &field : kAnswer)
+        for (const AnswerField &field : AnswerTable)
             values.append(JsonOf(field, answer));
         answers.append(values);
     }
@@ -272,15 +272,15 @@ QJsonObject ToJson(const JournalAttempt &attempt)
 std::optional<JournalAttempt> FromJson(const QJsonObject &object)
 {
     JournalAttempt attempt;
-    for (const AttemptField &field : kAttempt)
+    for (const AttemptField &field : AttemptTable)
         SetFromJson(field, attempt, object.value(QLatin1String(field.key)));
     for (const QJsonValue &value : object.value(QLatin1String("answers")).toArray()) {
         const QJsonArray values = value.toArray();
-        if (values.size() != qsizetype(std::size(kAnswer)))
+        if (values.size() != qsizetype(std::size(AnswerTable)))
             return std::nullopt;
         JournalAnswer answer;
         for (qsizetype i = 0; i < values.size(); ++i)
-            SetFromJson(kAnswer[i], answer, values.at(i));
+            SetFromJson(AnswerTable[i], answer, values.at(i));
         attempt.answers.append(answer);
     }
     return attempt;
@@ -320,7 +320,7 @@ QString OverLimits(const JournalAttempt &attempt)
 QList<const QString *> Texts(const JournalAttempt &attempt)
 {
     QList<const QString *> texts;
-    for (const AttemptField &field : kAttempt) {
+    for (const AttemptField &field : AttemptTable) {
         if (const auto *member = std::get_if<QString A::*>(&field.member))
             texts << &(attempt.*(*member));
     }

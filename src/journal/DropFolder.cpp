@@ -16,9 +16,9 @@ namespace DropFolder {
 
 namespace {
 
-const QString kSuffix = QStringLiteral(".attempt");
+const QString Suffix = QStringLiteral(".attempt");
 // A file larger than this is no attempt of ours (a test of 100,000 questions stays well below).
-constexpr qint64 kLargest = 64 * 1024 * 1024;
+constexpr qint64 Largest = 64 * 1024 * 1024;
 
 bool ValidId(const QString &id)
 {
@@ -50,7 +50,7 @@ bool Put(const QString &folder, const JournalAttempt &attempt, QString *error)
         *error = QStringLiteral("bad attempt id");
         return false;
     }
-    QSaveFile file(folder + QLatin1Char('/') + attempt.id + kSuffix);
+    QSaveFile file(folder + QLatin1Char('/') + attempt.id + Suffix);
     file.setDirectWriteFallback(false);
     if (!file.open(QIODevice::WriteOnly)) {
         *error = file.errorString();
@@ -69,7 +69,7 @@ bool Put(const QString &folder, const JournalAttempt &attempt, QString *error)
 QStringList Waiting(const QString &folder)
 {
     QStringList files;
-    const QFileInfoList entries = QDir(folder).entryInfoList({QStringLiteral("*") + kSuffix},
+    const QFileInfoList entries = QDir(folder).entryInfoList({QStringLiteral("*") + Suffix},
         QDir::Files | QDir::NoSymLinks | QDir::Hidden, QDir::Time | QDir::Reversed);
     for (const QFileInfo &entry : entries) {
         if (ValidId(entry.completeBaseName()))
@@ -83,7 +83,7 @@ std::optional<JournalAttempt> Read(const QString &path, QString *error, bool *la
     if (later)
         *later = false;
     const QFileInfo info(path);
-    if (info.isSymLink() || !info.isFile() || info.size() > kLargest) {
+    if (info.isSymLink() || !info.isFile() || info.size() > Largest) {
         *error = QStringLiteral("not an attempt file");
         return std::nullopt;
     }
@@ -108,7 +108,7 @@ std::optional<JournalAttempt> Read(const QString &path, QString *error, bool *la
                 *later = true;
             return std::nullopt;
         }
-        if (got == 0 || bytes.size() + got > kLargest)
+        if (got == 0 || bytes.size() + got > Largest)
             break;
         bytes.append(buffer, got);
     }
@@ -126,7 +126,7 @@ QString SetAside(const QString &file)
     // A name already taken (an earlier file of the same id, or one a user left) must not keep the file
     // where the next pass sends it again.
     constexpr int Names = 100;
-    const QString stem = file.chopped(kSuffix.size());
+    const QString stem = file.chopped(Suffix.size());
     for (int n = 0; n < Names; ++n) {
         const QString held
             = stem + (n == 0 ? QString() : QLatin1Char('.') + QString::number(n)) + QStringLiteral(".held");

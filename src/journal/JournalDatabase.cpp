@@ -276,7 +276,7 @@ bool Upgrade(QSqlDatabase &db, int version, QSqlError *failure)
         return true;
     query.prepare(version == 0 ? QStringLiteral("INSERT INTO journal_meta (schema_version) VALUES (?)")
                                : QStringLiteral("UPDATE journal_meta SET schema_version = ?"));
-    query.addBindValue(kJournalSchemaVersion);
+    query.addBindValue(CurrentJournalVersion);
     if (!query.exec()) {
         *failure = query.lastError();
         return false;
@@ -293,17 +293,17 @@ bool CreateJournalSchema(QSqlDatabase &db, QString *error)
             *error = version < 0 ? QStringLiteral("не удаётся прочитать версию журнала в базе")
                                  : QStringLiteral("журнал в базе другой версии (%1, программа знает %2)")
                                        .arg(version)
-                                       .arg(kJournalSchemaVersion);
+                                       .arg(CurrentJournalVersion);
         return false;
     };
     int version = JournalSchemaVersion(db);
-    if (version == kJournalSchemaVersion) {
+    if (version == CurrentJournalVersion) {
         // The server's indexes come with the administrator's setup file.
         if (!IsPostgresql(db))
             AddSqliteIndexes(db);
         return true;
     }
-    if (version < 0 || version > kJournalSchemaVersion)
+    if (version < 0 || version > CurrentJournalVersion)
         return refuse(version);
 
     const bool postgresql = IsPostgresql(db);
@@ -328,9 +328,9 @@ bool CreateJournalSchema(QSqlDatabase &db, QString *error)
             QSqlQuery(QStringLiteral("ROLLBACK"), db);
     };
     version = JournalSchemaVersion(db); // another program may have done it meanwhile
-    if (version == kJournalSchemaVersion || version < 0 || version > kJournalSchemaVersion) {
+    if (version == CurrentJournalVersion || version < 0 || version > CurrentJournalVersion) {
         rollback();
-        return version == kJournalSchemaVersion || refuse(version);
+        return version == CurrentJournalVersion || refuse(version);
     }
     QSqlError failure;
     if (!Upgrade(db, version, &failure)) {

@@ -21,7 +21,7 @@
 // the server the class PCs write only through the function submit_attempt (ServerRows::Submit), and
 // attempts.seq numbers the attempts in the order they were stored (a file of the PC has its rowid). Both
 // have the indexes the teachers' viewer reads through (attempts_started, attempts_no_time, attempts_student).
-constexpr int kJournalSchemaVersion = 2;
+inline constexpr int CurrentJournalVersion = 2;
 
 // Adds a connection named connectionName for the URI (QSQLITE or QPSQL) and opens it. On failure the
 // connection stays registered but closed, and *error holds a Russian reason without the password.

@@ -8,7 +8,7 @@
 
 namespace {
 
-const char kVariable[] = "TESTMARK_JOURNAL";
+const char Variable[] = "TESTMARK_JOURNAL";
 
 // A file that is not there is no setting; a registry key that is not there reads as empty.
 std::optional<QString> Value(const JournalPlaces::Settings &place, const QString &name)
@@ -59,7 +59,7 @@ std::optional<JournalSetting> FindJournalSetting(
     // A bare "--journal" has no URI; it is a bad setting, not "no journal".
     if (commandLineUri)
         return JournalSetting {*commandLineUri, QStringLiteral("параметр --journal"), true};
-    const QString variable = qEnvironmentVariable(kVariable);
+    const QString variable = qEnvironmentVariable(Variable);
     if (!variable.isEmpty())
         return JournalSetting {variable, QStringLiteral("переменная окружения TESTMARK_JOURNAL"), false};
     if (auto setting = From(places.policy))

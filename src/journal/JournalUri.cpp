@@ -5,8 +5,8 @@
 
 namespace {
 
-const QString kSqlitePrefix = QStringLiteral("sqlite:");
-const QString kPostgresqlPrefix = QStringLiteral("postgresql://");
+const QString SqlitePrefix = QStringLiteral("sqlite:");
+const QString PostgresqlPrefix = QStringLiteral("postgresql://");
 
 std::optional<JournalUri> Fail(QString *error, const QString &reason)
 {
@@ -59,10 +59,10 @@ std::optional<JournalUri> ParsePostgresql(const QString &text, QString *error)
 
 std::optional<JournalUri> JournalUri::Parse(const QString &text, QString *error, const QString &dataFolder)
 {
-    if (text.startsWith(kSqlitePrefix)) {
+    if (text.startsWith(SqlitePrefix)) {
         JournalUri uri;
         uri.kind = Kind::Sqlite;
-        uri.path = text.mid(kSqlitePrefix.size());
+        uri.path = text.mid(SqlitePrefix.size());
         if (uri.path.isEmpty()) {
             if (dataFolder.isEmpty())
                 return Fail(error,
@@ -74,7 +74,7 @@ std::optional<JournalUri> JournalUri::Parse(const QString &text, QString *error,
             return Fail(error, QStringLiteral("в пути к файлу журнала недопустимый знак"));
         return uri;
     }
-    if (text.startsWith(kPostgresqlPrefix))
+    if (text.startsWith(PostgresqlPrefix))
         return ParsePostgresql(text, error);
     if (text.trimmed().isEmpty())
         return Fail(error, QStringLiteral("адрес журнала пуст"));
@@ -89,7 +89,7 @@ std::optional<JournalUri> JournalUri::Parse(const QString &text, QString *error,
 QString JournalUri::Display() const
 {
     if (kind == Kind::Sqlite)
-        return kSqlitePrefix + path;
+        return SqlitePrefix + path;
     QUrl url;
     url.setScheme(QStringLiteral("postgresql"));
     url.setUserName(user);

@@ -41,12 +41,12 @@ TEST_P(ConsoleOutputThroughAPipe, ArrivesAsThePromptsToolsReadIt)
     EXPECT_EQ(output.toHex(' ').toStdString(), expected.toHex(' ').toStdString());
 }
 
-const PipeCase kPipeCases[] = {
+const PipeCase PipeCases[] = {
     {"AsTheSystemsToolsReadIt", false},
     {"AsUtf8WhenAsked", true},
 };
 
-INSTANTIATE_TEST_SUITE_P(Texts, ConsoleOutputThroughAPipe, testing::ValuesIn(kPipeCases),
+INSTANTIATE_TEST_SUITE_P(Texts, ConsoleOutputThroughAPipe, testing::ValuesIn(PipeCases),
     [](const testing::TestParamInfo<PipeCase> &info) { return std::string(info.param.name); });
 
 } // namespace

@@ -193,7 +193,7 @@ struct AttemptCase {
     JournalAttempt (*make)();
 };
 
-const FormCase kForms[] = {
+const FormCase Forms[] = {
     {"Spool", ThroughSpool, AttemptFields::Columns::Current},
     {"SpoolReplaced", ThroughSpoolReplaced, AttemptFields::Columns::Current},
     {"Submit", ThroughSubmit, AttemptFields::Columns::Current},
@@ -201,7 +201,7 @@ const FormCase kForms[] = {
     {"DropFolder", ThroughDropFolder, AttemptFields::Columns::Current},
 };
 
-const AttemptCase kAttempts[] = {
+const AttemptCase Attempts[] = {
     {"Full", Full},
     {"BrokenOff", BrokenOff},
     {"LinesUnknown", LinesUnknown},
@@ -231,7 +231,7 @@ TEST_P(AttemptFormsTest, ComesBackAsItWent)
 }
 
 INSTANTIATE_TEST_SUITE_P(Forms, AttemptFormsTest,
-    testing::Combine(testing::ValuesIn(kForms), testing::ValuesIn(kAttempts)),
+    testing::Combine(testing::ValuesIn(Forms), testing::ValuesIn(Attempts)),
     [](const testing::TestParamInfo<AttemptFormsTest::ParamType> &info) {
         return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
     });

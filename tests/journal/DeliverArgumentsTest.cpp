@@ -44,12 +44,12 @@ TEST_P(DeliverArgumentsTest, Parses)
     EXPECT_EQ(parsed->help, c.help);
 }
 
-const QString kUri = QStringLiteral("postgresql://testmark_pc@school-server/testmark");
+const QString Uri = QStringLiteral("postgresql://testmark_pc@school-server/testmark");
 
-const DeliverCase kCases[] = {
+const DeliverCase Cases[] = {
     {"NothingGivenLeavesTheMachinesSettings", {}, true, false, nullptr, nullptr, false},
     {"OnceFromAnotherFolderToAnotherJournal",
-        {QStringLiteral("--journal"), kUri, QStringLiteral("--folder"), QStringLiteral("/tmp/drop"),
+        {QStringLiteral("--journal"), Uri, QStringLiteral("--folder"), QStringLiteral("/tmp/drop"),
             QStringLiteral("--once")},
         true, true, "postgresql://testmark_pc@school-server/testmark", "/tmp/drop", false},
     {"TheLastFolderCounts", {QStringLiteral("--folder"), QStringLiteral("/a"), QStringLiteral("--folder=/b")},
@@ -62,7 +62,7 @@ const DeliverCase kCases[] = {
     {"OnceTakesNoValue", {QStringLiteral("--once=yes")}, false, false, nullptr, nullptr, false},
 };
 
-INSTANTIATE_TEST_SUITE_P(Lines, DeliverArgumentsTest, testing::ValuesIn(kCases),
+INSTANTIATE_TEST_SUITE_P(Lines, DeliverArgumentsTest, testing::ValuesIn(Cases),
     [](const testing::TestParamInfo<DeliverCase> &info) { return std::string(info.param.name); });
 
 // The manual page is made from this text: its usage line and every option of the table are there.

@@ -22,8 +22,8 @@ inline bool LeaveAttempt(const QString &folder, const QString &student, QString 
     attempt.student = student;
     attempt.className = QStringLiteral("6Б");
     attempt.startedAt = attempt.finishedAt = QStringLiteral("2024-05-06T07:08:09Z");
-    attempt.host = kPc.host;
-    attempt.osUser = kPc.osUser;
-    attempt.programVersion = kPc.programVersion;
+    attempt.host = Pc.host;
+    attempt.osUser = Pc.osUser;
+    attempt.programVersion = Pc.programVersion;
     return DropFolder::Put(folder, attempt, error);
 }

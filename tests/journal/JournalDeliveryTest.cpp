@@ -8,7 +8,7 @@
 
 namespace {
 
-const AttemptRecorder::Identity kPc {
+const AttemptRecorder::Identity Pc {
     QStringLiteral("pc-12"), QStringLiteral("student"), QStringLiteral("1.0")};
 
 AttemptRecorder::Outcome Outcome(const QString &student, int questions, int correct)
@@ -73,7 +73,7 @@ protected:
 TEST_F(JournalDeliveryTest, ServerStoppedBeforeTheLastPressThenStartedAgainDeliversOnce)
 {
     auto j = journal();
-    AttemptRecorder recorder(*j, kPc);
+    AttemptRecorder recorder(*j, Pc);
     takeTest(recorder, QStringLiteral("Первый"), 3);
     ASSERT_TRUE(j->WaitUntilIdle(30000));
     ASSERT_EQ(onServer().size(), 1);
@@ -106,7 +106,7 @@ TEST_F(JournalDeliveryTest, AttemptsOfARunWithTheServerDownAreDeliveredAtTheNext
     ASSERT_TRUE(server().stop());
     {
         auto j = journal();
-        AttemptRecorder recorder(*j, kPc);
+        AttemptRecorder recorder(*j, Pc);
         for (int i = 0; i < 3; ++i)
             takeTest(recorder, QStringLiteral("Ученик %1").arg(i), 2);
         ASSERT_TRUE(j->WaitUntilIdle(30000));
@@ -124,7 +124,7 @@ TEST_F(JournalDeliveryTest, AttemptsOfARunWithTheServerDownAreDeliveredAtTheNext
 TEST_F(JournalDeliveryTest, AnAttemptTheServerAnsweredButCouldNotCommitStaysInTheSpool)
 {
     auto j = journal();
-    AttemptRecorder recorder(*j, kPc);
+    AttemptRecorder recorder(*j, Pc);
     takeTest(recorder, QStringLiteral("Первый"), 1);
     ASSERT_TRUE(j->WaitUntilIdle(30000));
     ASSERT_EQ(onServer().size(), 1);
@@ -156,15 +156,15 @@ TEST_F(JournalDeliveryTest, AnAttemptTheServerAnsweredButCouldNotCommitStaysInTh
 
 TEST_F(JournalDeliveryTest, ServerKilledDuringDeliveryLosesNothingAndRepeatsNothing)
 {
-    constexpr int kAttempts = 300;
-    constexpr int kAnswers = 40;
+    constexpr int Attempts = 300;
+    constexpr int Answers = 40;
     ASSERT_TRUE(server().stop());
     auto j = journal();
-    AttemptRecorder recorder(*j, kPc);
-    for (int i = 0; i < kAttempts; ++i)
-        takeTest(recorder, QStringLiteral("Ученик %1").arg(i), kAnswers);
+    AttemptRecorder recorder(*j, Pc);
+    for (int i = 0; i < Attempts; ++i)
+        takeTest(recorder, QStringLiteral("Ученик %1").arg(i), Answers);
     ASSERT_TRUE(j->WaitUntilIdle(120000));
-    ASSERT_EQ(inSpool().size(), kAttempts);
+    ASSERT_EQ(inSpool().size(), Attempts);
 
     // Started again, the server is killed as soon as the first attempts have arrived.
     startServer();
@@ -181,21 +181,21 @@ TEST_F(JournalDeliveryTest, ServerKilledDuringDeliveryLosesNothingAndRepeatsNoth
             QThread::msleep(5);
     }
     ASSERT_TRUE(server().crash());
-    if (arrived >= kAttempts)
+    if (arrived >= Attempts)
         GTEST_LOG_(INFO) << "delivery ended before the server was killed";
 
     startServer();
     ASSERT_TRUE(j->WaitUntilIdle(120000));
     ASSERT_TRUE(j->WaitUntilIdle(120000));
     const QList<JournalAttempt> delivered = onServer();
-    EXPECT_EQ(delivered.size(), kAttempts);
+    EXPECT_EQ(delivered.size(), Attempts);
     QSet<QString> students;
     for (const JournalAttempt &a : delivered) {
         students.insert(a.student);
-        EXPECT_EQ(a.answers.size(), kAnswers) << a.student.toStdString();
+        EXPECT_EQ(a.answers.size(), Answers) << a.student.toStdString();
     }
-    EXPECT_EQ(students.size(), kAttempts);
-    EXPECT_EQ(answersOnServer(), kAttempts * kAnswers);
+    EXPECT_EQ(students.size(), Attempts);
+    EXPECT_EQ(answersOnServer(), Attempts * Answers);
     EXPECT_TRUE(inSpool().isEmpty());
 }
 

@@ -20,7 +20,7 @@ TEST_F(JournalDropFolderTest, LeftInTheDropFolderTheDeliveryServiceSendsItWithou
     ASSERT_TRUE(QDir().mkpath(where.dropFolder));
     {
         auto j = journal(where);
-        AttemptRecorder recorder(*j, kPc);
+        AttemptRecorder recorder(*j, Pc);
         takeTest(recorder, QStringLiteral("Первый"));
         takeTest(recorder, QStringLiteral("Второй"));
     } // the program ends with the server away

@@ -17,7 +17,7 @@
 #include <mutex>
 #include <optional>
 
-inline const AttemptRecorder::Identity kPc {
+inline const AttemptRecorder::Identity Pc {
     QStringLiteral("pc-21"), QStringLiteral("student"), QStringLiteral("1.0")};
 
 // Polls until `done` or about a minute has passed; the bound only keeps a broken case from hanging.

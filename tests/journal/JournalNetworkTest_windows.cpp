@@ -43,7 +43,7 @@ TEST_P(JournalOnANetwork, IsRefusedWithTheWayToPostgresql)
     EXPECT_TRUE(choice.error.contains(m_places.MachineShown())) << choice.error.toStdString();
 }
 
-const NetworkCase kNetwork[] = {
+const NetworkCase Network[] = {
     {"ShareWithBackslashes", "sqlite:\\\\server\\share\\journal.sqlite", true},
     {"ShareWithSlashes", "sqlite://server/share/journal.sqlite", true},
     {"ShareInLongForm", "sqlite:\\\\?\\UNC\\server\\share\\journal.sqlite", true},
@@ -52,7 +52,7 @@ const NetworkCase kNetwork[] = {
     {"RelativeToTheCurrentFolder", "sqlite:journal.sqlite", false},
 };
 
-INSTANTIATE_TEST_SUITE_P(Paths, JournalOnANetwork, testing::ValuesIn(kNetwork),
+INSTANTIATE_TEST_SUITE_P(Paths, JournalOnANetwork, testing::ValuesIn(Network),
     [](const testing::TestParamInfo<NetworkCase> &info) { return std::string(info.param.name); });
 
 } // namespace

@@ -20,15 +20,15 @@ void PrintTo(Submitted s, std::ostream *os)
 
 namespace {
 
-const QString kPcRole = QStringLiteral("testmark_pc");
-const QString kTeacherRole = QStringLiteral("testmark_teacher");
+const QString PcRole = QStringLiteral("testmark_pc");
+const QString TeacherRole = QStringLiteral("testmark_teacher");
 
 using ServerRows::Submitted;
 
 // A connection of one role (the class PCs' unless named), opened as the program opens it.
 class RoleSession {
 public:
-    explicit RoleSession(const QString &database, const QString &role = kPcRole)
+    explicit RoleSession(const QString &database, const QString &role = PcRole)
         : m_reader(SharedPostgres::server().uri(database, role))
     {
         EXPECT_TRUE(m_reader.isOpen()) << m_reader.error().toStdString();
@@ -52,14 +52,14 @@ private:
 // What a PC may send through the function, and what the server makes of it. Each case changes an honest
 // attempt at a test of three question lines (two of three answered right) the way a forger or a broken PC
 // would. The key of the test "keyed" says the correct options are 1, 0 and 2.
-const QString kKeyedTest = QString(64, QLatin1Char('c'));
-const QString kUnkeyedTest = QString(64, QLatin1Char('d'));
+const QString KeyedTest = QString(64, QLatin1Char('c'));
+const QString UnkeyedTest = QString(64, QLatin1Char('d'));
 
 // The attempt's row and answers, read as the teacher would: question_count|correct_count|percent|mark|
 // test_questions|judged_by|claims_differ|each answer as chosen:correct:right. Empty when it is not there.
 QString Stored(const QString &database, const QString &id)
 {
-    RoleSession teacher(database, kTeacherRole);
+    RoleSession teacher(database, TeacherRole);
     QSqlQuery query(teacher.db());
     query.prepare(QStringLiteral(
         "SELECT question_count, correct_count, percent, mark, test_questions, judged_by, claims_differ, "
@@ -91,7 +91,7 @@ protected:
             << error.toStdString();
 
         QTemporaryDir spool;
-        Journal journal(server().uri(s_database, kPcRole), spool.path() + QStringLiteral("/spool.sqlite"));
+        Journal journal(server().uri(s_database, PcRole), spool.path() + QStringLiteral("/spool.sqlite"));
         journal.Start();
         AttemptRecorder recorder(
             journal, {QStringLiteral("pc-3"), QStringLiteral("student"), QStringLiteral("1.0")});
@@ -151,11 +151,11 @@ TEST_P(PcRoleForbiddenTest, Refused)
 {
     const QString before = attemptsAsSuperuser();
     QString output;
-    EXPECT_FALSE(runAs(kPcRole, QString::fromUtf8(GetParam().sql), &output)) << output.toStdString();
+    EXPECT_FALSE(runAs(PcRole, QString::fromUtf8(GetParam().sql), &output)) << output.toStdString();
     EXPECT_EQ(attemptsAsSuperuser(), before);
 }
 
-const Forbidden kForbidden[] = {
+const Forbidden ForbiddenStatements[] = {
     {"SelectAttempts", "SELECT * FROM attempts"},
     {"SelectOneColumn", "SELECT student FROM attempts"},
     {"CountAttempts", "SELECT count(*) FROM attempts"},
@@ -223,7 +223,7 @@ const Forbidden kForbidden[] = {
     {"Locks", "SELECT pid FROM pg_locks"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Statements, PcRoleForbiddenTest, testing::ValuesIn(kForbidden),
+INSTANTIATE_TEST_SUITE_P(Statements, PcRoleForbiddenTest, testing::ValuesIn(ForbiddenStatements),
     [](const testing::TestParamInfo<Forbidden> &info) { return std::string(info.param.name); });
 
 // Qt's driver sends a prepared statement's values inside the text of its EXECUTE, and pg_stat_activity
@@ -249,17 +249,17 @@ TEST_F(JournalRolesTest, AnotherPcReadsNoValuesInTheServersActivity)
         return seen;
     };
 
-    RoleSession teacher(s_database, kTeacherRole);
+    RoleSession teacher(s_database, TeacherRole);
     QSqlQuery teacherQuery(teacher.db());
     sendAndKeep(teacher, teacherQuery, QStringLiteral("SELECT count(*) FROM attempts WHERE student = ?"));
-    QString seen = activityOf(kTeacherRole);
+    QString seen = activityOf(TeacherRole);
     EXPECT_TRUE(seen.contains(secret))
         << "a role that reports its statements shows the values: " << seen.toStdString();
 
     RoleSession pc(s_database);
     QSqlQuery pcQuery(pc.db());
     sendAndKeep(pc, pcQuery, QStringLiteral("SELECT journal_schema_version() WHERE ?::text IS NOT NULL"));
-    seen = activityOf(kPcRole);
+    seen = activityOf(PcRole);
     EXPECT_FALSE(seen.contains(secret)) << seen.toStdString();
     EXPECT_FALSE(seen.contains(QStringLiteral("journal_schema_version"))) << seen.toStdString();
 }
@@ -271,9 +271,9 @@ TEST_F(JournalRolesTest, APcCannotEndOrCancelAnotherPcsSession)
     const int pid = other.pid();
     ASSERT_GT(pid, 0);
     QString output;
-    EXPECT_FALSE(runAs(kPcRole, QStringLiteral("SELECT pg_terminate_backend(%1)").arg(pid), &output))
+    EXPECT_FALSE(runAs(PcRole, QStringLiteral("SELECT pg_terminate_backend(%1)").arg(pid), &output))
         << output.toStdString();
-    EXPECT_FALSE(runAs(kPcRole, QStringLiteral("SELECT pg_cancel_backend(%1)").arg(pid), &output))
+    EXPECT_FALSE(runAs(PcRole, QStringLiteral("SELECT pg_cancel_backend(%1)").arg(pid), &output))
         << output.toStdString();
     EXPECT_TRUE(other.alive());
 }
@@ -296,10 +296,10 @@ protected:
     static void SetUpTestSuite()
     {
         JournalRolesTest::SetUpTestSuite();
-        RoleSession teacher(s_database, kTeacherRole);
+        RoleSession teacher(s_database, TeacherRole);
         QString error;
         ASSERT_TRUE(ServerRows::StoreTestKey(
-            teacher.db(), {kKeyedTest, QStringLiteral("Дроби"), 3, {1, 0, 2}}, &error))
+            teacher.db(), {KeyedTest, QStringLiteral("Дроби"), 3, {1, 0, 2}}, &error))
             << error.toStdString();
     }
 };
@@ -307,7 +307,7 @@ protected:
 TEST_P(SubmitTest, TheServerJudgesWhatThePcSends)
 {
     const Submission &s = GetParam();
-    JournalAttempt attempt = Honest(s.keyed ? kKeyedTest : kUnkeyedTest);
+    JournalAttempt attempt = Honest(s.keyed ? KeyedTest : UnkeyedTest);
     if (s.forge)
         s.forge(attempt);
     RoleSession pc(s_database);
@@ -321,7 +321,7 @@ TEST_P(SubmitTest, TheServerJudgesWhatThePcSends)
     EXPECT_TRUE(pc.alive()) << "a refusal leaves the connection usable";
 }
 
-const Submission kSubmissions[] = {
+const Submission Submissions[] = {
     {"Honest", false, {}, Submitted::Inserted, "3|2|66|3|3|answers|0|1:1:1 0:0:1 1:2:0"},
     {"ForgedScore", false,
         [](JournalAttempt &a) {
@@ -440,14 +440,14 @@ const Submission kSubmissions[] = {
         Submitted::Refused, ""},
 };
 
-INSTANTIATE_TEST_SUITE_P(Cases, SubmitTest, testing::ValuesIn(kSubmissions),
+INSTANTIATE_TEST_SUITE_P(Cases, SubmitTest, testing::ValuesIn(Submissions),
     [](const testing::TestParamInfo<Submission> &info) { return std::string(info.param.name); });
 
 // Another student's copy of a pending attempt, sent first with a worse result under the victim's id: the
 // victim's own delivery is a conflict, not "delivered", and nothing of either is mixed.
 TEST_F(JournalRolesTest, AnIdAlreadyThereWithOtherContentIsAConflict)
 {
-    JournalAttempt victim = Honest(kUnkeyedTest);
+    JournalAttempt victim = Honest(UnkeyedTest);
     JournalAttempt forged = victim;
     forged.answers = {{1, 0, 1, false}, {2, 1, 0, false}, {3, 0, 2, false}};
     RoleSession pc(s_database);
@@ -468,14 +468,14 @@ TEST_F(JournalRolesTest, AnIdAlreadyThereWithOtherContentIsAConflict)
 TEST_F(JournalRolesTest, TheTeacherRoleReadsAddsKeysRulingsAndListsAndChangesNothing)
 {
     QString output;
-    ASSERT_TRUE(runAs(kTeacherRole,
+    ASSERT_TRUE(runAs(TeacherRole,
         QStringLiteral("SELECT student FROM attempts WHERE student = 'Орлова'; "
                        "SELECT count(*) > 0 FROM answers; SELECT journal_schema_version()"),
         &output))
         << output.toStdString();
     EXPECT_EQ(output.toStdString(), "Орлова\nt\n2\n");
 
-    RoleSession teacher(s_database, kTeacherRole);
+    RoleSession teacher(s_database, TeacherRole);
     QString error;
     const TestKey key {QString(64, QLatin1Char('e')), QStringLiteral("Степени"), 2, {0, -1}};
     ASSERT_TRUE(ServerRows::StoreTestKey(teacher.db(), key, &error)) << error.toStdString();
@@ -486,7 +486,7 @@ TEST_F(JournalRolesTest, TheTeacherRoleReadsAddsKeysRulingsAndListsAndChangesNot
     malformed.sha256 = QStringLiteral("E");
     EXPECT_FALSE(ServerRows::StoreTestKey(teacher.db(), malformed, &error));
     QString rulings;
-    ASSERT_TRUE(runAs(kTeacherRole,
+    ASSERT_TRUE(runAs(TeacherRole,
         QStringLiteral("SELECT correct_options FROM tests WHERE sha256 = repeat('e', 64); "
                        "INSERT INTO voids (attempt_id, teacher, reason, void) "
                        "SELECT id, 'Иванова', 'списывала', 1 FROM attempts WHERE student = 'Орлова'; "
@@ -495,7 +495,7 @@ TEST_F(JournalRolesTest, TheTeacherRoleReadsAddsKeysRulingsAndListsAndChangesNot
         << rulings.toStdString();
     EXPECT_EQ(rulings.toStdString(), "0,-1\n1|t\n");
     QString lists;
-    ASSERT_TRUE(runAs(kTeacherRole,
+    ASSERT_TRUE(runAs(TeacherRole,
         QStringLiteral(
             "INSERT INTO rosters (class_key, \"class\", school_year, students, teacher) "
             "VALUES ('7а', '7А', 2026, 'Орлова Анна', 'Иванова'); "
@@ -518,7 +518,7 @@ TEST_F(JournalRolesTest, TheTeacherRoleReadsAddsKeysRulingsAndListsAndChangesNot
              "SELECT submit_attempt(NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, "
              "NULL, "
              "NULL, NULL, NULL)"})
-        EXPECT_FALSE(runAs(kTeacherRole, QString::fromUtf8(sql))) << sql;
+        EXPECT_FALSE(runAs(TeacherRole, QString::fromUtf8(sql))) << sql;
     EXPECT_EQ(attemptsAsSuperuser(), before);
 }
 
@@ -539,20 +539,20 @@ TEST_F(JournalRolesTest, AKeyStoredLaterJudgesTheTestsEarlierAttempts)
         return ok;
     };
     QString output;
-    ASSERT_TRUE(run(kPcRole,
+    ASSERT_TRUE(run(PcRole,
         "SELECT submit_attempt('6f1c0a2e-1111-4a4a-8b8b-000000000001', '2026-03-10T09:00:00Z', "
         "'2026-03-10T09:05:00Z', 'Орлова', '11А', 1, 1, 100, 5, 1, repeat('f', 64), 'pc-3', 'student', "
         "'1.0', 1, "
         "ARRAY[[1, 0, 0, 1]])",
         &output))
         << output.toStdString();
-    ASSERT_TRUE(run(kTeacherRole,
+    ASSERT_TRUE(run(TeacherRole,
         "INSERT INTO tests (sha256, title, question_count, correct_options) VALUES (repeat('f', 64), 'Т', 1, "
         "'1')",
         &output))
         << output.toStdString();
     output.clear();
-    ASSERT_TRUE(run(kTeacherRole,
+    ASSERT_TRUE(run(TeacherRole,
         "SELECT v.question_count, v.correct_count, v.percent, v.mark, v.differs, a.mark, a.judged_by "
         "FROM verdicts v JOIN attempts a ON a.id = v.attempt_id",
         &output))
@@ -561,8 +561,8 @@ TEST_F(JournalRolesTest, AKeyStoredLaterJudgesTheTestsEarlierAttempts)
     for (const char *sql : {"INSERT INTO verdicts (attempt_id, question_count, correct_count, differs) "
                             "SELECT id, 1, 1, 0 FROM attempts",
              "UPDATE verdicts SET mark = 5", "DELETE FROM verdicts"})
-        EXPECT_FALSE(run(kTeacherRole, sql)) << sql;
-    EXPECT_FALSE(run(kPcRole, "SELECT mark FROM verdicts"));
+        EXPECT_FALSE(run(TeacherRole, sql)) << sql;
+    EXPECT_FALSE(run(PcRole, "SELECT mark FROM verdicts"));
 }
 
 // Whatever the PCs deliver, the teachers read how many attempts each student has at each test without a
@@ -570,7 +570,7 @@ TEST_F(JournalRolesTest, AKeyStoredLaterJudgesTheTestsEarlierAttempts)
 TEST_F(JournalRolesTest, TheTeachersReadTheAttemptsCountedAsTheyArrive)
 {
     QString output;
-    ASSERT_TRUE(runAs(kTeacherRole,
+    ASSERT_TRUE(runAs(TeacherRole,
         QStringLiteral("SELECT attempts FROM attempt_counts WHERE student = 'Орлова' AND \"class\" = '11А'; "
                        "SELECT (SELECT sum(attempts) FROM attempt_counts) = (SELECT count(*) FROM attempts)"),
         &output))
@@ -579,7 +579,7 @@ TEST_F(JournalRolesTest, TheTeachersReadTheAttemptsCountedAsTheyArrive)
     // Only the owner's trigger writes them.
     for (const char *sql : {"UPDATE attempt_counts SET attempts = 0", "DELETE FROM attempt_counts",
              "INSERT INTO attempt_counts VALUES ('x', 'x', 'x', 0, 1, 'x')"})
-        EXPECT_FALSE(runAs(kTeacherRole, QString::fromUtf8(sql))) << sql;
+        EXPECT_FALSE(runAs(TeacherRole, QString::fromUtf8(sql))) << sql;
 }
 
 // The administrator's file makes the tables and functions the program makes: same columns, types,
@@ -612,7 +612,7 @@ TEST_F(JournalRolesTest, TheSetupFileMakesTheProgramsSchema)
     QString version;
     ASSERT_TRUE(server().psql(
         QStringLiteral("SELECT schema_version FROM journal_meta"), nullptr, &version, s_database));
-    EXPECT_EQ(version, QString::number(kJournalSchemaVersion) + QLatin1Char('\n'));
+    EXPECT_EQ(version, QString::number(CurrentJournalVersion) + QLatin1Char('\n'));
 }
 
 } // namespace

@@ -33,7 +33,7 @@ TEST_P(JournalSchemaTest, CreatedOnceWithItsVersion)
     EXPECT_EQ(JournalSchemaVersion(db), 0);
     QString error;
     ASSERT_TRUE(CreateJournalSchema(db, &error)) << error.toStdString();
-    EXPECT_EQ(JournalSchemaVersion(db), kJournalSchemaVersion);
+    EXPECT_EQ(JournalSchemaVersion(db), CurrentJournalVersion);
     ASSERT_TRUE(CreateJournalSchema(db, &error)) << error.toStdString();
     QSqlQuery count(QStringLiteral("SELECT count(*) FROM journal_meta"), db);
     ASSERT_TRUE(count.next());
@@ -154,7 +154,7 @@ TEST(JournalPostgresqlTcp, ReachesTheServerOverTcpWithItsTimeOuts)
 namespace {
 
 // The journal's tables as version 1 made them in a file of the PC.
-const char *const kVersion1Sqlite[] = {
+const char *const Version1Sqlite[] = {
     "CREATE TABLE journal_meta (schema_version integer NOT NULL)",
     "CREATE TABLE attempts (id text PRIMARY KEY, started_at text NOT NULL, finished_at text NOT NULL, "
     "student text NOT NULL, \"class\" text NOT NULL, question_count integer NOT NULL, "
@@ -237,7 +237,7 @@ TEST(JournalUpgrade, AVersion1FileIsUpgradedInPlaceWhenTheProgramOpensIt)
         QSqlDatabase db = OpenJournalDatabase(uri, QStringLiteral("upgrade"), &error);
         ASSERT_TRUE(db.isOpen()) << error.toStdString();
         QSqlQuery query(db);
-        for (const char *sql : kVersion1Sqlite)
+        for (const char *sql : Version1Sqlite)
             ASSERT_TRUE(query.exec(QString::fromUtf8(sql))) << query.lastError().text().toStdString();
         InsertAsVersion1(db, old);
         ASSERT_EQ(JournalSchemaVersion(db), 1);

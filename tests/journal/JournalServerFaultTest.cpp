@@ -19,7 +19,7 @@ TEST_F(JournalServerFaultTest, TheServerBackWhileTheResultsShowGetsTheAttemptWit
 {
     ASSERT_TRUE(server().stop());
     auto j = journal(places());
-    AttemptRecorder recorder(*j, kPc);
+    AttemptRecorder recorder(*j, Pc);
     const QString id = takeTest(recorder, QStringLiteral("Ждущий"));
     ASSERT_TRUE(Eventually([&] { return m_log->where(id) == Journal::Saved::Spool; }));
     QThread::msleep(1500); // a retry or two fail meanwhile
@@ -33,7 +33,7 @@ TEST_F(JournalServerFaultTest, ClosingTheProgramRightAfterTheServerReturnsStillD
 {
     ASSERT_TRUE(server().stop());
     auto j = journal(places());
-    AttemptRecorder recorder(*j, kPc);
+    AttemptRecorder recorder(*j, Pc);
     takeTest(recorder, QStringLiteral("Уходящий"));
     ASSERT_TRUE(j->WaitUntilIdle(30000));
     startServer();
@@ -47,7 +47,7 @@ TEST_F(JournalServerFaultTest, ClosingTheProgramRightAfterTheServerReturnsStillD
 TEST_F(JournalServerFaultTest, AServerThatStopsAnsweringHoldsUpNeitherTheSpoolNorTheEnd)
 {
     auto j = journal(places());
-    AttemptRecorder recorder(*j, kPc);
+    AttemptRecorder recorder(*j, Pc);
     takeTest(recorder, QStringLiteral("До"));
     ASSERT_TRUE(Eventually([&] { return onServer() == 1; }));
     freezeServer(); // the connection stays open; nothing answers on it
@@ -84,7 +84,7 @@ TEST_F(JournalServerFaultTest, AServerThatNeverAnswersTheConnectionHoldsUpNeithe
     ASSERT_TRUE(QDir().mkpath(where.dropFolder));
     auto j = std::make_unique<Journal>(silent, where);
     j->Start();
-    AttemptRecorder recorder(*j, kPc);
+    AttemptRecorder recorder(*j, Pc);
     const QString id = takeTest(recorder, QStringLiteral("Молчание"));
     auto ending = std::async(std::launch::async, [&] { j.reset(); });
     EXPECT_EQ(ending.wait_for(std::chrono::seconds(60)), std::future_status::ready)
@@ -121,7 +121,7 @@ TEST_F(JournalServerFaultTest, TheUsersLibpqSettingsDoNotReachTheJournalsSession
     qputenv("PGTZ", "Pacific/Chatham");
     {
         auto j = journal(places());
-        AttemptRecorder recorder(*j, kPc);
+        AttemptRecorder recorder(*j, Pc);
         takeTest(recorder, QStringLiteral("Честный"));
         ASSERT_TRUE(j->WaitUntilIdle(30000));
         ASSERT_TRUE(j->WaitUntilIdle(30000));

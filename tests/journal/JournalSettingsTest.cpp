@@ -81,48 +81,45 @@ TEST_P(JournalSettingsOrder, FirstFoundWinsUnlessTheMachineOrThePolicyLocks)
     EXPECT_EQ(choice.uri->Display(), QString::fromUtf8(c.expected));
 }
 
-constexpr const char *kOption = "sqlite:/option.sqlite";
-constexpr const char *kVariable = "sqlite:/variable.sqlite";
-constexpr const char *kUser = "sqlite:/user.sqlite";
-constexpr const char *kMachine = "postgresql://testmark_pc@school/testmark";
-constexpr const char *kPolicy = "postgresql://testmark_pc@district/testmark";
+constexpr const char *Option = "sqlite:/option.sqlite";
+constexpr const char *Variable = "sqlite:/variable.sqlite";
+constexpr const char *User = "sqlite:/user.sqlite";
+constexpr const char *Machine = "postgresql://testmark_pc@school/testmark";
+constexpr const char *Policy = "postgresql://testmark_pc@district/testmark";
 
-const OrderCase kOrder[] = {
+const OrderCase Order[] = {
     {"NothingSet", nullptr, nullptr, nullptr, nullptr, nullptr, false, nullptr, nullptr, nullptr},
-    {"MachineAlone", nullptr, nullptr, nullptr, kMachine, nullptr, false, kMachine, nullptr, nullptr},
-    {"UserBeforeMachine", nullptr, nullptr, kUser, kMachine, nullptr, false, kUser, nullptr, nullptr},
-    {"VariableBeforeUser", nullptr, kVariable, kUser, kMachine, nullptr, false, kVariable, nullptr, nullptr},
-    {"OptionFirst", kOption, kVariable, kUser, kMachine, nullptr, false, kOption, nullptr, nullptr},
-    {"EmptyValuesCountAsNotSet", nullptr, "", "", kMachine, nullptr, false, kMachine, nullptr, nullptr},
-    {"LockedMachineWinsOverEverything", kOption, kVariable, kUser, kMachine, "true", false, kMachine, nullptr,
+    {"MachineAlone", nullptr, nullptr, nullptr, Machine, nullptr, false, Machine, nullptr, nullptr},
+    {"UserBeforeMachine", nullptr, nullptr, User, Machine, nullptr, false, User, nullptr, nullptr},
+    {"VariableBeforeUser", nullptr, Variable, User, Machine, nullptr, false, Variable, nullptr, nullptr},
+    {"OptionFirst", Option, Variable, User, Machine, nullptr, false, Option, nullptr, nullptr},
+    {"EmptyValuesCountAsNotSet", nullptr, "", "", Machine, nullptr, false, Machine, nullptr, nullptr},
+    {"LockedMachineWinsOverEverything", Option, Variable, User, Machine, "true", false, Machine, nullptr,
         nullptr},
-    {"LockedWithoutAJournalMeansNone", kOption, kVariable, kUser, nullptr, "yes", false, nullptr, nullptr,
+    {"LockedWithoutAJournalMeansNone", Option, Variable, User, nullptr, "yes", false, nullptr, nullptr,
         nullptr},
-    {"LockedAsOne", kOption, nullptr, nullptr, kMachine, "1", false, kMachine, nullptr, nullptr},
-    {"NoIsNoLock", kOption, nullptr, nullptr, kMachine, "no", false, kOption, nullptr, nullptr},
-    {"FalseIsNoLock", kOption, nullptr, nullptr, kMachine, "false", false, kOption, nullptr, nullptr},
-    {"ZeroIsNoLock", kOption, nullptr, nullptr, kMachine, "0", false, kOption, nullptr, nullptr},
-    {"EmptyIsNoLock", kOption, nullptr, nullptr, kMachine, "", false, kOption, nullptr, nullptr},
-    {"MisspeltIsNoLock", nullptr, nullptr, kUser, kMachine, "ture", false, kUser, nullptr, nullptr},
-    {"TheViewerIgnoresTheLock", nullptr, nullptr, kUser, kMachine, "true", true, kUser, nullptr, nullptr},
-    {"TheViewerStillReadsTheMachines", nullptr, nullptr, nullptr, kMachine, "true", true, kMachine, nullptr,
+    {"LockedAsOne", Option, nullptr, nullptr, Machine, "1", false, Machine, nullptr, nullptr},
+    {"NoIsNoLock", Option, nullptr, nullptr, Machine, "no", false, Option, nullptr, nullptr},
+    {"FalseIsNoLock", Option, nullptr, nullptr, Machine, "false", false, Option, nullptr, nullptr},
+    {"ZeroIsNoLock", Option, nullptr, nullptr, Machine, "0", false, Option, nullptr, nullptr},
+    {"EmptyIsNoLock", Option, nullptr, nullptr, Machine, "", false, Option, nullptr, nullptr},
+    {"MisspeltIsNoLock", nullptr, nullptr, User, Machine, "ture", false, User, nullptr, nullptr},
+    {"TheViewerIgnoresTheLock", nullptr, nullptr, User, Machine, "true", true, User, nullptr, nullptr},
+    {"TheViewerStillReadsTheMachines", nullptr, nullptr, nullptr, Machine, "true", true, Machine, nullptr,
         nullptr},
-    {"PolicyBeforeUser", nullptr, nullptr, kUser, kMachine, nullptr, false, kPolicy, kPolicy, nullptr},
-    {"OptionBeforeAnUnlockedPolicy", kOption, kVariable, kUser, nullptr, nullptr, false, kOption, kPolicy,
+    {"PolicyBeforeUser", nullptr, nullptr, User, Machine, nullptr, false, Policy, Policy, nullptr},
+    {"OptionBeforeAnUnlockedPolicy", Option, Variable, User, nullptr, nullptr, false, Option, Policy,
         nullptr},
-    {"LockedPolicyWinsOverEverything", kOption, kVariable, kUser, kMachine, "true", false, kPolicy, kPolicy,
-        "1"},
-    {"LockedPolicyWithoutAJournalTakesTheMachines", kOption, kVariable, kUser, kMachine, nullptr, false,
-        kMachine, nullptr, "true"},
-    {"LockedMachineTakesThePolicysJournal", kOption, nullptr, kUser, kMachine, "true", false, kPolicy,
-        kPolicy, nullptr},
-    {"TheViewerIgnoresThePolicysLock", kOption, nullptr, kUser, kMachine, nullptr, true, kOption, kPolicy,
-        "true"},
-    {"TheViewerReadsThePolicyFirst", nullptr, nullptr, kUser, kMachine, nullptr, true, kPolicy, kPolicy,
-        "true"},
+    {"LockedPolicyWinsOverEverything", Option, Variable, User, Machine, "true", false, Policy, Policy, "1"},
+    {"LockedPolicyWithoutAJournalTakesTheMachines", Option, Variable, User, Machine, nullptr, false, Machine,
+        nullptr, "true"},
+    {"LockedMachineTakesThePolicysJournal", Option, nullptr, User, Machine, "true", false, Policy, Policy,
+        nullptr},
+    {"TheViewerIgnoresThePolicysLock", Option, nullptr, User, Machine, nullptr, true, Option, Policy, "true"},
+    {"TheViewerReadsThePolicyFirst", nullptr, nullptr, User, Machine, nullptr, true, Policy, Policy, "true"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Places, JournalSettingsOrder, testing::ValuesIn(kOrder),
+INSTANTIATE_TEST_SUITE_P(Places, JournalSettingsOrder, testing::ValuesIn(Order),
     [](const testing::TestParamInfo<OrderCase> &info) { return std::string(info.param.name); });
 
 class JournalSettingsTest : public JournalSettingsFixture, public testing::Test { };

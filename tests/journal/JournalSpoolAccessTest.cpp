@@ -15,7 +15,7 @@ TEST_F(JournalSpoolAccessTest, TheSpoolIsTheUsersAlone)
 {
     ASSERT_TRUE(server().stop());
     auto j = journal(places());
-    AttemptRecorder recorder(*j, kPc);
+    AttemptRecorder recorder(*j, Pc);
     takeTest(recorder, QStringLiteral("Тайна"));
     ASSERT_TRUE(j->WaitUntilIdle(30000));
     const QString spool = places().spool;

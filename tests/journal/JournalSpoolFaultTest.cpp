@@ -23,7 +23,7 @@ TEST_F(JournalSpoolFaultTest, ADamagedSpoolIsKeptAsideAndANewOneStartedSaidOnce)
     ASSERT_TRUE(server().stop());
     {
         auto j = journal(places());
-        AttemptRecorder recorder(*j, kPc);
+        AttemptRecorder recorder(*j, Pc);
         const QString id = takeTest(recorder, QStringLiteral("После порчи"));
         ASSERT_TRUE(j->WaitUntilIdle(30000));
         EXPECT_EQ(m_log->where(id), Journal::Saved::Spool) << "written to the new spool, not kept in memory";
@@ -108,7 +108,7 @@ TEST_P(JournalUnwritableSpoolTest, TheFallbackTakesItAndTheWindowIsTold)
     QString id;
     {
         auto j = journal(where);
-        AttemptRecorder recorder(*j, kPc);
+        AttemptRecorder recorder(*j, Pc);
         id = takeTest(recorder, QStringLiteral("Без места"));
         EXPECT_TRUE(Eventually([&] { return m_log->where(id).has_value(); }));
         EXPECT_EQ(m_log->where(id), Journal::Saved::Fallback);
@@ -136,14 +136,14 @@ TEST_P(JournalUnwritableSpoolTest, TheFallbackTakesItAndTheWindowIsTold)
     EXPECT_TRUE(Eventually([&] { return onServer() == 1; }));
 }
 
-const UnwritableSpool kUnwritable[] = {
+const UnwritableSpool Unwritable[] = {
     {"HomeFolderIsAFile", UnwritableSpool::FolderIsAFile},
     {"NoHome", UnwritableSpool::NoHome},
     {"LockedByAnotherProgram", UnwritableSpool::Locked},
     {"DiskFull", UnwritableSpool::DiskFull},
 };
 
-INSTANTIATE_TEST_SUITE_P(Spools, JournalUnwritableSpoolTest, testing::ValuesIn(kUnwritable),
+INSTANTIATE_TEST_SUITE_P(Spools, JournalUnwritableSpoolTest, testing::ValuesIn(Unwritable),
     [](const testing::TestParamInfo<UnwritableSpool> &info) { return std::string(info.param.name); });
 
 } // namespace

@@ -14,9 +14,8 @@
 
 namespace {
 
-const AttemptRecorder::Identity kPc {
-    QStringLiteral("pc-07"), QStringLiteral("ученик"), QStringLiteral("1.0")};
-const QByteArray kTestBytes = "&Question one\r\n#5yes\r\n#no\r\n$\r\n&Question two\r\n#a\r\n#5b\r\n$\r\n";
+const AttemptRecorder::Identity Pc {QStringLiteral("pc-07"), QStringLiteral("ученик"), QStringLiteral("1.0")};
+const QByteArray TestBytes = "&Question one\r\n#5yes\r\n#no\r\n$\r\n&Question two\r\n#a\r\n#5b\r\n$\r\n";
 
 AttemptRecorder::Outcome Outcome(const QString &student, const QString &cls, int questions, int correct)
 {
@@ -30,7 +29,7 @@ AttemptRecorder::Outcome Outcome(const QString &student, const QString &cls, int
 
 // What a row must hold, the PC's own values included; the id and times are checked apart.
 JournalAttempt Expected(const AttemptRecorder::Outcome &outcome, bool finished, QList<JournalAnswer> answers,
-    const QByteArray &testBytes = kTestBytes)
+    const QByteArray &testBytes = TestBytes)
 {
     JournalAttempt a;
     a.student = outcome.student;
@@ -43,9 +42,9 @@ JournalAttempt Expected(const AttemptRecorder::Outcome &outcome, bool finished, 
     a.testSha256
         = QString::fromLatin1(QCryptographicHash::hash(testBytes, QCryptographicHash::Sha256).toHex());
     a.testQuestions = static_cast<int>(testBytes.count('&'));
-    a.host = kPc.host;
-    a.osUser = kPc.osUser;
-    a.programVersion = kPc.programVersion;
+    a.host = Pc.host;
+    a.osUser = Pc.osUser;
+    a.programVersion = Pc.programVersion;
     a.answers = std::move(answers);
     return a;
 }
@@ -107,7 +106,7 @@ protected:
     }
     QString spoolPath() const { return m_spoolDir.path() + QStringLiteral("/spool.sqlite"); }
     // The test file as the reader's OpenAgain gives it: a stream of its own.
-    OwnedStream testFile(const QByteArray &bytes = kTestBytes)
+    OwnedStream testFile(const QByteArray &bytes = TestBytes)
     {
         const QString path = m_spoolDir.path() + QStringLiteral("/test-%1.txt").arg(++m_files);
         QFile file(path);
@@ -139,7 +138,7 @@ protected:
 TEST_P(JournalTest, AFinishedAttemptLandsExactlyOnce)
 {
     auto j = journal();
-    AttemptRecorder recorder(*j, kPc);
+    AttemptRecorder recorder(*j, Pc);
     recorder.Started(QStringLiteral("Иванов"), QStringLiteral("7"), testFile());
     recorder.Answered(0, 0, true, 1, 1);
     recorder.Answered(-1, 1, false, 2, 1);
@@ -162,7 +161,7 @@ TEST_P(JournalTest, AFinishedAttemptLandsExactlyOnce)
 TEST_P(JournalTest, ABrokenOffAttemptKeepsWhatWasAnswered)
 {
     auto j = journal();
-    AttemptRecorder recorder(*j, kPc);
+    AttemptRecorder recorder(*j, Pc);
     recorder.Started(QStringLiteral("Петрова"), QStringLiteral("9Б"), testFile());
     recorder.Answered(1, 0, false, 2, 0);
     const auto sofar = Outcome(QStringLiteral("Петрова"), QStringLiteral("9Б"), 2, 0);
@@ -179,7 +178,7 @@ TEST_P(JournalTest, ABrokenOffAttemptKeepsWhatWasAnswered)
 TEST_P(JournalTest, StartingAgainBreaksOffARunningAttemptAsItsLastAnswerLeftIt)
 {
     auto j = journal();
-    AttemptRecorder recorder(*j, kPc);
+    AttemptRecorder recorder(*j, Pc);
     recorder.Started(QStringLiteral("Сидоров"), QStringLiteral("5В"), testFile());
     // Broken off by the next start, the attempt stays as its last answer left it: no outcome was worked
     // out for it, so no per cent and no mark, but for the school's server, which works them out itself.
@@ -224,7 +223,7 @@ QString EveryWindows1251Character()
     return Win1251::ToDisplay(AnsiString(bytes));
 }
 
-const HostileName kHostileNames[] = {
+const HostileName HostileNames[] = {
     {"Quotes", QStringLiteral("O'Brien \"Bob\" `x` \\'")},
     {"SqlInjection", QStringLiteral("'); DROP TABLE attempts; --")},
     {"SqlInjectionInDoubleQuotes", QStringLiteral("\"); DELETE FROM answers; --")},
@@ -244,7 +243,7 @@ TEST_P(JournalHostileNameTest, StoredExactly)
     {
         Journal j(target.uri(), spoolDir.path() + QStringLiteral("/spool.sqlite"));
         j.Start();
-        AttemptRecorder recorder(j, kPc);
+        AttemptRecorder recorder(j, Pc);
         for (int i = 0; i < 2; ++i) {
             recorder.Started(name.text, name.text, nullptr);
             recorder.Answered(0, 0, true, 1, 1);
@@ -274,7 +273,7 @@ TEST_P(JournalHostileNameTest, StoredExactly)
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, JournalHostileNameTest,
-    testing::Combine(testing::Values(Backend::Sqlite, Backend::Postgresql), testing::ValuesIn(kHostileNames)),
+    testing::Combine(testing::Values(Backend::Sqlite, Backend::Postgresql), testing::ValuesIn(HostileNames)),
     [](const testing::TestParamInfo<std::tuple<Backend, HostileName>> &info) {
         return std::string(std::get<0>(info.param) == Backend::Sqlite ? "Sqlite" : "Postgresql") + "_"
             + std::get<1>(info.param).name;
@@ -316,7 +315,7 @@ TEST_P(JournalBadSpoolTest, OneRussianMessageAndTheAttemptsStillGoToTheServer)
         Journal j(uri, spool);
         Messages messages(j);
         j.Start();
-        AttemptRecorder recorder(j, kPc);
+        AttemptRecorder recorder(j, Pc);
         for (int i = 0; i < 3; ++i) {
             recorder.Started(QStringLiteral("Ученик %1").arg(i), QStringLiteral("8А"), nullptr);
             recorder.Ended(Outcome(QStringLiteral("Ученик %1").arg(i), QStringLiteral("8А"), 0, 0));
@@ -335,13 +334,13 @@ TEST_P(JournalBadSpoolTest, OneRussianMessageAndTheAttemptsStillGoToTheServer)
     }
 }
 
-const BadSpool kBadSpools[] = {
+const BadSpool BadSpools[] = {
     {"CorruptSqliteJournal", Backend::Sqlite, false},
     {"SqliteJournalInAFolderThatIsAFile", Backend::Sqlite, true},
     {"SpoolOfAPostgresqlJournalInAFolderThatIsAFile", Backend::Postgresql, true},
 };
 
-INSTANTIATE_TEST_SUITE_P(Spools, JournalBadSpoolTest, testing::ValuesIn(kBadSpools),
+INSTANTIATE_TEST_SUITE_P(Spools, JournalBadSpoolTest, testing::ValuesIn(BadSpools),
     [](const testing::TestParamInfo<BadSpool> &info) { return std::string(info.param.name); });
 
 } // namespace

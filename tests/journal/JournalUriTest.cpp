@@ -53,7 +53,7 @@ TEST_P(JournalUriTest, Parses)
 }
 
 using K = JournalUri::Kind;
-const UriCase kCases[] = {
+const UriCase Cases[] = {
     {"SqliteAbsolutePath", "sqlite:/var/lib/testmark/journal.sqlite", true, K::Sqlite,
         "/var/lib/testmark/journal.sqlite", "", "", "", -1, "", ""},
     {"SqliteRelativePath", "sqlite:class-7a.sqlite", true, K::Sqlite, "class-7a.sqlite", "", "", "", -1, "",
@@ -98,7 +98,7 @@ const UriCase kCases[] = {
         ""},
 };
 
-INSTANTIATE_TEST_SUITE_P(Uris, JournalUriTest, testing::ValuesIn(kCases),
+INSTANTIATE_TEST_SUITE_P(Uris, JournalUriTest, testing::ValuesIn(Cases),
     [](const testing::TestParamInfo<UriCase> &info) { return std::string(info.param.name); });
 
 } // namespace

@@ -11,11 +11,11 @@ namespace {
 // Under a key of the test's own in HKEY_CURRENT_USER, which a user may write: the machine's place of the
 // test stands in for HKEY_LOCAL_MACHINE\SOFTWARE\testmark, its policy's for
 // HKEY_LOCAL_MACHINE\SOFTWARE\Policies\testmark.
-const QString kTests = QStringLiteral("SOFTWARE\\testmark-tests\\");
+const QString Tests = QStringLiteral("SOFTWARE\\testmark-tests\\");
 
 QString TestKey()
 {
-    static const QString key = kTests + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    static const QString key = Tests + QUuid::createUuid().toString(QUuid::WithoutBraces);
     return key;
 }
 

@@ -16,7 +16,7 @@
 
 namespace {
 
-const QString kBin = QStringLiteral("/usr/lib/postgresql/15/bin/");
+const QString Bin = QStringLiteral("/usr/lib/postgresql/15/bin/");
 
 bool RunningAsRoot()
 {
@@ -95,7 +95,7 @@ PostgresServer::~PostgresServer()
 
 bool PostgresServer::available()
 {
-    return QFile::exists(kBin + QStringLiteral("initdb")) && QFile::exists(kBin + QStringLiteral("pg_ctl"));
+    return QFile::exists(Bin + QStringLiteral("initdb")) && QFile::exists(Bin + QStringLiteral("pg_ctl"));
 }
 
 static QStringList AsServerAccount(const QString &program, const QStringList &arguments)
@@ -135,7 +135,7 @@ bool PostgresServer::Cluster::Init(const Options &, QString *error)
         }
     }
     // The cluster's superuser is "postgres" whoever runs it, so tests name the same role either way.
-    if (!Run(AsServerAccount(kBin + QStringLiteral("initdb"),
+    if (!Run(AsServerAccount(Bin + QStringLiteral("initdb"),
                  {QStringLiteral("-D"), dataDir, QStringLiteral("-U"), superuser(), QStringLiteral("-A"),
                      QStringLiteral("trust"), QStringLiteral("-E"), QStringLiteral("UTF8"),
                      QStringLiteral("--locale=C"), QStringLiteral("--no-sync")}),
@@ -150,7 +150,7 @@ bool PostgresServer::Cluster::Init(const Options &, QString *error)
                          "rm -rf \"$3\"; fi");
     const QStringList command = AsServerAccount(QStringLiteral("/bin/sh"),
         {QStringLiteral("-c"), watchdog, QString::number(QCoreApplication::applicationPid()), dataDir,
-            kBin + QStringLiteral("pg_ctl"), socketDir});
+            Bin + QStringLiteral("pg_ctl"), socketDir});
     QProcess::startDetached(command.first(), command.mid(1));
     return true;
 }
@@ -158,7 +158,7 @@ bool PostgresServer::Cluster::Init(const Options &, QString *error)
 bool PostgresServer::Cluster::PgCtl(const QStringList &arguments, QString *error) const
 {
     return Run(AsServerAccount(
-                   kBin + QStringLiteral("pg_ctl"), QStringList {QStringLiteral("-D"), dataDir} + arguments),
+                   Bin + QStringLiteral("pg_ctl"), QStringList {QStringLiteral("-D"), dataDir} + arguments),
         error);
 }
 
@@ -256,7 +256,7 @@ bool PostgresServer::psql(
     const QString &sql, QString *error, QString *output, const QString &database, const QString &user) const
 {
     return Run(
-        {kBin + QStringLiteral("psql"), QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-A"),
+        {Bin + QStringLiteral("psql"), QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-A"),
             QStringLiteral("-t"), QStringLiteral("-v"), QStringLiteral("ON_ERROR_STOP=1"),
             QStringLiteral("-h"), m_cluster ? m_cluster->socketDir : QString(), QStringLiteral("-p"),
             QString::number(m_port), QStringLiteral("-U"), user, QStringLiteral("-d"), database,
@@ -268,7 +268,7 @@ bool PostgresServer::psqlFile(
     const QString &path, QString *error, const QString &database, const QString &user) const
 {
     return Run(
-        {kBin + QStringLiteral("psql"), QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-v"),
+        {Bin + QStringLiteral("psql"), QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-v"),
             QStringLiteral("ON_ERROR_STOP=1"), QStringLiteral("-h"),
             m_cluster ? m_cluster->socketDir : QString(), QStringLiteral("-p"), QString::number(m_port),
             QStringLiteral("-U"), user, QStringLiteral("-d"), database, QStringLiteral("-f"), path},

@@ -98,14 +98,14 @@ TEST_P(JournalEndTest, TheAttemptIsKeptBrokenOffWithItsAnswers)
     ended.ExpectBrokenOff();
 }
 
-const Ending kEndings[] = {
+const Ending Endings[] = {
     {"Terminated", SIGTERM},
     {"HungUp", SIGHUP},
     {"Interrupted", SIGINT},
     {"XServerGone", 0},
 };
 
-INSTANTIATE_TEST_SUITE_P(Endings, JournalEndTest, testing::ValuesIn(kEndings),
+INSTANTIATE_TEST_SUITE_P(Endings, JournalEndTest, testing::ValuesIn(Endings),
     [](const testing::TestParamInfo<Ending> &info) { return std::string(info.param.name); });
 
 } // namespace

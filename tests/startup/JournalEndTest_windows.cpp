@@ -74,12 +74,12 @@ TEST_P(JournalSessionEndTest, TheAttemptIsInTheJournalBeforeTheProgramAnswers)
     ended.ExpectBrokenOff();
 }
 
-const SessionEnd kSessionEnds[] = {
+const SessionEnd SessionEnds[] = {
     {"LogOff", ENDSESSION_LOGOFF},
     {"ShutDown", 0},
 };
 
-INSTANTIATE_TEST_SUITE_P(SessionEnds, JournalSessionEndTest, testing::ValuesIn(kSessionEnds),
+INSTANTIATE_TEST_SUITE_P(SessionEnds, JournalSessionEndTest, testing::ValuesIn(SessionEnds),
     [](const testing::TestParamInfo<SessionEnd> &info) { return std::string(info.param.name); });
 
 } // namespace

@@ -52,7 +52,7 @@ TEST_P(PolicyTestFolderEnter, TheProgramLooksWhereThePolicySays)
         c.entered ? QDir(tests).canonicalPath() : QDir(m_started).canonicalPath());
 }
 
-const FolderCase kFolders[] = {
+const FolderCase Folders[] = {
     {"NoneSet", nullptr, false},
     {"EmptyIsNone", "", false},
     {"AFolderThatIsThere", "@", true},
@@ -60,7 +60,7 @@ const FolderCase kFolders[] = {
     {"AFolderThatIsNotThere", "@/нет такой", false},
 };
 
-INSTANTIATE_TEST_SUITE_P(Policy, PolicyTestFolderEnter, testing::ValuesIn(kFolders),
+INSTANTIATE_TEST_SUITE_P(Policy, PolicyTestFolderEnter, testing::ValuesIn(Folders),
     [](const testing::TestParamInfo<FolderCase> &info) { return std::string(info.param.name); });
 
 TEST(PolicyTestFolder, WithoutAPolicyPlaceNothingChanges)

@@ -30,4 +30,4 @@ enum class CheckWarning {
 };
 
 // How many options of one block the test window shows (besides the correct one past them).
-constexpr int OptionLimit = 4096;
+inline constexpr int OptionLimit = 4096;

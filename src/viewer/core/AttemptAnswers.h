@@ -14,7 +14,7 @@ namespace AttemptAnswers {
 
 // An attempt's answers beyond this many are not read: the program's test has tens, and a forged row must
 // not fill the dialog with millions.
-constexpr int MostAnswers = 1000;
+inline constexpr int MostAnswers = 1000;
 
 struct Answer {
     int number = 0; // 1-based, in the order asked

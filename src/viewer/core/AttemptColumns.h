@@ -14,7 +14,7 @@ namespace AttemptColumns {
 // The list's columns, in order.
 enum Column { Time, Student, Class, Test, Correct, Percent, Mark, Result, Host, Attempt, Count };
 // The column of a field that only the CSV file has.
-constexpr int NoColumn = -1;
+inline constexpr int NoColumn = -1;
 
 // One field: the CSV file writes every field; the list shows those with a column, in the same order and
 // under the same header.

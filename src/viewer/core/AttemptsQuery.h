@@ -21,8 +21,8 @@ namespace AttemptsQuery {
 // The most characters of a typed text (a name, a class, a PC's name) and of a key (an id, a time, a test's
 // hash) that the viewer reads of a row. Any PC could write rows before the server checked them; a longer text
 // is cut on the server and ends in "…" here.
-constexpr int TextLimit = 200;
-constexpr int KeyLimit = 64;
+inline constexpr int TextLimit = 200;
+inline constexpr int KeyLimit = 64;
 // The text up to `limit` characters, and "…" when it was longer.
 QString Bounded(const QString &text, int limit);
 

@@ -42,7 +42,7 @@ enum Field {
     AttemptTotal
 };
 // The column of the part in a page along the times: after those of Field.
-constexpr int PartColumn = AttemptTotal + 1;
+inline constexpr int PartColumn = AttemptTotal + 1;
 
 // Every attempt with what the list shows of it, and with its place among those of the same student, class
 // and test when `numbered`: a pass over the whole journal, sorted twice, which a CSV file or a printout pays

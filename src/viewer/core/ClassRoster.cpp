@@ -66,7 +66,7 @@ bool Store(QSqlDatabase &db, const QString &sql, const QVariantList &values, QSt
         const QSqlError failure = query.lastError();
         QString ignored;
         if (!again || !NoLists(failure) || IsPostgres(db.driverName())
-            || JournalSchemaVersion(db) != kJournalSchemaVersion || !CreateJournalSchema(db, &ignored))
+            || JournalSchemaVersion(db) != CurrentJournalVersion || !CreateJournalSchema(db, &ignored))
             return Refused(failure, error);
     }
 }

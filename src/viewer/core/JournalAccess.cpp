@@ -85,13 +85,13 @@ JournalState Probe(const QSqlDatabase &db, const QString &where)
 {
     QSqlDatabase connection = db;
     const int version = JournalSchemaVersion(connection);
-    if (version > kJournalSchemaVersion)
+    if (version > CurrentJournalVersion)
         return State(JournalState::Newer, where,
             QStringLiteral("Журнал %1 записан более новой версией testmark (версия журнала %2, эта программа "
                            "читает версию %3). Обновите testmark на этом компьютере, чтобы увидеть его.")
                 .arg(where)
                 .arg(version)
-                .arg(kJournalSchemaVersion));
+                .arg(CurrentJournalVersion));
     bool denied = false;
     const QString attempts = TableProblem(db, QStringLiteral("attempts"),
         QStringLiteral("id, started_at, student, \"class\", question_count, correct_count, percent, mark, "

@@ -15,8 +15,8 @@ enum Column { Number, Question, Right, Choices, Count };
 
 // The most options a question is shown with when the test's file is not at hand; a higher option number in
 // the journal is shown as invalid. The most invalid numbers named one by one; the rest are counted together.
-constexpr int OptionLimit = 50;
-constexpr int InvalidNamed = 5;
+inline constexpr int OptionLimit = 50;
+inline constexpr int InvalidNamed = 5;
 
 QStringList Headers();
 // Shown instead of the page while no test is chosen.

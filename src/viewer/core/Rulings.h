@@ -9,7 +9,7 @@
 namespace Rulings {
 
 // The longest reason the journal keeps.
-constexpr int LongestReason = 1000;
+inline constexpr int LongestReason = 1000;
 
 // Adds a ruling. False with a Russian reason when the reason is missing (a void needs one) or too long, the
 // journal has no rulings (an older one), or the database refuses, such as for a role that is not the
