@@ -146,7 +146,11 @@ int Run(const JournalArguments &options, ConsoleStream &out, ConsoleStream &err,
         } else if (options.report) {
             result = Report(db, options, std::move(*chosen), catalog, out, err);
         } else {
-            const auto &[filter, names, counted] = *chosen;
+            // Named references, not a structured binding: a lambda below takes `counted`, which clang before
+            // version 16 does not allow of a binding.
+            const JournalFilter &filter = chosen->filter;
+            const TestNames &names = chosen->names;
+            const std::optional<std::set<QString>> &counted = chosen->counted;
             CsvWriter csv;
             qint64 count = 0;
             const bool toFile = !options.csvPath.isEmpty();
