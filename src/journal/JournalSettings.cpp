@@ -49,9 +49,7 @@ std::optional<JournalSetting> FindJournalSetting(
     const std::optional<QString> &commandLineUri, const JournalPlaces &places)
 {
     if (Locked(places.policy) || Locked(places.machine)) {
-        std::optional<JournalSetting> setting = From(places.policy);
-        if (!setting)
-            setting = From(places.machine);
+        std::optional<JournalSetting> setting = MachineJournalSetting(places);
         if (setting)
             setting->locked = true;
         return setting;

@@ -157,6 +157,10 @@ void ServedClient::Run()
     QSqlDatabase spool = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), spoolName);
     spool.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
     const auto open = [&spool](const QString &path) {
+        // The answers are the student's own, like the journal's spool.
+        QString reason;
+        if (path != QLatin1String(":memory:") && !SpoolFile::MakePrivate(path, &reason))
+            return false;
         spool.close();
         spool.setDatabaseName(path);
         QSqlQuery make(spool);

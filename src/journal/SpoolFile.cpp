@@ -17,10 +17,23 @@ namespace {
 
 constexpr const char *Companions[] = {"", "-wal", "-shm"};
 
+// Whether the run of the program `run` has ended: its lock file lies beside the spool it wrote to, and
+// QLockFile tells a lock whose process is gone.
+bool RunGone(const QString &run, const std::set<QString> &spools)
+{
+    for (const QString &spool : spools) {
+        if (SpoolFile::RunHeld(SpoolFile::RunLockPath(spool, run)))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
 // A spool is the user's own: its folder 0700, the file and SQLite's companions 0600 (on Windows an access
 // list of the user's alone), made so before SQLite creates anything (SQLite gives the companions the file's
 // mode; on Windows they take the folder's list).
-bool MakePrivate(const QString &path, QString *reason)
+bool SpoolFile::MakePrivate(const QString &path, QString *reason)
 {
     const QFileInfo info(path);
     const QString folder = info.absolutePath();
@@ -43,19 +56,6 @@ bool MakePrivate(const QString &path, QString *reason)
     }
     return true;
 }
-
-// Whether the run of the program `run` has ended: its lock file lies beside the spool it wrote to, and
-// QLockFile tells a lock whose process is gone.
-bool RunGone(const QString &run, const std::set<QString> &spools)
-{
-    for (const QString &spool : spools) {
-        if (SpoolFile::RunHeld(SpoolFile::RunLockPath(spool, run)))
-            return false;
-    }
-    return true;
-}
-
-} // namespace
 
 SpoolFile::~SpoolFile()
 {
@@ -80,7 +80,7 @@ bool SpoolFile::Open(const QString &path, bool withState, bool makePrivate, QStr
 {
     Close();
     m_path = path;
-    if (makePrivate && !MakePrivate(path, reason))
+    if (makePrivate && !SpoolFile::MakePrivate(path, reason))
         return false;
     m_connection = QStringLiteral("testmark-spool-") + UniqueName();
     JournalUri uri;

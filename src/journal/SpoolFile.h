@@ -45,6 +45,10 @@ public:
     static bool RunHeld(const QString &lockPath);
     // A fresh id for a run, an attempt file or a connection.
     static QString UniqueName();
+    // Makes the spool at `path` the user's own before SQLite creates anything: its folder 0700, the file and
+    // SQLite's companions 0600 (on Windows an access list of the user's alone). False, with a Russian reason,
+    // when the folder or the file cannot be made.
+    static bool MakePrivate(const QString &path, QString *reason);
 
     // An attempt that may be sent now, in its spool opened on this thread.
     using Sendable = std::pair<std::shared_ptr<SpoolFile>, QString>;
