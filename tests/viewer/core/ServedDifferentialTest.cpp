@@ -14,7 +14,11 @@
 #include "reader/TestReader.h"
 #include "viewer/core/ServedLessons.h"
 
+#include <QDir>
 #include <QFile>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTemporaryDir>
 
 #include <ostream>
@@ -163,6 +167,12 @@ protected:
     }
     void Check(const std::string &bytes, const char *name)
     {
+        QTemporaryDir pc;
+        Check(bytes, name, pc.path());
+    }
+    // pcFolder: where the PC's client keeps its answers' spool.
+    void Check(const std::string &bytes, const char *name, const QString &pcFolder)
+    {
         QTemporaryDir folder;
         const QString path = folder.filePath(QStringLiteral("Тест.txt"));
         {
@@ -197,7 +207,7 @@ protected:
                 draw = random();
             const Attempt local = Locally(path.toStdString(), draws);
             ServedClient client(SharedPostgres::server().uri(s_database, QStringLiteral("testmark_pc")),
-                folder.filePath(QStringLiteral("served.sqlite")));
+                QDir(pcFolder).filePath(QStringLiteral("served.sqlite")));
             EXPECT_EQ(Served(client, draws), local) << "attempt " << attempt;
         }
     }
@@ -255,6 +265,56 @@ TEST_F(ServedDifferentialRandom, RandomFiles)
         SCOPED_TRACE(testing::Message() << "file " << number << ": " << testing::PrintToString(file));
         Check(file, "random");
     }
+}
+
+// What the PC's client leaves on the PC after a served lesson: the spool of its answers alone (the attempt,
+// the block's number, the option chosen), emptied once the server has them. No file of it holds a caption
+// or an option of the test: not as the file's bytes, not as text, not in the hex the server sends them in.
+class ServedPcFiles : public ServedDifferential { };
+
+TEST_F(ServedPcFiles, HoldNoKeyAndNoneOfTheTest)
+{
+    const char *const texts[] = {"Какой город — столица Франции?", "Лондон на Темзе", "Париж на Сене",
+        "Берлин на Шпрее", "Сколько дней в високосном году?", "триста шестьдесят пять",
+        "триста шестьдесят шесть", "Вопрос, оборванный концом файла", "ответ, которого никто не выберет"};
+    // Two asked blocks and one cut off by the end of the file; Check presses ">>>" after the end too.
+    const std::string text = std::string("&") + texts[0] + "\n#1 " + texts[1] + "\n#5 " + texts[2] + "\n#1 "
+        + texts[3] + "\n$\n&" + texts[4] + "\n#1 " + texts[5] + "\n#5 " + texts[6] + "\n$\n&" + texts[7]
+        + "\n#5 " + texts[8] + "\n";
+    QTemporaryDir pc;
+    Check(Win1251(text.c_str()), "pc files", pc.path());
+
+    const QStringList written = QDir(pc.path()).entryList(QDir::Files | QDir::Hidden);
+    ASSERT_FALSE(written.isEmpty()) << "no spool written";
+    for (const QString &name : written) {
+        EXPECT_TRUE(name.startsWith(QStringLiteral("served.sqlite"))) << name.toStdString();
+        QFile kept(QDir(pc.path()).filePath(name));
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly)) << name.toStdString();
+        const QByteArray content = kept.readAll();
+        for (const char *text : texts) {
+            const QByteArray bytes = TestFileOnDisk::Win1251Bytes(text);
+            for (const QByteArray &form : {bytes, QByteArray(text), bytes.toHex(), bytes.toHex().toUpper()})
+                EXPECT_FALSE(content.contains(form)) << name.toStdString() << " holds " << text;
+        }
+    }
+
+    const QString connection = QStringLiteral("pc-spool");
+    {
+        QSqlDatabase spool = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+        spool.setDatabaseName(QDir(pc.path()).filePath(QStringLiteral("served.sqlite")));
+        ASSERT_TRUE(spool.open());
+        EXPECT_EQ(spool.tables(), QStringList {QStringLiteral("served_answers")});
+        const QSqlRecord record = spool.record(QStringLiteral("served_answers"));
+        QStringList columns;
+        for (int i = 0; i < record.count(); ++i)
+            columns << record.fieldName(i);
+        EXPECT_EQ(columns,
+            QStringList({QStringLiteral("attempt"), QStringLiteral("number"), QStringLiteral("chosen")}));
+        QSqlQuery left(QStringLiteral("SELECT count(*) FROM served_answers"), spool);
+        ASSERT_TRUE(left.next());
+        EXPECT_EQ(left.value(0).toInt(), 0) << "answers the server has stay on the PC";
+    }
+    QSqlDatabase::removeDatabase(connection);
 }
 
 } // namespace
