@@ -50,6 +50,8 @@ bool Run(QSqlQuery &query, const QString &sql, const QVariantList &values, QStri
         *error = failure.databaseText().isEmpty() ? failure.text() : failure.databaseText();
         if (error->startsWith(QStringLiteral("ERROR:  ")))
             error->remove(0, 8);
+        // The server's words are the first line; the function's context and the SQLSTATE are its own.
+        *error = error->section(QLatin1Char('\n'), 0, 0);
     }
     return false;
 }
