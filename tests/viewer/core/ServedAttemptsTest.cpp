@@ -162,6 +162,29 @@ TEST_F(ServedAttempts, AnAttemptNeverFinishedArrivesBrokenOffOnceItCanNoLongerFi
     EXPECT_EQ(Rows().count(QStringLiteral("Серова Мария")), 1u);
 }
 
+// A journal whose served attempts finished before the server recorded them gets them when the setup file
+// runs again, once however often it runs, and the test's stored key does not judge them again.
+TEST_F(ServedAttempts, TheSetupFileRunAgainRecordsAnEarlierFinishedAttemptOnce)
+{
+    const QString attempt = Fetch(QStringLiteral("Орлова Анна"));
+    Answer(attempt, 1, 0);
+    Answer(attempt, 2, 0);
+    ASSERT_TRUE(Pc(QStringLiteral("SELECT * FROM served_finish(?::uuid)"), {attempt}));
+    Superuser(QStringLiteral(
+        "DELETE FROM answers; DELETE FROM attempts; UPDATE served_attempts SET journal_id = NULL"));
+    for (int run = 0; run < 2; ++run) {
+        QString error;
+        ASSERT_TRUE(SharedPostgres::server().psqlFile(QStringLiteral(TESTMARK_SETUP_SQL), &error, m_database))
+            << error.toStdString();
+        const std::multimap<QString, AttemptRow> rows = Rows();
+        ASSERT_EQ(rows.size(), 1u) << "run " << run;
+        EXPECT_EQ(rows.begin()->second.correctCount, 1);
+        EXPECT_EQ(rows.begin()->second.mark, 2);
+        EXPECT_FALSE(rows.begin()->second.rejudged);
+    }
+    EXPECT_EQ(Superuser(QStringLiteral("SELECT count(*) FROM verdicts")), QStringLiteral("0\n"));
+}
+
 TEST_F(ServedAttempts, ThePcRoleStillNeitherWritesNorReadsTheAttempts)
 {
     const QString attempt = Fetch(QStringLiteral("Орлова Анна"));
