@@ -74,8 +74,7 @@ JournalWindow::JournalWindow(const std::optional<QString> &journalUri, TestCatal
             if (LessonShown())
                 m_lesson->Refresh();
             else if (left && m_state.kind == JournalState::Empty)
-                OpenJournal(); // «Урок» of a journal with no attempt yet: the list, or its message, as it is
-                               // now
+                OpenJournal(); // no attempt before the lesson: the list, or its message, as it is now
             else if (left)
                 Poll();
         });

@@ -29,7 +29,7 @@ class QTimer;
 // The teacher's window on the journal: the filter above two pages, the attempts and, for one test, how each
 // question went. Whatever keeps the journal from being shown (no setting, no server, no table, a newer
 // journal, no attempt yet) is said on a page of its own, with a button to try again. The window holds the
-// connection; the pages show what it reads.
+// connection; the pages show what it reads. On the school's server a third page, «Урок», shows its lessons.
 class JournalWindow : public QMainWindow {
 public:
     // journalUri: the command line's "--journal URI", if given; catalog: the test files at hand.
