@@ -14,7 +14,8 @@
 --                     a class PC, so nothing it can do reads, changes or removes a result.
 --                     In a served lesson it fetches the lesson open for its own address, without the
 --                     key, and hands over the answers of the attempt the server issued to it then
---                     (served_fetch, served_answer, served_finish).
+--                     (served_fetch, served_answer, served_finish); the server itself records that
+--                     attempt in the journal, as it judged it.
 --   testmark_teacher  the teachers: reads the journal, adds tests' keys (tests: storing one judges that
 --                     test's earlier attempts again, verdicts), marks attempts void or
 --                     valid again (voids), adds classes' lists (rosters) and matches typed names to them
