@@ -81,11 +81,7 @@ std::optional<ServedReplay> ServedClient::Fetch(
     const QString &student, const QString &className, QString *error)
 {
     JournalWorker::Lock lock = m_worker.Hold();
-    if (!m_worker.Started(lock)) {
-        lock.unlock();
-        m_worker.Start([this] { Run(); });
-        lock.lock();
-    }
+    StartWorker(lock);
     m_fetchAsked.emplace(student, className);
     m_fetchDone = false;
     m_worker.Wake();
@@ -101,6 +97,39 @@ std::optional<ServedReplay> ServedClient::Fetch(
     }
     if (error)
         *error = done ? m_reason : QStringLiteral("сервер школы не ответил вовремя");
+    return std::nullopt;
+}
+
+void ServedClient::StartWorker(JournalWorker::Lock &lock)
+{
+    if (m_worker.Started(lock))
+        return;
+    lock.unlock();
+    m_worker.Start([this] { Run(); });
+    lock.lock();
+}
+
+void ServedClient::Resend()
+{
+    {
+        JournalWorker::Lock lock = m_worker.Hold();
+        StartWorker(lock);
+    }
+    m_worker.Wake();
+}
+
+std::optional<ServedVerdict> ServedClient::VerdictIfGiven()
+{
+    {
+        JournalWorker::Lock lock = m_worker.Hold();
+        if (m_verdictDone && m_verdict)
+            return m_verdict;
+        if (m_attempt.isEmpty() || m_verdictAsked)
+            return std::nullopt;
+        m_verdictAsked = true;
+        m_verdictDone = false;
+    }
+    m_worker.Wake();
     return std::nullopt;
 }
 
@@ -239,21 +268,24 @@ void ServedClient::Run()
         // Answers the server could not take wait for retryAt, those given meanwhile too.
         if (JournalWorker::Clock::now() >= retryAt) {
             bool away = false;
+            // Every attempt's: those an earlier run left (it ended or crashed first) go too, each in order.
             QSqlQuery kept(spool);
-            kept.prepare(QStringLiteral(
-                "SELECT number, chosen FROM served_answers WHERE attempt = ? ORDER BY number"));
-            kept.addBindValue(attempt);
-            kept.exec();
-            std::vector<std::pair<int, int>> answers;
+            kept.exec(QStringLiteral(
+                "SELECT attempt, number, chosen FROM served_answers ORDER BY attempt, number"));
+            struct Kept {
+                QString attempt;
+                int number;
+                int chosen;
+            };
+            std::vector<Kept> answers;
             while (kept.next())
-                answers.emplace_back(kept.value(0).toInt(), kept.value(1).toInt());
+                answers.push_back({kept.value(0).toString(), kept.value(1).toInt(), kept.value(2).toInt()});
             kept.finish();
-            std::vector<int> handed;
-            for (const auto &[number, chosen] : answers) {
+            std::vector<std::pair<QString, int>> handed;
+            for (const auto &[of, number, chosen] : answers) {
                 QString reason;
-                const HandedOver outcome = connected()
-                    ? HandOver(server->Db(), attempt, number, chosen, reason)
-                    : HandedOver::Away;
+                const HandedOver outcome
+                    = connected() ? HandOver(server->Db(), of, number, chosen, reason) : HandedOver::Away;
                 if (outcome == HandedOver::Away) {
                     away = true;
                     server.reset();
@@ -263,18 +295,19 @@ void ServedClient::Run()
                     JournalWorker::Lock told = m_worker.Hold();
                     m_problem = reason;
                 }
-                handed.push_back(number);
+                handed.emplace_back(of, number);
+                if (of == attempt)
+                    ++delivered;
             }
             spool.transaction();
-            for (const int number : handed) {
+            for (const auto &[of, number] : handed) {
                 QSqlQuery forget(spool);
                 forget.prepare(QStringLiteral("DELETE FROM served_answers WHERE attempt = ? AND number = ?"));
-                forget.addBindValue(attempt);
+                forget.addBindValue(of);
                 forget.addBindValue(number);
                 forget.exec();
             }
             spool.commit();
-            delivered += handed.size();
             retryAt
                 = away ? JournalWorker::Clock::now() + RetryAfter : JournalWorker::Clock::time_point::min();
             waiting = away;

@@ -36,12 +36,19 @@ public:
     // Waits up to timeoutMs for every answer to reach the server, then asks for the verdict. None with a
     // Russian reason when the server is away or has not got every answer yet: ask again later.
     std::optional<ServedVerdict> Verdict(int timeoutMs, QString *error);
+    // The verdict if the server has given it, without waiting: else it is asked for in the background
+    // (again after a refusal), for a caller that must not wait, such as the window's thread.
+    std::optional<ServedVerdict> VerdictIfGiven();
+    // Starts handing over what the spool holds from earlier runs (a program that ended or crashed before
+    // every answer of its attempt reached the server), without waiting.
+    void Resend();
     // What went wrong with the answers, in Russian (the server refused one; the spool could not be written,
     // so they are kept in memory only), the latest; empty when nothing did.
     QString Problem() const;
 
 private:
     void Run();
+    void StartWorker(JournalWorker::Lock &lock);
 
     const JournalUri m_uri;
     const QString m_spoolPath;
