@@ -42,7 +42,8 @@ QString Reason(const QSqlQuery &query)
     QString text = error.databaseText().isEmpty() ? error.text() : error.databaseText();
     if (text.startsWith(QStringLiteral("ERROR:  ")))
         text.remove(0, 8);
-    return text.trimmed();
+    // The server's own message is its first line; the rest names the function's line, not for a student.
+    return text.section(QLatin1Char('\n'), 0, 0).trimmed();
 }
 
 // How the server took one answer: it has it (or had it), it refused it (and still answers), or it is away.
@@ -243,7 +244,9 @@ void ServedClient::Run()
                 else
                     reason = Reason(query);
             } else {
-                reason = connectFailure;
+                // libpq's words are for the administrator: the student is told in Russian first.
+                reason = QStringLiteral("нет связи с сервером школы (%1)")
+                             .arg(connectFailure.section(QLatin1Char('\n'), 0, 0).trimmed());
                 server.reset();
             }
             lock.lock();
