@@ -3,13 +3,11 @@
 // machine settings say source=server, and the student sees what the same file in the folder shows, while
 // the server judges.
 
-#include "AppFixture.h"
+#include "HookedAppTest.h"
 #include "JournalBackend.h"
-#include "SettingsPlaces.h"
 
 #include "engine/Scoring.h"
 #include "journal/JournalDatabase.h"
-#include "startup/JournalHook.h"
 #include "viewer/core/ServedLessons.h"
 
 #include <QDirIterator>
@@ -102,26 +100,15 @@ void AwaitResults()
         << "the server's figures did not come";
 }
 
-class ServedWindowsTest : public AppTest {
+class ServedWindowsTest : public HookedAppTest {
 protected:
     static void SetUpTestSuite()
     {
         s_database = SharedPostgres::setUpDatabase(QStringLiteral(TESTMARK_SETUP_SQL));
     }
-    void SetUp() override
-    {
-        m_savedVariable = qgetenv("TESTMARK_JOURNAL");
-        qunsetenv("TESTMARK_JOURNAL");
-        AppTest::SetUp();
-    }
     void TearDown() override
     {
-        CloseJournal();
-        AppTest::TearDown();
-        if (m_savedVariable.isNull())
-            qunsetenv("TESTMARK_JOURNAL");
-        else
-            qputenv("TESTMARK_JOURNAL", m_savedVariable);
+        HookedAppTest::TearDown();
         PostgresServer &server = SharedPostgres::server();
         if (!server.isRunning()) {
             QString error;
@@ -129,13 +116,6 @@ protected:
         }
     }
 
-    JournalPlaces places() const
-    {
-        JournalPlaces places = m_settings.Places();
-        places.data = m_home.path() + QStringLiteral("/.local/share/testmark");
-        places.fallback = m_home.path() + QStringLiteral("/runtime/testmark");
-        return places;
-    }
     // The class PC as the administrator sets it up: the school's server as its journal, the test from there.
     void serveFromTheSchool()
     {
@@ -173,20 +153,8 @@ protected:
         }
         return screens;
     }
-    QStringList filesUnder(const QString &folder) const
-    {
-        QStringList files;
-        QDirIterator it(
-            folder, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-        while (it.hasNext())
-            files << it.next();
-        return files;
-    }
 
     static inline QString s_database;
-    QTemporaryDir m_home;
-    SettingsPlaces m_settings;
-    QByteArray m_savedVariable;
 };
 
 struct WindowsCase {
@@ -398,6 +366,8 @@ TEST_F(ServedWindowsTest, NothingOfTheTestReachesThePcsDisk)
         += filesUnder(QFileInfo(m_settings.Places().machine.path).absolutePath() + QStringLiteral("/../.."));
     ASSERT_FALSE(files.isEmpty());
     for (const QString &path : files) {
+        if (QFileInfo(path).isDir())
+            continue;
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
         const QByteArray content = file.readAll();
