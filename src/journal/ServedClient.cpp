@@ -210,6 +210,18 @@ void ServedClient::Run()
         }
         open(QStringLiteral(":memory:"));
     }
+    const auto keep = [&spool](const QString &attempt, const std::deque<std::pair<int, int>> &answers) {
+        spool.transaction();
+        for (const auto &[number, chosen] : answers) {
+            QSqlQuery kept(spool);
+            kept.prepare(QStringLiteral("INSERT OR IGNORE INTO served_answers VALUES (?, ?, ?)"));
+            kept.addBindValue(attempt);
+            kept.addBindValue(number);
+            kept.addBindValue(chosen);
+            kept.exec();
+        }
+        spool.commit();
+    };
     std::optional<Connection> server;
     QString connectFailure;
     const auto connected = [&] {
@@ -257,16 +269,7 @@ void ServedClient::Run()
             continue; // the caller takes the attempt before its answers come
         }
         // The answers of a round in one transaction, and those delivered in another: one write each.
-        spool.transaction();
-        for (const auto &[number, chosen] : taken) {
-            QSqlQuery keep(spool);
-            keep.prepare(QStringLiteral("INSERT OR IGNORE INTO served_answers VALUES (?, ?, ?)"));
-            keep.addBindValue(attempt);
-            keep.addBindValue(number);
-            keep.addBindValue(chosen);
-            keep.exec();
-        }
-        spool.commit();
+        keep(attempt, taken);
         bool waiting = retryAt != JournalWorker::Clock::time_point::min();
         // Answers the server could not take wait for retryAt, those given meanwhile too.
         if (JournalWorker::Clock::now() >= retryAt) {
@@ -361,4 +364,11 @@ void ServedClient::Run()
                 retryAt == JournalWorker::Clock::time_point::min() ? JournalWorker::Clock::time_point::max()
                                                                    : retryAt);
     }
+    // Answers given just before the end still go to the spool, for the next start to hand over.
+    std::deque<std::pair<int, int>> left;
+    left.swap(m_pending);
+    const QString attempt = m_attempt;
+    lock.unlock();
+    if (!left.empty())
+        keep(attempt, left);
 }

@@ -14,7 +14,8 @@
 // The class PC's side of a lesson served by the school's server, without a window: it fetches the test of
 // the lesson open for this PC into memory (nothing of it is written to disk), hands each chosen option over
 // in the background through a spool of its own, which holds the answers and never a key, and asks for the
-// server's verdict at the end. One attempt per client.
+// server's verdict at the end. One attempt per client; it hands over the answers of every attempt its spool
+// holds, those an earlier client left there too.
 class ServedClient {
 public:
     static constexpr int FetchWaitMs = 8000;
@@ -22,6 +23,7 @@ public:
     // spoolPath: the SQLite file that keeps the answers until the server has them; empty (or one that cannot
     // be written) keeps them in memory only.
     ServedClient(JournalUri uri, QString spoolPath);
+    // Stops; the answers the server does not have yet stay in the spool.
     ~ServedClient();
     ServedClient(const ServedClient &) = delete;
     ServedClient &operator=(const ServedClient &) = delete;

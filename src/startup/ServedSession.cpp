@@ -31,8 +31,8 @@ ServedSession::ServedSession(const JournalUri &uri, const QString &spoolPath, QO
     , m_uri(uri)
     , m_spoolPath(spoolPath)
 {
-    m_clients.push_back(std::make_unique<ServedClient>(uri, spoolPath));
-    m_clients.back()->Resend();
+    m_client = std::make_unique<ServedClient>(uri, spoolPath);
+    m_client->Resend();
     m_poll.setInterval(PollMs);
     connect(&m_poll, &QTimer::timeout, this, &ServedSession::Poll);
     ServedTestSource = this;
@@ -58,14 +58,15 @@ ServedTest::Replay ServedSession::Fetch(const AnsiString &student, const AnsiStr
     m_poll.stop();
     m_score.reset();
     m_verdictWaited = false;
-    // One attempt per client: a test left goes on with the one it had.
+    // One attempt per client.
     if (m_fetched) {
-        m_clients.push_back(std::make_unique<ServedClient>(*m_uri, m_spoolPath));
+        m_client.reset();
+        m_client = std::make_unique<ServedClient>(*m_uri, m_spoolPath);
         m_fetched = false;
     }
     QString error;
     const std::optional<ServedReplay> served
-        = m_clients.back()->Fetch(Win1251::ToDisplay(student), Win1251::ToDisplay(className), &error);
+        = m_client->Fetch(Win1251::ToDisplay(student), Win1251::ToDisplay(className), &error);
     if (!served)
         throw Exception(
             Win1251::FromDisplay(QStringLiteral("Не удалось получить тест с сервера школы: ") + error));
@@ -83,7 +84,7 @@ ServedTest::Replay ServedSession::Fetch(const AnsiString &student, const AnsiStr
 void ServedSession::Answer(std::int32_t number, std::int32_t chosen)
 {
     if (m_fetched)
-        m_clients.back()->Answer(number, chosen);
+        m_client->Answer(number, chosen);
 }
 
 std::optional<ServedTest::Score> ServedSession::Verdict()
@@ -92,7 +93,7 @@ std::optional<ServedTest::Score> ServedSession::Verdict()
         return m_score;
     if (!m_verdictWaited) {
         m_verdictWaited = true;
-        if (const std::optional<ServedVerdict> verdict = m_clients.back()->Verdict(VerdictWaitMs, nullptr))
+        if (const std::optional<ServedVerdict> verdict = m_client->Verdict(VerdictWaitMs, nullptr))
             m_score = ScoreOf(*verdict);
     }
     if (!m_score)
@@ -102,7 +103,7 @@ std::optional<ServedTest::Score> ServedSession::Verdict()
 
 void ServedSession::Poll()
 {
-    const std::optional<ServedVerdict> verdict = m_clients.back()->VerdictIfGiven();
+    const std::optional<ServedVerdict> verdict = m_client->VerdictIfGiven();
     if (!verdict)
         return;
     m_poll.stop();

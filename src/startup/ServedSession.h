@@ -9,15 +9,14 @@
 
 #include <memory>
 #include <optional>
-#include <vector>
 
 class ServedClient;
 
 // The test of the lesson the school's server has open for this PC, in place of the folder's file, owned by
 // the application object while the machine's settings ask for it. Each showing of the test window fetches a
-// new attempt through a client of its own; a client whose test was left goes on handing its answers over
-// until the program ends. The results window gets the server's verdict, or later, when the server is away
-// at the last press, by a timer that never waits for the server.
+// new attempt through a client of its own, one connection to the server at a time: the answers of a test left
+// before its end stay in the spool, and the next client hands them over. The results window gets the server's
+// verdict, or later, when the server is away at the last press, by a timer that never waits for the server.
 class ServedSession : public QObject, public ServedTest {
     Q_OBJECT
 
@@ -45,8 +44,8 @@ private:
     std::optional<JournalUri> m_uri;
     QString m_spoolPath;
     QString m_unavailable;
-    std::vector<std::unique_ptr<ServedClient>> m_clients; // the test's last
-    bool m_fetched = false; // the last client has its attempt
+    std::unique_ptr<ServedClient> m_client;
+    bool m_fetched = false; // the client has its attempt
     bool m_verdictWaited = false; // the last press waited for the verdict once
     std::optional<Score> m_score;
     QTimer m_poll;

@@ -326,8 +326,9 @@ int SpooledAnswers(const QString &path)
     return rows;
 }
 
-// A program that ended (or crashed) before its answers reached the server leaves them in its spool: the next
-// start on that PC hands them over for the same attempt, which then finishes as if nothing had happened.
+// A program that ended (or crashed) before its answers reached the server leaves them in its spool, those
+// given the moment before it ended too: the next start on that PC hands them over for the same attempt, which
+// then finishes as if nothing had happened.
 TEST_F(ServedLessonTest, TheNextStartHandsOverWhatAnEarlierRunLeft)
 {
     PostgresServer &server = SharedPostgres::server();
@@ -345,11 +346,8 @@ TEST_F(ServedLessonTest, TheNextStartHandsOverWhatAnEarlierRunLeft)
         ended.Answer(1, 1);
         ended.Answer(2, -1);
         ended.Answer(3, 0);
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (SpooledAnswers(spool) != 3 && std::chrono::steady_clock::now() < until)
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        ASSERT_EQ(SpooledAnswers(spool), 3);
     }
+    ASSERT_EQ(SpooledAnswers(spool), 3) << "the answers just given are kept when the client goes";
     ASSERT_TRUE(server.start(&error)) << error.toStdString();
 
     ServedClient next(server.uri(s_database, PcRole), spool);

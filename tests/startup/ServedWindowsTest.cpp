@@ -385,6 +385,43 @@ TEST_F(ServedWindowsTest, NothingOfTheTestReachesThePcsDisk)
     QSqlDatabase::removeDatabase(QStringLiteral("spool-read"));
 }
 
+// A test left before its end (the test window closed, then shown again for a new attempt) keeps its answers:
+// given while the server was away, they reach it through the next attempt's client, under the attempt they
+// were given for.
+TEST_F(ServedWindowsTest, ALeftTestsAnswersStillReachTheServer)
+{
+    Teacher(s_database).OpenLesson(Bytes(threeQuestions));
+    serveFromTheSchool();
+    start();
+    Form1->Show();
+    Form1->Edit1->Text = Ansi("Ушедший Ученик");
+    Form1->Edit2->Text = Ansi("9Б");
+    Click(Form1->Button2);
+    PostgresServer &server = SharedPostgres::server();
+    ASSERT_TRUE(server.stop());
+    Answer(1);
+    Answer(0);
+    Form2->close();
+    QString error;
+    ASSERT_TRUE(server.start(&error)) << error.toStdString();
+    Click(Form1->Button2);
+    EXPECT_EQ(Shown(Form2->RadioGroup1->Caption), QStringLiteral("2 + 2 = ?"));
+    EXPECT_TRUE(m_boxes.Texts.empty());
+
+    QString answered;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            server.psql(
+                QStringLiteral("SELECT string_agg(w.number || ':' || w.chosen, ' ' ORDER BY w.number) "
+                               "FROM served_answers w JOIN served_attempts a ON a.id = w.attempt_id "
+                               "WHERE a.student = 'Ушедший Ученик'"),
+                &error, &answered, s_database);
+            return answered.trimmed() == QStringLiteral("1:1 2:0");
+        },
+        30000))
+        << answered.toStdString();
+}
+
 // Served mode needs the school's PostgreSQL server as the journal: without one the error box says so at
 // start-up, and every showing of the test window says it again, as for a missing file.
 struct JournalCase {
