@@ -466,6 +466,22 @@ const JournalCase Journals[] = {
 INSTANTIATE_TEST_SUITE_P(Journals, ServedWithoutServer, testing::ValuesIn(Journals),
     [](const auto &info) { return std::string(info.param.name); });
 
+// A source the program does not know is told at start-up, and the test comes from the folder's file.
+TEST_F(ServedWindowsTest, AnUnknownSourceIsToldAndTheFileIsTaken)
+{
+    WriteTestFile(Bytes("&Вопрос из папки\n#5 да\n$\n"));
+    m_settings.WriteMachineSource(QStringLiteral("sever"));
+    start();
+    ASSERT_EQ(m_boxes.Texts.size(), 1u);
+    EXPECT_TRUE(
+        m_boxes.Texts[0].startsWith(QStringLiteral("Источник теста «sever» (") + m_settings.MachineShown()))
+        << m_boxes.Texts[0].toStdString();
+    typeName();
+    Click(Form1->Button2);
+    EXPECT_EQ(Shown(Form2->RadioGroup1->Caption), QStringLiteral("Вопрос из папки"));
+    EXPECT_EQ(m_boxes.Texts.size(), 1u);
+}
+
 // A user's own source=file: on a locked machine it changes nothing, on an unlocked one it takes the file.
 struct LockCase {
     const char *name;
