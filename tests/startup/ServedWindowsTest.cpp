@@ -364,7 +364,8 @@ TEST_F(ServedWindowsTest, NothingOfTheTestReachesThePcsDisk)
     QStringList files = filesUnder(m_home.path()) + filesUnder(m_folder.Path());
     files
         += filesUnder(QFileInfo(m_settings.Places().machine.path).absolutePath() + QStringLiteral("/../.."));
-    ASSERT_FALSE(files.isEmpty());
+    ASSERT_TRUE(files.contains(places().data + QStringLiteral("/served.sqlite")))
+        << "the answers' spool is searched";
     for (const QString &path : files) {
         if (QFileInfo(path).isDir())
             continue;
