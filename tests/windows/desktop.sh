@@ -4,7 +4,9 @@
 # button, the windows' outer sizes, the show request it is started with, the checker's prompt on a share).
 # The build's testmark.exe, in a Wine prefix of its own (beside the build's), whose end of session reaches no
 # other test's programs; desktop_helper (DesktopHelper.cpp) does and reads what Windows' shell would.
-# Usage: desktop.sh WINE_RUN TESTMARK.exe PACKAGE.msi DESKTOP_HELPER.exe
+# Last, a lesson served by the school's server, its test published and opened with testmark-journal.exe.
+# Usage: desktop.sh WINE_RUN TESTMARK.exe PACKAGE.msi DESKTOP_HELPER.exe, with TESTMARK_JOURNAL_PROGRAM
+# (testmark-journal.exe), TESTMARK_BROKER (tests/postgres/broker.py) and TESTMARK_SETUP_SQL in the environment.
 set -uo pipefail
 
 wine_run="$1"
@@ -14,6 +16,12 @@ helper="$4"
 for tool in Xvfb openbox xdotool xprop xwininfo python3 msiinfo; do
     if ! command -v "$tool" >/dev/null; then
         echo "desktop: $tool is missing; ./test installs it (tools/deps.sh)" >&2
+        exit 1
+    fi
+done
+for variable in TESTMARK_JOURNAL_PROGRAM TESTMARK_BROKER TESTMARK_SETUP_SQL; do
+    if [ -z "${!variable:-}" ]; then
+        echo "desktop: $variable is not set; ctest sets it" >&2
         exit 1
     fi
 done
@@ -32,6 +40,7 @@ cleanup()
     "$wine_run" --stop 2>/dev/null
     [ -n "$manager_pid" ] && kill "$manager_pid" 2>/dev/null
     [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+    python3 "$TESTMARK_BROKER" stop "$work/broker" 2>/dev/null
     wait 2>/dev/null
     rm -rf "$work"
 }
@@ -67,6 +76,8 @@ done
 "$wine_run" --server
 # The windows platform, as on a PC: the build's prefixes give every program the offscreen one.
 "$wine_run" reg delete 'HKCU\Environment' /v QT_QPA_PLATFORM /f >/dev/null 2>&1
+# No setting of the machine's but the served lesson's own, while it runs: one a broken run left goes first.
+"$wine_run" reg delete 'HKLM\SOFTWARE\testmark' /f >/dev/null 2>&1
 
 lesson="$work/lesson"
 mkdir -p "$lesson"
@@ -268,6 +279,87 @@ printf '@%s\r\n' "$prompt" >"$work/prompt.cmd"
 report=$("$wine_run" cmd /c "Z:$work/prompt.cmd" </dev/null 2>&1 | tr -d '\r')
 grep -qF "Вопрос 2 — строка 5: «Столица Франции?»" <<<"$report" || fail "the prompt on a share did not check its test: $prompt: $report"
 rm -f "$share/lesson"
+
+step "a lesson served by the school's server"
+# The school's server: a PostgreSQL of tests/postgres/broker.py, set up with the shipped file and held by this
+# script's connection to a broker of its own. The teacher's testmark-journal.exe publishes a test whose last
+# block the end of the file cuts off and opens a lesson for the whole school; the PC, set in the registry to
+# take its test from the server, starts in a folder without a test file, and the server judges the answers.
+ask() # JSON: the broker's answer to one request (the server's port, psql's output); false with its reason
+{
+    local answer
+    { echo "$1" >&5 && read -r answer <&5; } || { echo "the broker went away"; return 1; }
+    python3 -c 'import json, sys
+answer = json.loads(sys.argv[1])
+print(answer.get("port", answer.get("output", "")) if answer["ok"] else answer["error"], end="")
+sys.exit(0 if answer["ok"] else 1)' "$answer"
+}
+served_lesson()
+{
+    local port server form1 form2 rows texts
+    python3 "$TESTMARK_BROKER" start "$work/broker" >/dev/null || { fail "the PostgreSQL broker did not start"; return; }
+    exec 5<>"/dev/tcp/127.0.0.1/$(head -n 1 "$work/broker/port")" || { fail "no connection to the broker"; return; }
+    port=$(ask '{"op": "start"}') || { fail "no PostgreSQL server: $port"; return; }
+    ask '{"op": "psql", "id": 1, "sql": "CREATE DATABASE testmark"}' >/dev/null \
+        && ask "{\"op\": \"psql\", \"id\": 1, \"database\": \"testmark\", \"file\": \"$TESTMARK_SETUP_SQL\"}" >/dev/null \
+        || { fail "the setup file failed"; return; }
+    server="127.0.0.1:$port/testmark"
+    mkdir -p "$work/teacher" "$work/pc"
+    texts=("Сколько будет 2 + 2?" "Столица Франции?" "Марсель" "Вопрос, оборванный концом файла" "Ответ без конца")
+    printf '%s\r\n' "1. &${texts[0]}" "#1 3" "#5 4" "\$" "2. &${texts[1]}" "#1 Лион" "#5 Париж" "#1 ${texts[2]}" \
+        "\$" "3. &${texts[3]}" "#5 ${texts[4]}" | iconv -f UTF-8 -t CP1251 >"$work/teacher/Тест.txt"
+    for arguments in "--publish Z:$work/teacher/Тест.txt" "--open 1"; do
+        # shellcheck disable=SC2086 # the arguments hold no blank but the one between them
+        "$wine_run" "Z:$TESTMARK_JOURNAL_PROGRAM" --journal "postgresql://testmark_teacher@$server" $arguments \
+            </dev/null >/dev/null || { fail "testmark-journal.exe $arguments failed"; return; }
+    done
+    # The administrator's setting for every user of the PC, as the administrator's guide gives it.
+    "$wine_run" reg add 'HKLM\SOFTWARE\testmark\journal' /v url /d "postgresql://testmark_pc@$server" /f >/dev/null
+    "$wine_run" reg add 'HKLM\SOFTWARE\testmark\test' /v source /d server /f >/dev/null
+    (cd "$work/pc" && exec "$wine_run" start /wait "Z:$testmark") &
+    program_pid=$!
+    form1=$(window "Даные об учащемся") || { fail "no window Даные об учащемся"; return; }
+    sleep 1
+    xdotool windowfocus --sync "$form1"
+    xdotool type --delay 100 "Sidorova"
+    xdotool key Tab
+    xdotool type --delay 100 "9B"
+    keys "$form1" Tab Tab Return
+    form2=$(window "Form2") || { fail "no test window with the server's test"; return; }
+    # 4 and Париж: both right, of three question lines with the cut-off block's.
+    keys "$form2" 2 Return
+    keys "$form2" 2 Return
+    window "Результаты тестирования" >/dev/null || fail "no results window"
+    rows=$(ask '{"op": "psql", "id": 1, "database": "testmark", "sql": "SELECT student, class, correct_count, percent, mark, pie_end_angle FROM served_attempts WHERE finished_at IS NOT NULL"}')
+    [ "$rows" = "Sidorova|9B|2|66|3|237" ] || fail "the server's verdict: $rows"
+    stop
+    [ -z "$(ls -A "$work/pc")" ] || fail "the program wrote into the PC's folder: $(ls -A "$work/pc")"
+    # Nothing of the test on the PC's disk, the answers' spool in the user's profile included: no caption or
+    # option as the file's bytes, as text or as hex.
+    python3 - "$WINEPREFIX/drive_c/users" "${texts[@]}" <<'PY' || fail "the PC's disk holds the test"
+import os, sys
+forms = []
+for text in sys.argv[2:]:
+    for raw in (text.encode("cp1251"), text.encode("utf-8")):
+        forms += [raw, raw.hex().encode(), raw.hex().upper().encode()]
+found = []
+for folder, _, names in os.walk(sys.argv[1]):
+    for name in names:
+        path = os.path.join(folder, name)
+        try:
+            with open(path, "rb") as kept:
+                content = kept.read()
+        except OSError:
+            continue
+        found += [f"{path}: {form!r}" for form in forms if form in content]
+if not any("served.sqlite" in names for _, _, names in os.walk(sys.argv[1])):
+    sys.exit("no answers' spool served.sqlite in the user's profile")
+if found:
+    sys.exit("\n".join(found))
+PY
+}
+served_lesson
+"$wine_run" reg delete 'HKLM\SOFTWARE\testmark' /f >/dev/null 2>&1
 
 [ "$failures" = 0 ] || exit 1
 step "passed"
