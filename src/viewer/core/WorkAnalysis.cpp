@@ -75,7 +75,8 @@ WorkAnalysis WorkAnalysis::Of(const std::vector<AttemptRow> &attempts, ClassFigu
         ++spellings[key][ShownText::OneLine(attempt.className)];
     }
     for (const auto &[key, rows] : ofClass)
-        analysis.classes.push_back({CommonSpelling(spellings[key]), ClassFigures::Of(rows, basis)});
+        analysis.classes.push_back(
+            {CommonSpelling(spellings[key]), ClassFigures::Of(rows, basis), std::nullopt});
     std::sort(analysis.classes.begin(), analysis.classes.end(),
         [](const Class &a, const Class &b) { return a.name < b.name; });
 
@@ -146,6 +147,11 @@ std::optional<WorkAnalysis> WorkAnalysis::Load(const QSqlDatabase &db, const Jou
     if (!stats)
         return std::nullopt;
     analysis.stats = *stats;
+    for (Class &c : analysis.classes) {
+        JournalFilter ofClass = filter;
+        ofClass.className = c.name;
+        c.roster = RosterFigures::OfFilter(db, ofClass);
+    }
     if (versions.size() > 1) {
         analysis.versions = versions;
         analysis.differing = TestVersions::Differing(versions);
@@ -219,7 +225,33 @@ ReportTable WorkAnalysis::FiguresTable() const
             row << figures->Lines()[line].second;
         table.rows.push_back(row);
     }
+    if (std::none_of(classes.begin(), classes.end(), [](const Class &c) { return c.roster.has_value(); }))
+        return table;
+    // The lists' own count above; who of them did not write or finish goes in a line under the table
+    // (RosterLines). «Писали» stays the count of the students counted, those matched to no one of a list
+    // included. The whole adds up only when every class has a list.
+    const bool everyList
+        = std::all_of(classes.begin(), classes.end(), [](const Class &c) { return c.roster.has_value(); });
+    QStringList listed {QStringLiteral("По списку")};
+    int sum = 0;
+    for (const Class &c : classes) {
+        listed << (c.roster ? QString::number(c.roster->listed.size()) : QStringLiteral("—"));
+        sum += c.roster ? static_cast<int>(c.roster->listed.size()) : 0;
+    }
+    if (classes.size() != 1)
+        listed << (everyList ? QString::number(sum) : QStringLiteral("—"));
+    table.rows.insert(table.rows.begin(), listed);
     return table;
+}
+
+QStringList WorkAnalysis::RosterLines() const
+{
+    QStringList lines;
+    for (const Class &c : classes) {
+        if (c.roster)
+            lines << c.roster->Compact();
+    }
+    return lines;
 }
 
 ReportTable WorkAnalysis::QuestionsTable(const TestFileInfo *file) const
@@ -298,7 +330,10 @@ QString WorkAnalysis::Text(const TestFileInfo *file) const
 {
     QString text
         = QStringLiteral("Анализ работы\n") + heading.join(QLatin1Char('\n')) + QStringLiteral("\n\n");
-    text += Columns(FiguresTable()) + QLatin1Char('\n');
+    text += Columns(FiguresTable());
+    for (const QString &line : RosterLines())
+        text += line + QLatin1Char('\n');
+    text += QLatin1Char('\n');
     text += Columns(QuestionsTable(file));
     if (!changes.empty())
         text += QLatin1Char('\n') + Columns(ChangesTable());
