@@ -67,8 +67,9 @@ QStringList SqliteVersion2()
     };
 }
 
-// The classes' lists and the teachers' matches of typed names to them, as the server has them. Made by every
-// version: an existing journal gets them the next time the program opens it.
+// The classes' lists and the teachers' matches of typed names to them, and the test files a teacher joined
+// as versions of one test, as the server has them. Made by every version: an existing journal gets them the
+// next time the program opens it.
 QStringList SqliteRosters()
 {
     const QString now = QStringLiteral("DEFAULT (strftime('%Y-%m-%dT%H:%M:%fZ', 'now'))");
@@ -98,6 +99,13 @@ QStringList SqliteRosters()
             .arg(year, made),
         QStringLiteral(
             "CREATE INDEX IF NOT EXISTS roster_matches_class ON roster_matches (class_key, school_year, id)"),
+        QStringLiteral("CREATE TABLE IF NOT EXISTS test_joins ("
+                       "id integer PRIMARY KEY, "
+                       "sha_a text NOT NULL CHECK (length(sha_a) BETWEEN 1 AND 64), "
+                       "sha_b text NOT NULL CHECK (length(sha_b) BETWEEN 1 AND 64), "
+                       "joined integer NOT NULL CHECK (joined IN (0, 1)), "
+                       "%1)")
+            .arg(made),
     };
 }
 
