@@ -1,6 +1,7 @@
 #include "viewer/core/TestVersions.h"
 
 #include "viewer/core/TestCatalog.h"
+#include "viewer/core/TestJoins.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -60,6 +61,65 @@ std::vector<int> Differing(const std::vector<const TestFileInfo *> &versions)
             numbers.insert(number);
     }
     return {numbers.begin(), numbers.end()};
+}
+
+Group GroupOf(const TestCatalog *catalog, const TestJoins &joins, const QString &sha256)
+{
+    std::set<QString> reached {sha256};
+    QStringList next {sha256};
+    while (!next.isEmpty()) {
+        const QString at = next.takeLast();
+        QStringList others = joins.Direct(at);
+        if (catalog) {
+            for (const TestFileInfo *file : Of(*catalog, at))
+                others << file->sha256;
+        }
+        for (const QString &other : others) {
+            if (reached.insert(other).second)
+                next << other;
+        }
+    }
+    Group group;
+    group.hashes << sha256;
+    for (const QString &hash : reached) {
+        if (hash != sha256)
+            group.hashes << hash;
+        if (const TestFileInfo *file = catalog ? catalog->Find(hash) : nullptr)
+            group.files.push_back(file);
+    }
+    std::sort(group.files.begin(), group.files.end(), [](const TestFileInfo *a, const TestFileInfo *b) {
+        return a->modified != b->modified ? a->modified > b->modified : a->sha256 < b->sha256;
+    });
+    return group;
+}
+
+QString Line(
+    const std::vector<const TestFileInfo *> &files, qsizetype withoutFile, const std::vector<int> &differing)
+{
+    if (static_cast<qsizetype>(files.size()) + withoutFile < 2)
+        return {};
+    QStringList dates;
+    for (const TestFileInfo *file : files)
+        dates << file->modified.date().toString(QStringLiteral("dd.MM.yyyy"));
+    QString line = dates.isEmpty() ? QStringLiteral("Файл теста менялся: версии сложены")
+                                   : QStringLiteral("Файл теста менялся: версии, изменённые %1, сложены")
+                                         .arg(dates.join(QStringLiteral(", ")));
+    if (files.size() > 1) {
+        if (differing.empty()) {
+            line += QStringLiteral("; вопросы в них одинаковы");
+        } else {
+            QStringList numbers;
+            for (const int number : differing)
+                numbers << QString::number(number);
+            line += QStringLiteral(" там, где вопросы одинаковы; различаются вопросы %1: по ним не сложено")
+                        .arg(numbers.join(QStringLiteral(", ")));
+        }
+    }
+    if (withoutFile > 0)
+        line
+            += QStringLiteral("; версий без файла здесь: %1 — их вопросы не сравнить, они сложены по номерам")
+                   .arg(withoutFile);
+    return line;
 }
 
 } // namespace TestVersions

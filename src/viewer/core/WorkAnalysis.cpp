@@ -129,7 +129,8 @@ std::optional<WorkAnalysis> WorkAnalysis::Load(const QSqlDatabase &db, const Jou
 {
     JournalFilter filter = chosen;
     for (const TestFileInfo *version : versions) {
-        if (versions.size() > 1 && version->sha256 != filter.testSha256)
+        if (versions.size() > 1 && version->sha256 != filter.testSha256
+            && !filter.otherVersions.contains(version->sha256))
             filter.otherVersions << version->sha256;
     }
     // Every attempt of the test through the filter, broken-off ones included: the first attempt may be one,
@@ -158,23 +159,14 @@ std::optional<WorkAnalysis> WorkAnalysis::Load(const QSqlDatabase &db, const Jou
     }
     analysis.testName = names.Of(filter.testSha256);
     analysis.heading << QStringLiteral("Тест: %1").arg(analysis.testName);
-    if (analysis.versions.size() > 1) {
-        QStringList dates;
-        for (const TestFileInfo *version : analysis.versions)
-            dates << DateText(version->modified.date());
-        QString line = QStringLiteral("Файл теста менялся: версии, изменённые %1, сложены")
-                           .arg(dates.join(QStringLiteral(", ")));
-        if (analysis.differing.empty()) {
-            line += QStringLiteral("; вопросы в них одинаковы");
-        } else {
-            QStringList numbers;
-            for (const int number : analysis.differing)
-                numbers << QString::number(number);
-            line += QStringLiteral(" там, где вопросы одинаковы; различаются вопросы %1: по ним не сложено")
-                        .arg(numbers.join(QStringLiteral(", ")));
-        }
-        analysis.heading << line;
+    // Versions a teacher joined may have no file here: those are counted, but not compared.
+    qsizetype withoutFile = 0;
+    for (const QString &hash : QStringList {filter.testSha256} + filter.otherVersions) {
+        withoutFile += std::none_of(versions.begin(), versions.end(),
+            [&](const TestFileInfo *version) { return version->sha256 == hash; });
     }
+    if (!filter.otherVersions.isEmpty())
+        analysis.heading << TestVersions::Line(versions, withoutFile, analysis.differing);
     if (filter.className)
         analysis.heading << QStringLiteral("Класс: %1").arg(ShownText::OneLine(*filter.className));
     if (filter.from.isValid() || filter.to.isValid())
