@@ -49,7 +49,7 @@ ReportTable JournalReport::AttemptsTable(const JournalFilter &filter)
     ReportTable table;
     table.title = QStringLiteral("Попытки");
     for (int column = 0; column < AttemptColumns::Count; ++column) {
-        if (column == AttemptColumns::Test && !filter.testSha256.isEmpty())
+        if (column == AttemptColumns::Test && !filter.testSha256.isEmpty() && filter.otherVersions.isEmpty())
             continue;
         table.columns.push_back(column);
         table.headers << AttemptColumns::Header(column);

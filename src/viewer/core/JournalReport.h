@@ -49,7 +49,7 @@ struct JournalReport {
     // The class's figures as a table of two columns.
     static ReportTable FiguresTable(const ClassFigures &figures);
     // The attempts list's columns, without rows; without «Тест» when the filter names the test, which the
-    // heading says once.
+    // heading says once, and it has no other versions, which the column tells apart.
     static ReportTable AttemptsTable(const JournalFilter &filter = {});
     // Adds an attempt to a table made by AttemptsTable, as the list shows it.
     static void AddAttempt(ReportTable &table, const AttemptRow &attempt);

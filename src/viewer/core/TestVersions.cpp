@@ -17,6 +17,12 @@ QString FolderName(const TestFileInfo &file)
     return QFileInfo(file.path).absoluteDir().dirName();
 }
 
+// The newest file first; files of one time in the order of their hashes.
+bool Newer(const TestFileInfo *a, const TestFileInfo *b)
+{
+    return a->modified != b->modified ? a->modified > b->modified : a->sha256 < b->sha256;
+}
+
 bool Same(const TestFileInfo::Question &a, const TestFileInfo::Question &b)
 {
     return a.text == b.text && a.options == b.options && a.correct == b.correct;
@@ -36,9 +42,7 @@ std::vector<const TestFileInfo *> Of(const TestCatalog &catalog, const QString &
         if (other != file && other->title == file->title && FolderName(*other) == FolderName(*file))
             versions.push_back(other);
     }
-    std::sort(versions.begin(), versions.end(), [](const TestFileInfo *a, const TestFileInfo *b) {
-        return a->modified != b->modified ? a->modified > b->modified : a->sha256 < b->sha256;
-    });
+    std::sort(versions.begin(), versions.end(), Newer);
     return versions;
 }
 
@@ -87,9 +91,7 @@ Group GroupOf(const TestCatalog *catalog, const TestJoins &joins, const QString 
         if (const TestFileInfo *file = catalog ? catalog->Find(hash) : nullptr)
             group.files.push_back(file);
     }
-    std::sort(group.files.begin(), group.files.end(), [](const TestFileInfo *a, const TestFileInfo *b) {
-        return a->modified != b->modified ? a->modified > b->modified : a->sha256 < b->sha256;
-    });
+    std::sort(group.files.begin(), group.files.end(), Newer);
     return group;
 }
 
@@ -120,6 +122,43 @@ QString Line(
             += QStringLiteral("; версий без файла здесь: %1 — их вопросы не сравнить, они сложены по номерам")
                    .arg(withoutFile);
     return line;
+}
+
+Counted Count(std::vector<const TestFileInfo *> files, const QStringList &hashes)
+{
+    if (hashes.size() < 2)
+        return {};
+    std::sort(files.begin(), files.end(), Newer);
+    Counted counted;
+    if (files.size() > 1)
+        counted.differing = Differing(files);
+    qsizetype withoutFile = 0;
+    for (const QString &hash : hashes) {
+        withoutFile += std::none_of(
+            files.begin(), files.end(), [&](const TestFileInfo *file) { return file->sha256 == hash; });
+    }
+    counted.line = Line(files, withoutFile, counted.differing);
+    return counted;
+}
+
+TestNames Marked(TestNames names, const Group &group)
+{
+    if (group.hashes.size() < 2)
+        return names;
+    QStringList order;
+    for (auto file = group.files.rbegin(); file != group.files.rend(); ++file)
+        order << (*file)->sha256;
+    QStringList withoutFile;
+    for (const QString &hash : group.hashes) {
+        if (!order.contains(hash))
+            withoutFile << hash;
+    }
+    withoutFile.sort();
+    order << withoutFile;
+    for (qsizetype i = 0; i < order.size(); ++i)
+        names.Set(order[i],
+            QStringLiteral("%1 (версия %2 из %3)").arg(names.Of(order[i])).arg(i + 1).arg(order.size()));
+    return names;
 }
 
 } // namespace TestVersions

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "viewer/core/TestFileInfo.h"
+#include "viewer/core/TestNames.h"
 
 #include <QString>
 #include <QStringList>
@@ -36,5 +37,15 @@ Group GroupOf(const TestCatalog *catalog, const TestJoins &joins, const QString 
 // and the questions that differ (not added up). Empty for a test of one version.
 QString Line(
     const std::vector<const TestFileInfo *> &files, qsizetype withoutFile, const std::vector<int> &differing);
+// What a page says of the versions `hashes` counted together, whose files at hand are `files`: the
+// questions that differ between those files, which are not added up, and the Line. Nothing for one version.
+struct Counted {
+    std::vector<int> differing;
+    QString line;
+};
+Counted Count(std::vector<const TestFileInfo *> files, const QStringList &hashes);
+// The tests' names with each version of the group marked "(версия 1 из 2)", the oldest file first and those
+// without a file after it, for a list that shows the versions together. As they were for one version.
+TestNames Marked(TestNames names, const Group &group);
 
 } // namespace TestVersions

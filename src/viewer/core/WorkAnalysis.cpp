@@ -153,20 +153,15 @@ std::optional<WorkAnalysis> WorkAnalysis::Load(const QSqlDatabase &db, const Jou
         ofClass.className = c.name;
         c.roster = RosterFigures::OfFilter(db, ofClass);
     }
-    if (versions.size() > 1) {
+    const TestVersions::Counted counted
+        = TestVersions::Count(versions, QStringList {filter.testSha256} + filter.otherVersions);
+    if (versions.size() > 1)
         analysis.versions = versions;
-        analysis.differing = TestVersions::Differing(versions);
-    }
+    analysis.differing = counted.differing;
     analysis.testName = names.Of(filter.testSha256);
     analysis.heading << QStringLiteral("Тест: %1").arg(analysis.testName);
-    // Versions a teacher joined may have no file here: those are counted, but not compared.
-    qsizetype withoutFile = 0;
-    for (const QString &hash : QStringList {filter.testSha256} + filter.otherVersions) {
-        withoutFile += std::none_of(versions.begin(), versions.end(),
-            [&](const TestFileInfo *version) { return version->sha256 == hash; });
-    }
-    if (!filter.otherVersions.isEmpty())
-        analysis.heading << TestVersions::Line(versions, withoutFile, analysis.differing);
+    if (!counted.line.isEmpty())
+        analysis.heading << counted.line;
     if (filter.className)
         analysis.heading << QStringLiteral("Класс: %1").arg(ShownText::OneLine(*filter.className));
     if (filter.from.isValid() || filter.to.isValid())

@@ -5,6 +5,7 @@
 #include "viewer/core/QuestionTexts.h"
 #include "viewer/core/RosterFigures.h"
 #include "viewer/core/TestCatalog.h"
+#include "viewer/core/TestVersions.h"
 #include "viewer/window/MarksChart.h"
 #include "viewer/window/QuestionChart.h"
 #include "viewer/window/RetakeDelegate.h"
@@ -153,7 +154,16 @@ void QuestionsPage::Show(const QSqlDatabase &db, const JournalFilter &filter, co
     m_roster->setVisible(roster.has_value());
 
     const TestFileInfo *file = catalog ? catalog->Find(filter.testSha256) : nullptr;
-    m_note->setText(QuestionTexts::Note(*stats, file, filter.testSha256));
+    // Versions of the test counted together: which, and where their questions do not agree.
+    const QStringList hashes = QStringList {filter.testSha256} + filter.otherVersions;
+    std::vector<const TestFileInfo *> files;
+    for (const QString &hash : hashes) {
+        if (const TestFileInfo *version = catalog ? catalog->Find(hash) : nullptr)
+            files.push_back(version);
+    }
+    const QString versions = TestVersions::Count(files, hashes).line;
+    const QString note = QuestionTexts::Note(*stats, file, filter.testSha256);
+    m_note->setText(versions.isEmpty() ? note : note + QLatin1Char('\n') + versions + QLatin1Char('.'));
     m_table->setRowCount(static_cast<int>(stats->size()));
     for (int row = 0; row < static_cast<int>(stats->size()); ++row) {
         const QuestionStat &stat = (*stats)[static_cast<std::size_t>(row)];
