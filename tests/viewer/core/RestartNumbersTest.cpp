@@ -3,6 +3,8 @@
 
 #include "JournalFixture.h"
 
+#include <map>
+
 namespace {
 
 // Иванов's attempts at one test, oldest first, and the list's retake marks for them ("" for none).
@@ -41,25 +43,36 @@ class RestartNumbers : public testing::TestWithParam<RestartCase> { };
 } // namespace
 
 // A broken-off attempt begun again on the same PC within minutes was a restart after a crash: the list
-// numbers it with the attempt that restarted it, as the class's figures count them, in either order.
+// numbers it with the attempt that restarted it, as the class's figures count them, in either order, sorted
+// by the time (places read for the page's rows) or by «Попытка» (places the query works out itself), on
+// either journal.
 TEST_P(RestartNumbers, TheListCountsARestartAsNoRetake)
 {
     const RestartCase &c = GetParam();
-    TestJournal journal;
-    journal.CreateSchema();
-    for (const FixtureAttempt &attempt : c.attempts)
-        journal.Add(attempt);
-    for (const Qt::SortOrder order : {Qt::AscendingOrder, Qt::DescendingOrder}) {
-        AttemptsModel model;
-        model.SetDatabase(journal.Database());
-        model.sort(AttemptColumns::Time, order);
-        ASSERT_TRUE(model.Refresh()) << model.Error().toStdString();
-        QStringList marks;
-        for (int row = 0; row < model.rowCount(); ++row)
-            marks << model.index(row, AttemptColumns::Attempt).data().toString();
-        if (order == Qt::DescendingOrder)
-            std::reverse(marks.begin(), marks.end());
-        EXPECT_EQ(marks, c.marks) << (order == Qt::AscendingOrder ? "oldest first" : "newest first");
+    std::map<QString, QString> expected;
+    for (std::size_t i = 0; i < c.attempts.size(); ++i)
+        expected[c.attempts[i].id] = c.marks[static_cast<qsizetype>(i)];
+    for (const Backend backend : {Backend::Sqlite, Backend::Postgresql}) {
+        TestJournal journal(backend);
+        journal.CreateSchema();
+        for (const FixtureAttempt &attempt : c.attempts)
+            journal.Add(attempt);
+        for (const int column : {AttemptColumns::Time, AttemptColumns::Attempt}) {
+            for (const Qt::SortOrder order : {Qt::AscendingOrder, Qt::DescendingOrder}) {
+                SCOPED_TRACE(testing::Message()
+                    << (backend == Backend::Sqlite ? "SQLite, " : "PostgreSQL, ")
+                    << (column == AttemptColumns::Time ? "by time, " : "by attempt, ")
+                    << (order == Qt::AscendingOrder ? "ascending" : "descending"));
+                AttemptsModel model;
+                model.SetDatabase(journal.Database());
+                model.sort(column, order);
+                ASSERT_TRUE(model.Refresh()) << model.Error().toStdString();
+                std::map<QString, QString> marks;
+                for (int row = 0; row < model.rowCount(); ++row)
+                    marks[model.Row(row).id] = model.index(row, AttemptColumns::Attempt).data().toString();
+                EXPECT_EQ(marks, expected);
+            }
+        }
     }
 }
 
@@ -84,6 +97,18 @@ INSTANTIATE_TEST_SUITE_P(Cases, RestartNumbers,
         RestartCase {"AgainMuchLaterIsARetake",
             {Broken("a1", "2026-03-10T09:00:00Z", "2026-03-10T09:04:00Z"),
                 Done("a2", "2026-03-10T09:30:00Z")},
+            {"1 из 2", "2 из 2"}},
+        // The gap is counted across midnight and the end of a month as within an hour.
+        RestartCase {"RestartAcrossMidnight",
+            {Broken("a1", "2026-03-10T23:55:00Z", "2026-03-10T23:58:00Z"),
+                Done("a2", "2026-03-11T00:03:00Z")},
+            {"", ""}},
+        RestartCase {"RestartAcrossTheEndOfFebruary",
+            {Broken("a1", "2027-02-28T23:55:00.250Z", "2027-02-28T23:58:00.250Z"),
+                Done("a2", "2027-03-01T00:07:59Z"), Done("a3", "2027-03-01T00:30:00Z")},
+            {"1 из 2", "1 из 2", "2 из 2"}},
+        RestartCase {"ALastWriteThatIsNoTimeRestartsNothing",
+            {Broken("a1", "2026-03-10T09:00:00Z", "вчера"), Done("a2", "2026-03-10T09:05:00Z")},
             {"1 из 2", "2 из 2"}},
         RestartCase {"FinishedThenAgainAtOnceIsARetake",
             {Done("a1", "2026-03-10T09:00:00Z"), Done("a2", "2026-03-10T09:01:00Z")}, {"1 из 2", "2 из 2"}}),
