@@ -148,6 +148,13 @@ int Report(const QSqlDatabase &db, const JournalArguments &options, Choice choic
 
 } // namespace
 
+int Refuse(ConsoleStream &err, const QString &reason)
+{
+    err << QStringLiteral("testmark-journal: ") << reason << QLatin1Char('\n');
+    err.Flush();
+    return Failed;
+}
+
 int Run(const JournalArguments &options, ConsoleStream &out, ConsoleStream &err, TestCatalog *catalog)
 {
     QString error;

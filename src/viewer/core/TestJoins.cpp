@@ -2,8 +2,7 @@
 
 #include "viewer/core/AttemptsQuery.h"
 #include "viewer/core/Rulings.h"
-
-#include "journal/JournalDatabase.h"
+#include "viewer/core/TeacherTables.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -21,12 +20,6 @@ bool Fail(QString *error, const QString &why)
     return false;
 }
 
-bool NoTable(const QSqlError &failure)
-{
-    return failure.nativeErrorCode() == QLatin1String("42P01")
-        || failure.text().contains(QLatin1String("no such table"));
-}
-
 TestJoins::Pair Ordered(const QString &a, const QString &b)
 {
     return a < b ? TestJoins::Pair {a, b} : TestJoins::Pair {b, a};
@@ -39,7 +32,7 @@ std::optional<TestJoins> TestJoins::Load(const QSqlDatabase &db, QString *error)
     QSqlQuery query(db);
     query.setForwardOnly(true);
     if (!query.exec(QStringLiteral("SELECT sha_a, sha_b, joined FROM test_joins ORDER BY id"))) {
-        if (NoTable(query.lastError()))
+        if (TeacherTables::Missing(query.lastError()))
             return TestJoins {};
         if (error)
             *error = AttemptsQuery::Failure(query);
@@ -68,39 +61,23 @@ bool TestJoins::Save(QSqlDatabase &db, const QString &a, const QString &b, bool 
     if (a == b)
         return Fail(error, QStringLiteral("Это один и тот же файл теста: выберите другой тест."));
     const Pair pair = Ordered(a, b);
-    for (bool again = true;; again = false) {
-        QSqlQuery query(db);
-        // SQLite refuses a statement on a table it lacks when it is prepared; the binding would hide why.
-        if (query.prepare(QStringLiteral(
-                "INSERT INTO test_joins (sha_a, sha_b, joined, teacher) VALUES (?, ?, ?, ?)"))) {
-            query.addBindValue(pair.first);
-            query.addBindValue(pair.second);
-            query.addBindValue(joined ? 1 : 0);
-            query.addBindValue(Rulings::Teacher());
-            if (query.exec())
-                return true;
-        }
-        const QSqlError failure = query.lastError();
-        // An SQLite journal of this version written before it had the table gets it first, as the program
-        // would give it when it next records an attempt there.
-        QString ignored;
-        if (again && NoTable(failure) && !IsPostgres(db.driverName())
-            && JournalSchemaVersion(db) == CurrentJournalVersion && CreateJournalSchema(db, &ignored))
-            continue;
-        const QString said = failure.text().trimmed();
-        if (NoTable(failure))
-            return Fail(error,
-                QStringLiteral(
-                    "В этом журнале нельзя отметить версии теста: он записан старой версией testmark "
-                    "(нет таблицы test_joins). Журнал на сервере обновляет администратор, снова "
-                    "выполнив postgresql-setup.sql; файл журнала обновит testmark этой версии."));
-        if (failure.nativeErrorCode() == QLatin1String("42501"))
-            return Fail(error,
-                QStringLiteral("Версии теста может отмечать только роль учителя (testmark_teacher), а журнал "
-                               "открыт с другой ролью. Ответ сервера: %1")
-                    .arg(said));
-        return Fail(error, QStringLiteral("Версии теста не записаны: %1").arg(said));
-    }
+    QSqlError failure;
+    if (TeacherTables::Insert(db,
+            QStringLiteral("INSERT INTO test_joins (sha_a, sha_b, joined, teacher) VALUES (?, ?, ?, ?)"),
+            {pair.first, pair.second, joined ? 1 : 0, Rulings::Teacher()}, &failure))
+        return true;
+    const QString said = failure.text().trimmed();
+    if (TeacherTables::Missing(failure))
+        return Fail(error,
+            QStringLiteral("В этом журнале нельзя отметить версии теста: он записан старой версией testmark "
+                           "(нет таблицы test_joins). Журнал на сервере обновляет администратор, снова "
+                           "выполнив postgresql-setup.sql; файл журнала обновит testmark этой версии."));
+    if (failure.nativeErrorCode() == QLatin1String("42501"))
+        return Fail(error,
+            QStringLiteral("Версии теста может отмечать только роль учителя (testmark_teacher), а журнал "
+                           "открыт с другой ролью. Ответ сервера: %1")
+                .arg(said));
+    return Fail(error, QStringLiteral("Версии теста не записаны: %1").arg(said));
 }
 
 QStringList TestJoins::Of(const QString &sha256) const

@@ -15,13 +15,6 @@ namespace {
 
 const QString Connection = QStringLiteral("testmark-journal-versions");
 
-int Say(ConsoleStream &err, const QString &reason)
-{
-    err << QStringLiteral("testmark-journal: ") << reason << QLatin1Char('\n');
-    err.Flush();
-    return JournalCommand::Failed;
-}
-
 int Store(QSqlDatabase &db, const JournalArguments &arguments, ConsoleStream &out, ConsoleStream &err,
     const TestCatalog *catalog)
 {
@@ -33,7 +26,7 @@ int Store(QSqlDatabase &db, const JournalArguments &arguments, ConsoleStream &ou
     for (const QString &name : arguments.versionTests) {
         const std::optional<QString> test = TestChoice::Resolve(db, name, names, catalog, &error);
         if (!test)
-            return Say(err, error);
+            return JournalCommand::Refuse(err, error);
         tests << *test;
     }
     // A test named by its file or title gets the start of its hash too, which tells versions apart.
@@ -47,17 +40,17 @@ int Store(QSqlDatabase &db, const JournalArguments &arguments, ConsoleStream &ou
     if (!join) {
         const std::optional<TestJoins> joins = TestJoins::Load(db, &error);
         if (!joins)
-            return Say(err, error);
+            return JournalCommand::Refuse(err, error);
         if (!joins->Direct(tests[0]).contains(tests[1]))
-            return Say(err,
+            return JournalCommand::Refuse(err,
                 QStringLiteral("тесты %1 и %2 не отмечены как версии одного теста")
                     .arg(named(tests[0]), named(tests[1])));
     }
     if (!TestJoins::Save(db, tests[0], tests[1], join, &error))
-        return Say(err, error);
+        return JournalCommand::Refuse(err, error);
     const std::optional<TestJoins> joins = TestJoins::Load(db, &error);
     if (!joins)
-        return Say(err, error);
+        return JournalCommand::Refuse(err, error);
     out << (join ? QStringLiteral("Тесты %1 и %2 отмечены в журнале как версии одного теста.\n")
                  : QStringLiteral("Тесты %1 и %2 больше не отмечены как версии одного теста.\n"))
                .arg(named(tests[0]), named(tests[1]));
@@ -84,7 +77,7 @@ int Run(const JournalArguments &arguments, ConsoleStream &out, ConsoleStream &er
     {
         const JournalState state = JournalAccess::Open(arguments.journal, Connection);
         QSqlDatabase db = QSqlDatabase::database(Connection, false);
-        result = state.Readable() ? Store(db, arguments, out, err, catalog) : Say(err, state.message);
+        result = state.Readable() ? Store(db, arguments, out, err, catalog) : JournalCommand::Refuse(err, state.message);
     }
     QSqlDatabase::removeDatabase(Connection);
     return result;

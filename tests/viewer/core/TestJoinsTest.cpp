@@ -2,8 +2,8 @@
 #include "viewer/core/AttemptsQuery.h"
 
 #include "JournalFixture.h"
+#include "JournalProcess.h"
 
-#include <QProcess>
 #include <QTemporaryDir>
 
 namespace {
@@ -29,23 +29,11 @@ protected:
             << error.toStdString();
     }
 
-    // testmark-journal as a whole process; its exit code, with what it printed.
+    // testmark-journal on this journal, in a folder without «Тест.txt».
     int Run(const QStringList &arguments, QString *output, QString *errors)
     {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.remove(QStringLiteral("TESTMARK_JOURNAL"));
-        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_folder.path());
-        environment.insert(QStringLiteral("XDG_CONFIG_DIRS"), m_folder.path());
-        environment.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
-        QProcess process;
-        process.setProcessEnvironment(environment);
-        process.setWorkingDirectory(m_folder.path()); // no «Тест.txt» there
-        process.start(QStringLiteral(TESTMARK_JOURNAL_PATH),
-            arguments + QStringList {"--journal", m_journal.UriText()});
-        EXPECT_TRUE(process.waitForFinished(30000));
-        *output = QString::fromUtf8(process.readAllStandardOutput()).remove(QLatin1Char('\r'));
-        *errors = QString::fromUtf8(process.readAllStandardError()).remove(QLatin1Char('\r'));
-        return process.exitCode();
+        return RunJournal(
+            arguments + QStringList {"--journal", m_journal.UriText()}, m_folder.path(), output, errors);
     }
 
     TestJournal m_journal {GetParam()};

@@ -58,6 +58,17 @@ void FillLesson(TestJournal &journal)
     }
 }
 
+// The analysis saved as a PDF file, read back.
+QByteArray SavedPdf(const WorkAnalysis &analysis, const QTemporaryDir &folder)
+{
+    const QString path = folder.filePath(QStringLiteral("анализ.pdf"));
+    QString error;
+    EXPECT_TRUE(AnalysisPrinter::SavePdf(path, analysis, nullptr, &error)) << error.toStdString();
+    QFile pdf(path);
+    EXPECT_TRUE(pdf.open(QIODevice::ReadOnly));
+    return pdf.readAll();
+}
+
 JournalFilter OfTest()
 {
     JournalFilter filter;
@@ -81,11 +92,7 @@ TEST(AnalysisPrint, ALessonGoesOnOnePageWithBothCharts)
     ASSERT_FALSE(analysis->changes.empty());
 
     QTemporaryDir folder;
-    const QString path = folder.filePath(QStringLiteral("анализ.pdf"));
-    ASSERT_TRUE(AnalysisPrinter::SavePdf(path, *analysis, nullptr, &error)) << error.toStdString();
-    QFile pdf(path);
-    ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
-    const QByteArray printed = pdf.readAll();
+    const QByteArray printed = SavedPdf(*analysis, folder);
     EXPECT_TRUE(printed.startsWith("%PDF-"));
     EXPECT_EQ(PagesOf(printed), 1);
     EXPECT_EQ(printed.count("/Subtype /Image"), 2) << "the questions' chart and the marks' chart";
@@ -130,11 +137,7 @@ TEST(AnalysisPrint, ALessonWithTheClassListsStillGoesOnOnePage)
         << analysis->RosterLines()[1].toStdString();
 
     QTemporaryDir folder;
-    const QString path = folder.filePath(QStringLiteral("анализ.pdf"));
-    ASSERT_TRUE(AnalysisPrinter::SavePdf(path, *analysis, nullptr, &error)) << error.toStdString();
-    QFile pdf(path);
-    ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
-    const QByteArray printed = pdf.readAll();
+    const QByteArray printed = SavedPdf(*analysis, folder);
     EXPECT_EQ(PagesOf(printed), 1);
     EXPECT_EQ(printed.count("/Subtype /Image"), 2) << "the questions' chart and the marks' chart";
 }
