@@ -267,9 +267,9 @@ ReportTable WorkAnalysis::QuestionsTable(const TestFileInfo *file) const
                 options.join(QStringLiteral("; ")), ShareOf(times, stat.answered));
         }
         if (std::binary_search(differing.begin(), differing.end(), stat.number)) {
-            table.rows.push_back(
-                {QString::number(stat.number), question ? ShownText::OneLine(question->text) : QString(),
-                    QStringLiteral("не сложено"), QStringLiteral("вопрос различается в версиях файла")});
+            QStringList row = QuestionTexts::Differing(stat, question);
+            row[QuestionTexts::Question] = question ? ShownText::OneLine(question->text) : QString();
+            table.rows.push_back(row);
             table.tinted.push_back(false);
             continue;
         }

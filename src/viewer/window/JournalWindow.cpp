@@ -296,8 +296,11 @@ TestNames JournalWindow::TestNamesNow() const
 std::optional<JournalReport> JournalWindow::Report(QString *error) const
 {
     const JournalFilter filter = Filter();
+    const std::vector<int> differing = TestVersions::Count(
+        m_filters->Versions().files, QStringList {filter.testSha256} + filter.otherVersions)
+                                           .differing;
     return JournalReport::Build(Database(), filter, m_questions->Basis(), TestNamesNow(),
-        m_catalog ? m_catalog->Find(filter.testSha256) : nullptr, error);
+        m_catalog ? m_catalog->Find(filter.testSha256) : nullptr, error, differing);
 }
 
 std::optional<WorkAnalysis> JournalWindow::Analysis(QString *error) const

@@ -1,4 +1,5 @@
 #include "viewer/core/AttemptColumns.h"
+#include "viewer/core/QuestionTexts.h"
 #include "viewer/window/JournalWindow.h"
 
 #include "JournalFixture.h"
@@ -11,6 +12,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <set>
 
 namespace {
@@ -109,6 +111,11 @@ TEST_P(VersionsWindow, JoinedByHandTheListShowsEveryVersion)
     EXPECT_TRUE(window.QuestionNote()->text().contains(
         QStringLiteral("сложены там, где вопросы одинаковы; различаются вопросы 2: по ним не сложено")))
         << window.QuestionNote()->text().toStdString();
+    // On the first attempts Иванов counts once, with last term's; the question that changed is not added up.
+    ASSERT_EQ(window.QuestionTable()->rowCount(), 2);
+    EXPECT_EQ(
+        window.QuestionTable()->item(0, QuestionTexts::Right)->text(), QStringLiteral("100 % (1 из 1)"));
+    EXPECT_EQ(window.QuestionTable()->item(1, QuestionTexts::Right)->text(), QStringLiteral("не сложено"));
     // Choosing the other version shows the same attempts.
     window.TestBox()->setCurrentIndex(window.TestBox()->findData(m_hashes[0]));
     EXPECT_EQ(window.Model()->rowCount(), 2);
