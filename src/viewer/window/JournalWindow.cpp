@@ -33,6 +33,10 @@
 
 namespace {
 
+// What joining versions needs first.
+const QString ChooseTestForVersions
+    = QStringLiteral("Выберите тест в списке «Тест»: версией отмечается выбранный тест.");
+
 // The pages of the stack, in order.
 enum Page { JournalPage, MessagesPage };
 
@@ -166,6 +170,8 @@ void JournalWindow::BuildMenus()
         dialog.exec();
         RefreshQuestions();
     });
+    journal->addAction(
+        QStringLiteral("Это верс&ия теста…"), QKeySequence(), this, [this] { AskVersionOf(); });
     journal->addAction(
         QStringLiteral("Анализ работы: п&ечать…"), QKeySequence(), this, [this] { AskPrintAnalysis(); });
     journal->addAction(
@@ -548,7 +554,7 @@ bool JournalWindow::JoinVersions(const QString &other, bool joined, QString *err
     const QString chosen = Filter().testSha256;
     if (m_state.kind != JournalState::Ready || chosen.isEmpty()) {
         if (error)
-            *error = QStringLiteral("Выберите тест в списке «Тест»: версией отмечается выбранный тест.");
+            *error = ChooseTestForVersions;
         return false;
     }
     QSqlDatabase db = Database();
@@ -581,6 +587,10 @@ QMenu *JournalWindow::VersionsMenu(QWidget *parent)
 void JournalWindow::AskVersionOf()
 {
     const QString chosen = Filter().testSha256;
+    if (m_state.kind != JournalState::Ready || chosen.isEmpty()) {
+        ShowError(ChooseTestForVersions);
+        return;
+    }
     QStringList labels;
     QStringList hashes;
     for (int item = 1; item < m_filters->TestBox()->count(); ++item) {
@@ -589,6 +599,10 @@ void JournalWindow::AskVersionOf()
             labels << m_filters->TestBox()->itemText(item);
             hashes << sha256;
         }
+    }
+    if (labels.isEmpty()) {
+        ShowError(QStringLiteral("В журнале нет попыток других тестов: отмечать версией нечего."));
+        return;
     }
     bool ok = false;
     const QString label = QInputDialog::getItem(this, QStringLiteral("Это версия теста"),
