@@ -14,7 +14,8 @@
 --                     a class PC, so nothing it can do reads, changes or removes a result.
 --                     In a served lesson it fetches the lesson open for its own address, without the
 --                     key, and hands over the answers of the attempt the server issued to it then
---                     (served_fetch, served_answer, served_finish).
+--                     (served_fetch, served_answer, served_finish); the server itself records that
+--                     attempt in the journal, as it judged it.
 --   testmark_teacher  the teachers: reads the journal, adds tests' keys (tests: storing one judges that
 --                     test's earlier attempts again, verdicts), marks attempts void or
 --                     valid again (voids), adds classes' lists (rosters) and matches typed names to them
@@ -465,7 +466,7 @@ BEGIN
         RETURN;
     END IF;
     FOR a IN SELECT x.id, x.finished, x.question_count, x.correct_count, x.percent, x.mark FROM attempts x
-             WHERE x.test_sha256 = p_sha256 AND x.judged_by IS DISTINCT FROM 'key'
+             WHERE x.test_sha256 = p_sha256 AND coalesce(x.judged_by, '') NOT IN ('key', 'server')
                AND NOT EXISTS (SELECT FROM verdicts v WHERE v.attempt_id = x.id) LOOP
         questions := CASE WHEN a.finished = 1 THEN key_questions ELSE least(a.question_count, key_questions) END;
         SELECT count(*) INTO right_count FROM answers w
@@ -586,6 +587,20 @@ CREATE TABLE IF NOT EXISTS served_attempts (
     pie_end_angle integer
 );
 CREATE INDEX IF NOT EXISTS served_attempts_lesson ON served_attempts (lesson_id);
+-- The attempt's row in the journal (attempts.id) once it is recorded there: a number of its own, which the
+-- PC never learns, so that no attempt the PC submits itself can take its place.
+ALTER TABLE served_attempts ADD COLUMN IF NOT EXISTS journal_id text UNIQUE;
+-- An attempt recorded from a served lesson is judged by the server itself: judged_by 'server'.
+DO $$
+BEGIN
+    IF NOT EXISTS (SELECT FROM pg_constraint c WHERE c.conrelid = 'attempts'::regclass
+            AND c.conname = 'attempts_judged_by_check' AND pg_get_constraintdef(c.oid) LIKE '%server%') THEN
+        ALTER TABLE attempts DROP CONSTRAINT IF EXISTS attempts_judged_by_check;
+        ALTER TABLE attempts ADD CONSTRAINT attempts_judged_by_check
+            CHECK (judged_by IN ('key', 'answers', 'server'));
+    END IF;
+END
+$$;
 CREATE TABLE IF NOT EXISTS served_answers (
     attempt_id uuid NOT NULL REFERENCES served_attempts (id),
     number integer NOT NULL CHECK (number >= 1),
@@ -720,11 +735,91 @@ BEGIN
 END
 $$;
 
+-- A served attempt made an attempt of the journal, once, as the server judged it: a finished one with its
+-- verdict, one broken off with the question lines it read (those of the blocks up to the one it stopped at,
+-- which was read, not answered) and the per cent and mark of its right answers over them, as submit_attempt
+-- judges a broken-off attempt. Received at the server's time from the PC's address; no claim of the PC's,
+-- so none differs. The caller holds the served attempt's row locked.
+CREATE OR REPLACE FUNCTION served_record(p_attempt uuid) RETURNS void
+    LANGUAGE plpgsql VOLATILE SECURITY DEFINER
+    SET search_path = pg_catalog, public, pg_temp
+    AS $$
+DECLARE
+    utc constant text := 'YYYY-MM-DD"T"HH24:MI:SS.MS"Z"';
+    a served_attempts;
+    test published_tests;
+    done boolean;
+    answered integer;
+    right_count integer;
+    questions integer;
+    new_percent integer;
+    last_answer timestamptz;
+    row_id text := gen_random_uuid()::text;
+BEGIN
+    SELECT s.* INTO a FROM served_attempts s WHERE s.id = p_attempt;
+    IF a.id IS NULL OR a.journal_id IS NOT NULL THEN
+        RETURN;
+    END IF;
+    SELECT t.* INTO test FROM lessons l JOIN published_tests t ON t.id = l.test_id WHERE l.id = a.lesson_id;
+    done := a.finished_at IS NOT NULL;
+    SELECT count(*), coalesce(sum(w."right"), 0), max(w.received_at) INTO answered, right_count, last_answer
+        FROM served_answers w WHERE w.attempt_id = a.id;
+    IF done THEN
+        questions := test.question_lines;
+        new_percent := a.percent;
+    ELSE
+        SELECT coalesce(sum(b.question_lines), 0) INTO questions FROM published_blocks b
+            WHERE b.test_id = test.id AND b.kind = 'asked' AND b.number <= answered + 1;
+        IF questions > 0 THEN
+            new_percent := least(right_count::bigint * 100 / questions, 2147483647)::integer;
+        END IF;
+    END IF;
+    INSERT INTO attempts (id, started_at, finished_at, student, "class", question_count, correct_count,
+        percent, mark, finished, test_sha256, host, os_user, program_version, test_questions, received_at,
+        client_addr, judged_by, claims_differ)
+    VALUES (row_id, to_char(a.started_at AT TIME ZONE 'UTC', utc),
+        to_char(coalesce(a.finished_at, last_answer, a.started_at) AT TIME ZONE 'UTC', utc), a.student,
+        a."class", questions, right_count, new_percent,
+        CASE WHEN new_percent >= 92 THEN 5 WHEN new_percent >= 75 THEN 4
+             WHEN new_percent >= 52 THEN 3 WHEN new_percent IS NOT NULL THEN 2 END,
+        done::integer, test.sha256, coalesce(host(a.client_addr), ''), '', '', test.question_lines,
+        to_char(clock_timestamp() AT TIME ZONE 'UTC', utc), host(a.client_addr), 'server', 0);
+    INSERT INTO answers (attempt_id, number, chosen, correct, "right")
+        SELECT row_id, w.number, w.chosen, b.correct, w."right" FROM served_answers w
+        JOIN published_blocks b ON b.test_id = test.id AND b.kind = 'asked' AND b.number = w.number
+        WHERE w.attempt_id = a.id;
+    UPDATE served_attempts s SET journal_id = row_id WHERE s.id = a.id;
+END
+$$;
+
+-- The served attempts that can no longer finish (begun more than 12 hours ago, see served_attempt_of_caller)
+-- recorded in the journal as broken off. Run whenever a teacher opens or closes a lesson. How many.
+CREATE OR REPLACE FUNCTION served_record_broken_off() RETURNS integer
+    LANGUAGE plpgsql VOLATILE SECURITY DEFINER
+    SET search_path = pg_catalog, public, pg_temp
+    AS $$
+DECLARE
+    a uuid;
+    n integer := 0;
+BEGIN
+    FOR a IN SELECT s.id FROM served_attempts s
+             WHERE s.journal_id IS NULL AND s.finished_at IS NULL AND s.started_at < now() - interval '12 hours'
+             ORDER BY s.started_at FOR UPDATE SKIP LOCKED LOOP
+        PERFORM served_record(a);
+        n := n + 1;
+    END LOOP;
+    RETURN n;
+END
+$$;
+-- Attempts finished before the server recorded them at their finish.
+SELECT served_record(s.id) FROM served_attempts s WHERE s.finished_at IS NOT NULL AND s.journal_id IS NULL;
+
 -- For the PC role: the verdict of its attempt once every asked block has its answer, worked out by the
 -- program's rules and kept: the per cent of right answers over the file's question lines, truncated; the
 -- mark (2 up to 51, 3 up to 74, 4 up to 91, 5 from 92, also above 100); the pie's end angle (per cent * 360
 -- / 100, truncated, 1 for 0 per cent). No per cent, mark or angle for a test without a question line, whose
--- program shows its error instead. Asked again it gives the same verdict.
+-- program shows its error instead. Asked again it gives the same verdict. The attempt goes into the journal
+-- at its finish (served_record).
 CREATE OR REPLACE FUNCTION served_finish(p_attempt uuid)
     RETURNS TABLE (correct_count integer, question_lines integer, percent integer, mark integer,
                    pie_end_angle integer)
@@ -759,6 +854,7 @@ BEGIN
                                  WHEN new_percent IS NOT NULL
                                      THEN least(new_percent::bigint * 360 / 100, 2147483647)::integer END
             WHERE a.id = p_attempt RETURNING a.* INTO attempt;
+        PERFORM served_record(p_attempt);
     END IF;
     RETURN QUERY SELECT attempt.correct_count, lines, attempt.percent, attempt.mark, attempt.pie_end_angle;
 END
@@ -876,6 +972,7 @@ BEGIN
         RAISE EXCEPTION USING ERRCODE = 'invalid_parameter_value', MESSAGE = 'название класса слишком длинное';
     END IF;
     UPDATE lessons l SET closed_at = l.ends_at WHERE l.closed_at IS NULL AND l.ends_at <= now();
+    PERFORM served_record_broken_off();
     IF EXISTS (SELECT FROM lessons l WHERE l.closed_at IS NULL AND l.room_id IS NOT DISTINCT FROM room) THEN
         RAISE EXCEPTION USING ERRCODE = 'unique_violation', MESSAGE = CASE WHEN room IS NULL
             THEN 'урок для всей школы уже открыт' ELSE format('в кабинете «%s» уже открыт урок', p_room) END;
@@ -900,6 +997,7 @@ BEGIN
           AND l.room_id IS NOT DISTINCT FROM (SELECT r.id FROM rooms r WHERE r.name = p_room)
           AND (p_room IS NULL OR l.room_id IS NOT NULL);
     GET DIAGNOSTICS closed = ROW_COUNT;
+    PERFORM served_record_broken_off();
     RETURN closed;
 END
 $$;
@@ -939,7 +1037,8 @@ CREATE OR REPLACE VIEW served_live AS
 
 REVOKE ALL ON FUNCTION served_lesson_for(inet), served_block_shown(published_blocks), served_fetch(text, text),
     served_attempt_of_caller(uuid), served_answer(uuid, integer, integer), served_finish(uuid),
-    served_keep_block(bigint, integer, text, jsonb), publish_test(bytea, text, integer, jsonb, jsonb, jsonb),
+    served_record(uuid), served_record_broken_off(), served_keep_block(bigint, integer, text, jsonb),
+    publish_test(bytea, text, integer, jsonb, jsonb, jsonb),
     open_lesson(text, text, text, integer), close_lesson(text), set_room(text, cidr[]) FROM PUBLIC;
 
 -- The attempts of each student, class and test, kept by the triggers below however attempts arrive, so
@@ -1057,6 +1156,8 @@ ALTER FUNCTION served_fetch(text, text) OWNER TO testmark_owner;
 ALTER FUNCTION served_attempt_of_caller(uuid) OWNER TO testmark_owner;
 ALTER FUNCTION served_answer(uuid, integer, integer) OWNER TO testmark_owner;
 ALTER FUNCTION served_finish(uuid) OWNER TO testmark_owner;
+ALTER FUNCTION served_record(uuid) OWNER TO testmark_owner;
+ALTER FUNCTION served_record_broken_off() OWNER TO testmark_owner;
 ALTER FUNCTION served_keep_block(bigint, integer, text, jsonb) OWNER TO testmark_owner;
 ALTER FUNCTION publish_test(bytea, text, integer, jsonb, jsonb, jsonb) OWNER TO testmark_owner;
 ALTER FUNCTION open_lesson(text, text, text, integer) OWNER TO testmark_owner;

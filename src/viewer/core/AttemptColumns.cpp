@@ -39,6 +39,9 @@ QString ListTestText(const AttemptRow &row)
 QString HostText(const AttemptRow &row)
 {
     const QString host = ShownText::Plain(row.host);
+    // An attempt of a served lesson knows the PC by its address alone.
+    if (host.isEmpty())
+        return row.clientAddr;
     return row.clientAddr.isEmpty() ? host : QStringLiteral("%1 (%2)").arg(host, row.clientAddr);
 }
 
@@ -50,6 +53,8 @@ QString JudgedText(const AttemptRow &row)
         return QStringLiteral("по ключу теста");
     if (row.judgedBy == QLatin1String("answers"))
         return QStringLiteral("по ответам компьютера");
+    if (row.judgedBy == QLatin1String("server"))
+        return QStringLiteral("сервером школы на уроке");
     return {};
 }
 

@@ -33,7 +33,9 @@ struct AttemptRow {
     QString receivedAtText; // as stored, UTC
     QDateTime receivedAt; // UTC; invalid without one
     QString clientAddr; // the PC's address as the server saw it
-    QString judgedBy; // "key": by the test's key on the server; "answers": by the PC's own correct options
+    // "key": by the test's key on the server; "answers": by the PC's own correct options; "server": taken in
+    // a lesson the server served, and judged there as it went
+    QString judgedBy;
     bool claimsDiffer = false; // the PC's counts, per cent, mark or answers differed from the server's
     bool testUnknown = false; // the server received it and holds no key of its test
     // Judged again by the test's key stored after it came: the counts, per cent and mark are that

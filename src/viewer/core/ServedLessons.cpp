@@ -50,6 +50,8 @@ bool Run(QSqlQuery &query, const QString &sql, const QVariantList &values, QStri
         *error = failure.databaseText().isEmpty() ? failure.text() : failure.databaseText();
         if (error->startsWith(QStringLiteral("ERROR:  ")))
             error->remove(0, 8);
+        // The server's words are the first line; the function's context and the SQLSTATE are its own.
+        *error = error->section(QLatin1Char('\n'), 0, 0);
     }
     return false;
 }
@@ -127,6 +129,76 @@ std::optional<QStringList> List(QSqlDatabase &db, QString *error)
         lines << fields.join(QLatin1Char('\t'));
     }
     return lines;
+}
+
+std::optional<std::vector<PublishedTest>> Tests(QSqlDatabase &db, QString *error)
+{
+    QSqlQuery query(db);
+    if (!Run(query, QStringLiteral("SELECT id, title FROM published_tests ORDER BY id"), {}, error))
+        return std::nullopt;
+    std::vector<PublishedTest> tests;
+    while (query.next())
+        tests.push_back({query.value(0).toLongLong(), query.value(1).toString()});
+    return tests;
+}
+
+std::optional<QStringList> Rooms(QSqlDatabase &db, QString *error)
+{
+    QSqlQuery query(db);
+    if (!Run(query, QStringLiteral("SELECT name FROM rooms ORDER BY name"), {}, error))
+        return std::nullopt;
+    QStringList names;
+    while (query.next())
+        names << query.value(0).toString();
+    return names;
+}
+
+namespace {
+
+std::optional<int> Number(const QVariant &value)
+{
+    return value.isNull() ? std::nullopt : std::optional<int>(value.toInt());
+}
+
+} // namespace
+
+std::optional<std::vector<Lesson>> OpenLessons(QSqlDatabase &db, QString *error)
+{
+    QSqlQuery query(db);
+    // The end as seconds since the epoch: the same instant whatever the server's and the driver's zones.
+    if (!Run(query,
+            QStringLiteral("SELECT l.id, t.title, coalesce(l.\"class\", ''), r.name, "
+                           "extract(epoch FROM l.ends_at)::bigint FROM lessons l "
+                           "JOIN published_tests t ON t.id = l.test_id LEFT JOIN rooms r ON r.id = l.room_id "
+                           "WHERE l.closed_at IS NULL AND (l.ends_at IS NULL OR l.ends_at > now()) "
+                           "ORDER BY r.name NULLS FIRST, l.id"),
+            {}, error))
+        return std::nullopt;
+    std::vector<Lesson> lessons;
+    while (query.next())
+        lessons.push_back({query.value(0).toLongLong(), query.value(1).toString(), query.value(2).toString(),
+            query.value(3).isNull() ? std::nullopt : std::optional<QString>(query.value(3).toString()),
+            query.value(4).isNull() ? QDateTime()
+                                    : QDateTime::fromSecsSinceEpoch(query.value(4).toLongLong())});
+    return lessons;
+}
+
+std::optional<std::vector<LiveAttempt>> Live(QSqlDatabase &db, QString *error)
+{
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    if (!Run(query,
+            QStringLiteral(
+                "SELECT lesson, coalesce(pc, ''), student, \"class\", answered, questions, finished, "
+                "percent, mark FROM served_live WHERE lesson_open ORDER BY lesson, started_at, pc"),
+            {}, error))
+        return std::nullopt;
+    std::vector<LiveAttempt> attempts;
+    while (query.next())
+        attempts.push_back({query.value(0).toLongLong(), query.value(1).toString(), query.value(2).toString(),
+            query.value(3).toString(), query.value(4).toInt(), query.value(5).toInt(),
+            query.value(6).toBool(), Number(query.value(7)), Number(query.value(8))});
+    return attempts;
 }
 
 std::optional<qint64> Open(QSqlDatabase &db, const QString &test, const std::optional<QString> &className,

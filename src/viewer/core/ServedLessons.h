@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QSqlDatabase>
@@ -8,6 +9,7 @@
 #include <QStringList>
 #include <optional>
 #include <string>
+#include <vector>
 
 // The teacher's side of lessons served by the school's server: a test file read into the replay that the
 // server keeps and serves without its key, published, and lessons opened and closed; the rooms, which the
@@ -41,6 +43,39 @@ std::optional<Published> Publish(
 
 // The published tests, one line each: number, title, question lines, when published, SHA-256.
 std::optional<QStringList> List(QSqlDatabase &db, QString *error);
+
+// A published test as a lesson's choice: its number and title.
+struct PublishedTest {
+    qint64 number = 0;
+    QString title;
+};
+std::optional<std::vector<PublishedTest>> Tests(QSqlDatabase &db, QString *error);
+// The rooms' names, in order.
+std::optional<QStringList> Rooms(QSqlDatabase &db, QString *error);
+
+// A lesson open now.
+struct Lesson {
+    qint64 number = 0;
+    QString title;
+    QString className; // empty when none was given
+    std::optional<QString> room; // none: the whole school's
+    QDateTime endsAt; // invalid: until it is closed
+};
+std::optional<std::vector<Lesson>> OpenLessons(QSqlDatabase &db, QString *error);
+
+// One attempt of an open lesson as it goes: which PC and student, how far, and the server's verdict.
+struct LiveAttempt {
+    qint64 lesson = 0;
+    QString pc; // the address the server saw; empty through its own socket
+    QString student;
+    QString className;
+    int answered = 0;
+    int questions = 0; // the blocks the test asks
+    bool finished = false;
+    std::optional<int> percent;
+    std::optional<int> mark;
+};
+std::optional<std::vector<LiveAttempt>> Live(QSqlDatabase &db, QString *error);
 
 // A lesson of a published test (its number or its title) for a room, or for the whole school without one;
 // minutes empty: until it is closed. Its number.

@@ -8,6 +8,7 @@
 #include "viewer/core/TestVersions.h"
 #include "viewer/window/AnalysisPrinter.h"
 #include "viewer/window/CommandKeys.h"
+#include "viewer/window/LessonPage.h"
 #include "viewer/window/ListProgress.h"
 #include "viewer/window/PasswordDialog.h"
 #include "viewer/window/RosterDialog.h"
@@ -23,6 +24,7 @@
 #include <QPrinter>
 #include <QScrollBar>
 #include <QSettings>
+#include <QSignalBlocker>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QStatusBar>
@@ -75,6 +77,21 @@ JournalWindow::JournalWindow(const std::optional<QString> &journalUri, TestCatal
     m_questions = new QuestionsPage(m_tabs);
     m_tabs->addTab(m_questions, QStringLiteral("Вопросы"));
     connect(m_tabs, &QTabWidget::currentChanged, this, [this] { RefreshQuestions(); });
+    m_lesson = new LessonPage(m_tabs);
+    m_lesson->SetConnection(m_connection);
+    m_lesson->hide();
+    // The poll reads only the tab shown: the one coming into view is read at once.
+    connect(m_tabs, &QTabWidget::currentChanged, this,
+        [this, previous = static_cast<QWidget *>(nullptr)]() mutable {
+            const bool left = previous == m_lesson;
+            previous = m_tabs->currentWidget();
+            if (LessonShown())
+                m_lesson->Refresh();
+            else if (left && m_state.kind == JournalState::Empty)
+                OpenJournal(); // no attempt before the lesson: the list, or its message, as it is now
+            else if (left)
+                Poll();
+        });
     m_pages->addWidget(content);
     m_messages = new MessagePage(m_pages);
     connect(m_messages, &MessagePage::retry, this, [this] { OpenJournal(); });
@@ -154,6 +171,12 @@ void JournalWindow::BuildMenus()
         QStringLiteral("&Обновить"), QKeySequence::Refresh, this, [this] { OpenJournal(); });
     journal->addAction(
         QStringLiteral("Найти &файлы тестов в папке…"), QKeySequence(), this, [this] { AskTestFolder(); });
+    journal->addSeparator();
+    journal->addAction(QStringLiteral("&Урок"), QKeySequence(), this, [this] { ShowLesson(); });
+    journal->addAction(QStringLiteral("Опу&бликовать тест…"), QKeySequence(), this, [this] {
+        if (ServesLessons(true))
+            m_lesson->AskPublish();
+    });
     journal->addSeparator();
     m_commands << journal->addAction(QStringLiteral("&Экспорт в CSV…"), QKeySequence(Qt::CTRL | Qt::Key_E),
         this, [this] { AskExportCsv(); });
@@ -249,6 +272,13 @@ void JournalWindow::OpenJournal()
     }
     setWindowTitle(m_state.where.isEmpty() ? QStringLiteral("Журнал результатов")
                                            : QStringLiteral("Журнал результатов — %1").arg(m_state.where));
+    if (ServesLessons(false) != (m_tabs->indexOf(m_lesson) >= 0)) {
+        const QSignalBlocker quiet(m_tabs); // the journal is being opened: nothing to read yet
+        if (ServesLessons(false))
+            m_tabs->addTab(m_lesson, QStringLiteral("Урок"));
+        else
+            m_tabs->removeTab(m_tabs->indexOf(m_lesson));
+    }
     if (m_state.kind != JournalState::Ready) {
         ShowMessage(m_state.message);
         return;
@@ -259,6 +289,8 @@ void JournalWindow::OpenJournal()
     m_filters->FillChoices(Database());
     m_pages->setCurrentIndex(JournalPage);
     ApplyFilter();
+    if (LessonShown())
+        m_lesson->Refresh();
 }
 
 void JournalWindow::ApplyFilter()
@@ -391,9 +423,48 @@ bool JournalWindow::SavePdf(const QString &path, QString *error) const
         == ListPrinter::Outcome::Done;
 }
 
+bool JournalWindow::ServesLessons(bool say)
+{
+    const bool serves = m_state.Readable() && Database().driverName() == QStringLiteral("QPSQL");
+    if (!serves && say)
+        QMessageBox::information(this, windowTitle(),
+            QStringLiteral(
+                "Уроки с тестом на сервере школы ведёт только журнал на сервере школы (PostgreSQL). "
+                "Этот журнал — файл или не открыт."));
+    return serves;
+}
+
+bool JournalWindow::LessonShown() const
+{
+    return !ShowsMessage() && m_tabs->indexOf(m_lesson) >= 0 && m_tabs->currentWidget() == m_lesson;
+}
+
+void JournalWindow::ShowLesson()
+{
+    if (!ServesLessons(true))
+        return;
+    m_pages->setCurrentIndex(JournalPage);
+    if (m_tabs->currentWidget() == m_lesson)
+        m_lesson->Refresh();
+    else
+        m_tabs->setCurrentWidget(m_lesson);
+}
+
 void JournalWindow::Poll()
 {
-    if (m_busy || m_state.kind != JournalState::Ready || ShowsMessage())
+    if (m_busy)
+        return;
+    // The lesson's page takes the poll's turn while it is shown, so that a poll reads no more than before.
+    if (LessonShown()) {
+        if (!m_lesson->Refresh()) {
+            QSqlDatabase db = Database();
+            db.close();
+            if (db.open())
+                m_lesson->Refresh();
+        }
+        return;
+    }
+    if (m_state.kind != JournalState::Ready || ShowsMessage())
         return;
     if (m_attempts->Reload()) {
         m_attempts->SetCurrent(true);

@@ -18,6 +18,7 @@
 #include <optional>
 
 class CommandKeys;
+class LessonPage;
 class QAction;
 class QLabel;
 class QMenu;
@@ -29,7 +30,7 @@ class QTimer;
 // The teacher's window on the journal: the filter above two pages, the attempts and, for one test, how each
 // question went. Whatever keeps the journal from being shown (no setting, no server, no table, a newer
 // journal, no attempt yet) is said on a page of its own, with a button to try again. The window holds the
-// connection; the pages show what it reads.
+// connection; the pages show what it reads. On the school's server a third page, «Урок», shows its lessons.
 class JournalWindow : public QMainWindow {
 public:
     // journalUri: the command line's "--journal URI", if given; catalog: the test files at hand.
@@ -98,6 +99,10 @@ public:
     QLabel *QuestionNote() const { return m_questions->Note(); }
     AttemptsPage *Attempts() const { return m_attempts; }
     QuestionsPage *QuestionsTab() const { return m_questions; }
+    // «Урок»: a tab of a journal on the school's server only.
+    LessonPage *Lesson() const { return m_lesson; }
+    // Shows the page «Урок», also of a server's journal without an attempt yet; says why not of a file.
+    void ShowLesson();
     bool ShowsMessage() const;
     // The menu's commands with their keys.
     QList<QAction *> Commands() const { return m_commands; }
@@ -140,6 +145,9 @@ private:
     void AskTestFolder();
     void AskVersionOf();
     void ShowError(const QString &text);
+    // Whether the journal is one of the school's server, which serves lessons; said in a box when not.
+    bool ServesLessons(bool say);
+    bool LessonShown() const;
     // Runs a long job over the list behind a progress dialog that can cancel it, with no poll meanwhile.
     // The job is given what tells the dialog how many rows are done, and says whether to go on.
     void WithProgress(
@@ -157,6 +165,7 @@ private:
     QTabWidget *m_tabs;
     AttemptsPage *m_attempts;
     QuestionsPage *m_questions;
+    LessonPage *m_lesson;
     MessagePage *m_messages;
     QList<QAction *> m_commands;
     // The window's keys are its own wherever the focus is in it: a filter box does not take Ctrl+E.
