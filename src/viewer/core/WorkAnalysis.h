@@ -75,8 +75,8 @@ struct WorkAnalysis {
     // Under the figures, a line for each class with a list: по списку, писали, and the names of those who did
     // not write or finish (RosterFigures::Compact), so that two classes' names still leave the page one.
     QStringList RosterLines() const;
-    // The page's tables: the figures (a column per class, with по списку, не писали and не завершили of the
-    // classes' lists when any has one), the questions, the changes.
+    // The page's tables: the figures (a column per class, with the classes' lists' по списку when any has
+    // one), the questions, the changes.
     ReportTable FiguresTable() const;
     ReportTable QuestionsTable(const TestFileInfo *file) const;
     ReportTable ChangesTable() const;
