@@ -210,7 +210,7 @@ int main(int argc, char *argv[])
     if (sizes.empty())
         sizes = {30, 1000};
 
-    // Each PC holds its worker's connection and, for a moment, one to fetch or to ask for the verdict.
+    // Each PC holds one connection, its worker's; the margin leaves room for backends still ending.
     const int largest = *std::max_element(sizes.begin(), sizes.end());
     PostgresServer server(PostgresServer::Options {2 * largest + 50, {}});
     QString error;
