@@ -218,13 +218,13 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "PostgreSQL did not start: %s\n", qPrintable(error));
         return 2;
     }
-    // The same moments in every run, so that runs compare.
-    std::mt19937 random(20270104);
     int failures = 0;
     int databases = 0;
     for (const int pcs : sizes) {
         for (int run = 0; run < runs; ++run) {
             QTemporaryDir spools;
+            // The same moments in every run, so that runs compare.
+            std::mt19937 random(20270104);
             std::vector<Pace> paces(static_cast<std::size_t>(pcs));
             std::uniform_int_distribution<int> ok(0, SpreadMs - 1);
             for (Pace &pace : paces)
