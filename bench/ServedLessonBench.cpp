@@ -7,10 +7,11 @@
 //     first question, which no school does, but which is the server's worst moment;
 //   - a lesson: the PCs press "ОК" at random moments over SpreadMs (all the rooms of a school starting at
 //     one bell, the students typing their names) and ">>>" ThinkMs apart (a quick student).
-// Beside them, pgbench calls the same server functions directly with as many clients (up to 100): a fetch,
+// Beside them, pgbench calls the same server functions directly: with as many clients (up to 100) a fetch,
 // 10 answers and the finish per transaction, the server's own limit and from it the server's cost of one
-// handed-over answer; and a fetch on a connection of its own each time, the server's limit for the first
-// question of a PC that has just connected.
+// handed-over answer; and with as many clients as PCs a fetch on a connection of its own each time, the
+// server's limit for the first question of a PC that has just connected (the median PC at the same instant
+// waits for half of the connections, half of that latency at best).
 //
 // Usage: served_lesson_bench [RUNS [PCS...]]   (default 3 runs, 30 and 1000 PCs)
 
@@ -235,6 +236,7 @@ int main(int argc, char *argv[])
             } cases[] = {{"at the same instant", [](int) { return Pace {}; }},
                 {"a lesson", [&paces](int pc) { return paces[static_cast<std::size_t>(pc)]; }}};
             QString database;
+            double sameInstant = 0; // the first question's median
             for (const auto &[name, paceOf] : cases) {
                 database = QStringLiteral("bench_%1").arg(++databases);
                 const std::optional<Lesson> lesson
@@ -245,6 +247,8 @@ int main(int argc, char *argv[])
                 }
                 if (lesson->right != pcs)
                     ++failures;
+                if (sameInstant == 0)
+                    sameInstant = Percentile(lesson->fetches, 0.5);
                 std::printf(
                     "%4d PCs, %s: first question median %.1f ms, p99 %.1f ms; verdict median %.1f ms, "
                     "p99 %.1f ms; verdicts right %d/%d\n",
@@ -257,10 +261,13 @@ int main(int argc, char *argv[])
             const double transaction
                 = Pgbench(server, database, clients, spools.path(), LessonScript(), false);
             const double connected = Pgbench(
-                server, database, clients, spools.path(), "SELECT served_fetch('pgbench', '9А');\n", true);
-            std::printf("%4d PCs, pgbench with %d clients: %.2f ms per lesson (%.2f ms per call); "
-                        "%.2f ms per fetch on a new connection\n",
-                pcs, clients, transaction, transaction / (Questions + 2), connected);
+                server, database, pcs, spools.path(), "SELECT served_fetch('pgbench', '9А');\n", true);
+            std::printf(
+                "%4d PCs, pgbench: %.2f ms per lesson with %d clients (%.2f ms per call); %.2f ms per "
+                "fetch on a new connection with %d clients (the same instant's median first question "
+                "%.2f times that)\n",
+                pcs, transaction, clients, transaction / (Questions + 2), connected, pcs,
+                sameInstant / connected);
             std::fflush(stdout);
         }
     }
