@@ -149,9 +149,12 @@ double Pgbench(const PostgresServer &server, const QString &database, int client
     return -1;
 }
 
+// A student of their own per client, as each PC has: the journal counts attempts per student, and one name
+// for all would have every client's finish wait for the others' there.
 QByteArray LessonScript()
 {
-    QByteArray text = "SELECT served_fetch('pgbench', '9А')::jsonb->>'attempt' AS attempt \\gset\n";
+    QByteArray text
+        = "SELECT served_fetch('pgbench ' || :client_id, '9А')::jsonb->>'attempt' AS attempt \\gset\n";
     for (int q = 1; q <= Questions; ++q)
         text += "SELECT served_answer(:attempt::uuid, " + QByteArray::number(q) + ", 1);\n";
     text += "SELECT * FROM served_finish(:attempt::uuid);\n";
@@ -260,8 +263,8 @@ int main(int argc, char *argv[])
             const int clients = std::min(pcs, 100);
             const double transaction
                 = Pgbench(server, database, clients, spools.path(), LessonScript(), false);
-            const double connected = Pgbench(
-                server, database, pcs, spools.path(), "SELECT served_fetch('pgbench', '9А');\n", true);
+            const double connected = Pgbench(server, database, pcs, spools.path(),
+                "SELECT served_fetch('pgbench ' || :client_id, '9А');\n", true);
             std::printf(
                 "%4d PCs, pgbench: %.2f ms per lesson with %d clients (%.2f ms per call); %.2f ms per "
                 "fetch on a new connection with %d clients (the same instant's median first question "
