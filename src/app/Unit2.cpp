@@ -1,5 +1,6 @@
 #include "Unit2.h"
 
+#include "ServedTest.h"
 #include "Unit1.h"
 #include "Unit3.h"
 #include "base/CurrentTestFile.h"
@@ -13,6 +14,7 @@
 
 TForm2 *Form2 = nullptr;
 TestListener *TestEvents = nullptr;
+ServedTest *ServedTestSource = nullptr;
 
 namespace {
 
@@ -38,6 +40,13 @@ RadioGroupDisplay TestWindowDisplay;
 // Why the last test could not start; empty once a test file has been opened. ">>>" repeats it.
 AnsiString OpenFailure;
 
+// Nothing of an earlier test may stay on display to be chosen while no test could start.
+void ClearDisplay()
+{
+    Form2->RadioGroup1->Caption = AnsiString();
+    Form2->RadioGroup1->Items->Clear();
+}
+
 // Opens the test file in the current folder, or says in Russian why it cannot be opened.
 std::unique_ptr<TextModeFile> OpenTestFile()
 {
@@ -47,9 +56,7 @@ std::unique_ptr<TextModeFile> OpenTestFile()
         OpenFailure = CannotOpenTestFile("«Тест.txt» в папке «"_ansi
                 + Win1251::FromDisplay(folder.isEmpty() ? QStringLiteral(".") : folder) + "»"_ansi,
             error);
-        // Nothing of an earlier test may stay on display to be chosen.
-        Form2->RadioGroup1->Caption = AnsiString();
-        Form2->RadioGroup1->Items->Clear();
+        ClearDisplay();
         throw Exception(OpenFailure);
     }
     OpenFailure = AnsiString();
@@ -58,11 +65,76 @@ std::unique_ptr<TextModeFile> OpenTestFile()
     return file;
 }
 
+// The served test that runs: its replay, held in memory only, and how many of its blocks were answered.
+struct ServedRun {
+    ServedTest::Replay replay;
+    std::size_t answered = 0;
+};
+std::optional<ServedRun> Served;
+
+// A served block goes onto the display as the reader puts a block there; past the radio group's limit only a
+// kept option is shown, and the replay holds no more than that one.
+void ShowServedBlock(const ServedTest::Block &block)
+{
+    ReaderDisplay->Clear();
+    if (block.caption)
+        ReaderDisplay->SetCaption(*block.caption);
+    for (std::size_t i = 0; i < block.options.size(); ++i)
+        ReaderDisplay->AddOption(block.options[i], i >= static_cast<std::size_t>(TRadioGroup::MaxItems));
+}
+
+// What the end of a served test shows: the block the end cut off, if any.
+const ServedTest::Block &ServedEnd()
+{
+    return Served->replay.cutOff ? *Served->replay.cutOff : Served->replay.afterEnd;
+}
+
+// StartTest for a served test: a failure is told as a test file that cannot be opened is.
+bool StartServedTest()
+{
+    Served.reset();
+    const TestStanding standing = CurrentTestStanding();
+    try {
+        Served.emplace(ServedRun {ServedTestSource->Fetch(standing.student, standing.className)});
+    } catch (const Exception &e) {
+        OpenFailure = e.Message;
+        ClearDisplay();
+        throw;
+    }
+    OpenFailure = AnsiString();
+    const bool question = !Served->replay.blocks.empty();
+    ShowServedBlock(question ? Served->replay.blocks.front() : ServedEnd());
+    return question;
+}
+
+// ">>>" in a served test, as JudgeAnswer and LoadQuestion for the file: the chosen option goes to the server
+// and the next block comes on display; false at the end and at every press after it.
+bool NextServedBlock()
+{
+    if (!Served)
+        return false;
+    const std::vector<ServedTest::Block> &blocks = Served->replay.blocks;
+    if (Served->answered >= blocks.size()) {
+        ShowServedBlock(Served->replay.afterEnd);
+        return false;
+    }
+    ServedTestSource->Answer(static_cast<std::int32_t>(Served->answered + 1), ReaderDisplay->Chosen());
+    ++Served->answered;
+    if (Served->answered < blocks.size()) {
+        ShowServedBlock(blocks[Served->answered]);
+        return true;
+    }
+    ShowServedBlock(ServedEnd());
+    return false;
+}
+
 } // namespace
 
 bool StartTest()
 {
     ResetTest();
+    if (ServedTestSource)
+        return StartServedTest();
     std::unique_ptr<TextModeFile> file = OpenTestFile();
     if (TestEvents)
         TestEvents->TestFileOpened(*file);
@@ -93,11 +165,12 @@ TForm2::TForm2(TComponent *Owner)
     ReaderDisplay = &TestWindowDisplay;
 }
 
-// Every showing starts a new test; when the file yields no question the results window comes at once.
+// Every showing starts a new test; when the file yields no question the results window comes at once. A
+// served test is the server's to record: the listener hears of the file's tests only.
 void TForm2::FormShow(TObject *)
 {
     const bool question = StartTest();
-    if (TestEvents)
+    if (TestEvents && !ServedTestSource)
         TestEvents->TestStarted(question, CurrentTestStanding());
     if (!question)
         Form3->Show();
@@ -109,6 +182,13 @@ void TForm2::Button1Click(TObject *)
 {
     if (!OpenFailure.IsEmpty())
         throw Exception(OpenFailure);
+    if (ServedTestSource) {
+        if (NextServedBlock())
+            return;
+        Form3->Show();
+        FillResults();
+        return;
+    }
     const std::optional<JudgedAnswer> judged = JudgeAnswer();
     if (TestEvents && judged)
         TestEvents->AnswerJudged(*judged, CurrentTestStanding());
@@ -124,6 +204,6 @@ void TForm2::Button1Click(TObject *)
 void TForm2::hideEvent(QHideEvent *event)
 {
     TForm::hideEvent(event);
-    if (TestEvents && !event->spontaneous())
+    if (TestEvents && !ServedTestSource && !event->spontaneous())
         TestEvents->TestWindowClosed(CurrentTestStanding());
 }

@@ -1,7 +1,9 @@
 #include "Unit3.h"
 
+#include "ServedTest.h"
 #include "Unit1.h"
 #include "Unit2.h"
+#include "base/Win1251.h"
 #include "engine/Scoring.h"
 
 TForm3 *Form3 = nullptr;
@@ -23,12 +25,34 @@ void FillResults()
 {
     Form3->Label1->Caption = StudentLine(Form1->Edit1->Text);
     Form3->Label2->Caption = ClassLine(Form1->Edit2->Text);
+    if (ServedTestSource) {
+        ShowServedScore(ServedTestSource->Verdict());
+        return;
+    }
     const std::int32_t Percent = ComputePercent(CorrectCount, QuestionCount);
     Form3->Label3->Caption = ScoreLine(Percent);
     const std::int32_t Grade = GradeForPercent(Percent);
     Form3->Label4->Caption = GradeLine(Grade);
     Form3->Pie1->Angles->StartAngle = 0;
     Form3->Pie1->Angles->EndAngle = PieEndAngle(Percent);
+}
+
+void ShowServedScore(const std::optional<ServedTest::Score> &score)
+{
+    if (!score) {
+        Form3->Label3->Caption = "Результат будет подсчитан сервером школы"_ansi;
+        Form3->Label4->Caption = AnsiString();
+        Form3->Pie1->Angles->StartAngle = 0;
+        Form3->Pie1->Angles->EndAngle = 0;
+        return;
+    }
+    // Without a question line the per cent fails as it does for the file: the same error box.
+    const std::int32_t Percent
+        = score->percent ? *score->percent : ComputePercent(score->correct, score->questionLines);
+    Form3->Label3->Caption = ScoreLine(Percent);
+    Form3->Label4->Caption = GradeLine(score->mark ? *score->mark : GradeForPercent(Percent));
+    Form3->Pie1->Angles->StartAngle = 0;
+    Form3->Pie1->Angles->EndAngle = score->pieEndAngle ? *score->pieEndAngle : PieEndAngle(Percent);
 }
 
 // Closing the results ends the program.

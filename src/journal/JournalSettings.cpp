@@ -11,44 +11,75 @@ namespace {
 const char Variable[] = "TESTMARK_JOURNAL";
 
 // A file that is not there is no setting; a registry key that is not there reads as empty.
-std::optional<QString> Value(const JournalPlaces::Settings &place, const QString &name)
+// key: "group/name".
+std::optional<QString> Value(const JournalPlaces::Settings &place, const QString &key)
 {
     if (place.path.isEmpty() || (place.format == QSettings::IniFormat && !QFileInfo(place.path).isFile()))
         return std::nullopt;
     const QSettings settings(place.path, place.format);
-    const QString value = settings.value(QStringLiteral("journal/") + name).toString();
+    const QString value = settings.value(key).toString();
     return value.isEmpty() ? std::nullopt : std::optional(value);
 }
 
-std::optional<JournalSetting> From(const JournalPlaces::Settings &place)
+const QString UrlKey = QStringLiteral("journal/url");
+
+std::optional<JournalSetting> From(const JournalPlaces::Settings &place, const QString &key = UrlKey)
 {
-    const std::optional<QString> url = Value(place, QStringLiteral("url"));
-    if (!url)
+    const std::optional<QString> value = Value(place, key);
+    if (!value)
         return std::nullopt;
-    return JournalSetting {*url, place.shown, false};
+    return JournalSetting {*value, place.shown, false};
 }
 
 // Only a plain yes counts: a misspelt value must not lock a machine, and QVariant would take "no" for true.
 bool Locked(const JournalPlaces::Settings &machine)
 {
-    const QString value = Value(machine, QStringLiteral("locked")).value_or(QString()).trimmed().toLower();
+    const QString value
+        = Value(machine, QStringLiteral("journal/locked")).value_or(QString()).trimmed().toLower();
     return value == QLatin1String("true") || value == QLatin1String("yes") || value == QLatin1String("1")
         || value == QLatin1String("on");
+}
+
+bool MachineLocked(const JournalPlaces &places)
+{
+    return Locked(places.policy) || Locked(places.machine);
+}
+
+// `key` in the places in the order they count: the policy first, then the user's and the machine's; under the
+// lock the machine's only.
+std::optional<JournalSetting> Placed(const JournalPlaces &places, const QString &key, bool locked)
+{
+    if (std::optional<JournalSetting> setting = From(places.policy, key))
+        return setting;
+    if (locked)
+        return From(places.machine, key);
+    for (const JournalPlaces::Settings &place : places.settings) {
+        if (std::optional<JournalSetting> setting = From(place, key))
+            return setting;
+    }
+    return std::nullopt;
 }
 
 } // namespace
 
 std::optional<JournalSetting> MachineJournalSetting(const JournalPlaces &places)
 {
-    if (std::optional<JournalSetting> setting = From(places.policy))
-        return setting;
-    return From(places.machine);
+    return Placed(places, UrlKey, true);
+}
+
+std::optional<JournalSetting> FindTestSource(const JournalPlaces &places)
+{
+    const bool locked = MachineLocked(places);
+    std::optional<JournalSetting> setting = Placed(places, QStringLiteral("test/source"), locked);
+    if (setting)
+        setting->locked = locked;
+    return setting;
 }
 
 std::optional<JournalSetting> FindJournalSetting(
     const std::optional<QString> &commandLineUri, const JournalPlaces &places)
 {
-    if (Locked(places.policy) || Locked(places.machine)) {
+    if (MachineLocked(places)) {
         std::optional<JournalSetting> setting = MachineJournalSetting(places);
         if (setting)
             setting->locked = true;
@@ -60,13 +91,7 @@ std::optional<JournalSetting> FindJournalSetting(
     const QString variable = qEnvironmentVariable(Variable);
     if (!variable.isEmpty())
         return JournalSetting {variable, QStringLiteral("переменная окружения TESTMARK_JOURNAL"), false};
-    if (auto setting = From(places.policy))
-        return setting;
-    for (const JournalPlaces::Settings &place : places.settings) {
-        if (auto setting = From(place))
-            return setting;
-    }
-    return std::nullopt;
+    return Placed(places, UrlKey, false);
 }
 
 JournalChoice ResolveJournal(const std::optional<QString> &commandLineUri, const JournalPlaces &places)

@@ -47,3 +47,9 @@ JournalChoice ResolveJournal(
 // no user's settings.
 std::optional<JournalSetting> MachineJournalSetting(
     const JournalPlaces &places = JournalPlaces::ThisSystem());
+
+// source= in the group test, where the journal's url= is read and in the same order (the policy, the user's
+// settings, the machine's), bound by the same locked=true: under it only the policy's and the machine's
+// count. "server" takes the test from the journal's server instead of the folder's file. None: not set
+// anywhere.
+std::optional<JournalSetting> FindTestSource(const JournalPlaces &places = JournalPlaces::ThisSystem());

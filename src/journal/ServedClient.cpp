@@ -42,7 +42,8 @@ QString Reason(const QSqlQuery &query)
     QString text = error.databaseText().isEmpty() ? error.text() : error.databaseText();
     if (text.startsWith(QStringLiteral("ERROR:  ")))
         text.remove(0, 8);
-    return text.trimmed();
+    // The server's own message is its first line; the rest names the function's line, not for a student.
+    return text.section(QLatin1Char('\n'), 0, 0).trimmed();
 }
 
 // How the server took one answer: it has it (or had it), it refused it (and still answers), or it is away.
@@ -81,11 +82,7 @@ std::optional<ServedReplay> ServedClient::Fetch(
     const QString &student, const QString &className, QString *error)
 {
     JournalWorker::Lock lock = m_worker.Hold();
-    if (!m_worker.Started(lock)) {
-        lock.unlock();
-        m_worker.Start([this] { Run(); });
-        lock.lock();
-    }
+    StartWorker(lock);
     m_fetchAsked.emplace(student, className);
     m_fetchDone = false;
     m_worker.Wake();
@@ -101,6 +98,39 @@ std::optional<ServedReplay> ServedClient::Fetch(
     }
     if (error)
         *error = done ? m_reason : QStringLiteral("сервер школы не ответил вовремя");
+    return std::nullopt;
+}
+
+void ServedClient::StartWorker(JournalWorker::Lock &lock)
+{
+    if (m_worker.Started(lock))
+        return;
+    lock.unlock();
+    m_worker.Start([this] { Run(); });
+    lock.lock();
+}
+
+void ServedClient::Resend()
+{
+    {
+        JournalWorker::Lock lock = m_worker.Hold();
+        StartWorker(lock);
+    }
+    m_worker.Wake();
+}
+
+std::optional<ServedVerdict> ServedClient::VerdictIfGiven()
+{
+    {
+        JournalWorker::Lock lock = m_worker.Hold();
+        if (m_verdictDone && m_verdict)
+            return m_verdict;
+        if (m_attempt.isEmpty() || m_verdictAsked)
+            return std::nullopt;
+        m_verdictAsked = true;
+        m_verdictDone = false;
+    }
+    m_worker.Wake();
     return std::nullopt;
 }
 
@@ -171,15 +201,34 @@ void ServedClient::Run()
                                         "number INTEGER NOT NULL, chosen INTEGER NOT NULL, "
                                         "PRIMARY KEY (attempt, number))"));
     };
-    // A spool that cannot be written keeps the answers in memory, sent while the program runs.
-    if (m_spoolPath.isEmpty() || !open(m_spoolPath)) {
-        if (!m_spoolPath.isEmpty()) {
-            JournalWorker::Lock lock = m_worker.Hold();
-            m_problem
-                = QStringLiteral("ответы не записать в %1: они хранятся только в памяти").arg(m_spoolPath);
+    // A spool that cannot be written keeps the answers in memory, sent while the program runs. Opened
+    // after the fetch, while the student reads the first question: the test waits for nothing but the server.
+    bool spoolOpen = false;
+    const auto openSpool = [&] {
+        if (spoolOpen)
+            return;
+        spoolOpen = true;
+        if (m_spoolPath.isEmpty() || !open(m_spoolPath)) {
+            if (!m_spoolPath.isEmpty()) {
+                JournalWorker::Lock lock = m_worker.Hold();
+                m_problem = QStringLiteral("ответы не записать в %1: они хранятся только в памяти")
+                                .arg(m_spoolPath);
+            }
+            open(QStringLiteral(":memory:"));
         }
-        open(QStringLiteral(":memory:"));
-    }
+    };
+    const auto keep = [&spool](const QString &attempt, const std::deque<std::pair<int, int>> &answers) {
+        spool.transaction();
+        for (const auto &[number, chosen] : answers) {
+            QSqlQuery kept(spool);
+            kept.prepare(QStringLiteral("INSERT OR IGNORE INTO served_answers VALUES (?, ?, ?)"));
+            kept.addBindValue(attempt);
+            kept.addBindValue(number);
+            kept.addBindValue(chosen);
+            kept.exec();
+        }
+        spool.commit();
+    };
     std::optional<Connection> server;
     QString connectFailure;
     const auto connected = [&] {
@@ -214,7 +263,9 @@ void ServedClient::Run()
                 else
                     reason = Reason(query);
             } else {
-                reason = connectFailure;
+                // libpq's words are for the administrator: the student is told in Russian first.
+                reason = QStringLiteral("нет связи с сервером школы (%1)")
+                             .arg(connectFailure.section(QLatin1Char('\n'), 0, 0).trimmed());
                 server.reset();
             }
             lock.lock();
@@ -224,36 +275,31 @@ void ServedClient::Run()
             m_worker.Wake();
             continue; // the caller takes the attempt before its answers come
         }
+        openSpool();
         // The answers of a round in one transaction, and those delivered in another: one write each.
-        spool.transaction();
-        for (const auto &[number, chosen] : taken) {
-            QSqlQuery keep(spool);
-            keep.prepare(QStringLiteral("INSERT OR IGNORE INTO served_answers VALUES (?, ?, ?)"));
-            keep.addBindValue(attempt);
-            keep.addBindValue(number);
-            keep.addBindValue(chosen);
-            keep.exec();
-        }
-        spool.commit();
+        keep(attempt, taken);
         bool waiting = retryAt != JournalWorker::Clock::time_point::min();
         // Answers the server could not take wait for retryAt, those given meanwhile too.
         if (JournalWorker::Clock::now() >= retryAt) {
             bool away = false;
+            // Every attempt's: those an earlier run left (it ended or crashed first) go too, each in order.
             QSqlQuery kept(spool);
-            kept.prepare(QStringLiteral(
-                "SELECT number, chosen FROM served_answers WHERE attempt = ? ORDER BY number"));
-            kept.addBindValue(attempt);
-            kept.exec();
-            std::vector<std::pair<int, int>> answers;
+            kept.exec(QStringLiteral(
+                "SELECT attempt, number, chosen FROM served_answers ORDER BY attempt, number"));
+            struct Kept {
+                QString attempt;
+                int number;
+                int chosen;
+            };
+            std::vector<Kept> answers;
             while (kept.next())
-                answers.emplace_back(kept.value(0).toInt(), kept.value(1).toInt());
+                answers.push_back({kept.value(0).toString(), kept.value(1).toInt(), kept.value(2).toInt()});
             kept.finish();
-            std::vector<int> handed;
-            for (const auto &[number, chosen] : answers) {
+            std::vector<std::pair<QString, int>> handed;
+            for (const auto &[of, number, chosen] : answers) {
                 QString reason;
-                const HandedOver outcome = connected()
-                    ? HandOver(server->Db(), attempt, number, chosen, reason)
-                    : HandedOver::Away;
+                const HandedOver outcome
+                    = connected() ? HandOver(server->Db(), of, number, chosen, reason) : HandedOver::Away;
                 if (outcome == HandedOver::Away) {
                     away = true;
                     server.reset();
@@ -263,18 +309,19 @@ void ServedClient::Run()
                     JournalWorker::Lock told = m_worker.Hold();
                     m_problem = reason;
                 }
-                handed.push_back(number);
+                handed.emplace_back(of, number);
+                if (of == attempt)
+                    ++delivered;
             }
             spool.transaction();
-            for (const int number : handed) {
+            for (const auto &[of, number] : handed) {
                 QSqlQuery forget(spool);
                 forget.prepare(QStringLiteral("DELETE FROM served_answers WHERE attempt = ? AND number = ?"));
-                forget.addBindValue(attempt);
+                forget.addBindValue(of);
                 forget.addBindValue(number);
                 forget.exec();
             }
             spool.commit();
-            delivered += handed.size();
             retryAt
                 = away ? JournalWorker::Clock::now() + RetryAfter : JournalWorker::Clock::time_point::min();
             waiting = away;
@@ -324,5 +371,14 @@ void ServedClient::Run()
             m_worker.Wait(lock,
                 retryAt == JournalWorker::Clock::time_point::min() ? JournalWorker::Clock::time_point::max()
                                                                    : retryAt);
+    }
+    // Answers given just before the end still go to the spool, for the next start to hand over.
+    std::deque<std::pair<int, int>> left;
+    left.swap(m_pending);
+    const QString attempt = m_attempt;
+    lock.unlock();
+    if (!left.empty()) {
+        openSpool();
+        keep(attempt, left);
     }
 }

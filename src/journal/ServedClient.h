@@ -14,7 +14,8 @@
 // The class PC's side of a lesson served by the school's server, without a window: it fetches the test of
 // the lesson open for this PC into memory (nothing of it is written to disk), hands each chosen option over
 // in the background through a spool of its own, which holds the answers and never a key, and asks for the
-// server's verdict at the end. One attempt per client.
+// server's verdict at the end. One attempt per client; it hands over the answers of every attempt its spool
+// holds, those an earlier client left there too.
 class ServedClient {
 public:
     static constexpr int FetchWaitMs = 8000;
@@ -22,6 +23,7 @@ public:
     // spoolPath: the SQLite file that keeps the answers until the server has them; empty (or one that cannot
     // be written) keeps them in memory only.
     ServedClient(JournalUri uri, QString spoolPath);
+    // Stops; the answers the server does not have yet stay in the spool.
     ~ServedClient();
     ServedClient(const ServedClient &) = delete;
     ServedClient &operator=(const ServedClient &) = delete;
@@ -36,12 +38,19 @@ public:
     // Waits up to timeoutMs for every answer to reach the server, then asks for the verdict. None with a
     // Russian reason when the server is away or has not got every answer yet: ask again later.
     std::optional<ServedVerdict> Verdict(int timeoutMs, QString *error);
+    // The verdict if the server has given it, without waiting: else it is asked for in the background
+    // (again after a refusal), for a caller that must not wait, such as the window's thread.
+    std::optional<ServedVerdict> VerdictIfGiven();
+    // Starts handing over what the spool holds from earlier runs (a program that ended or crashed before
+    // every answer of its attempt reached the server), without waiting.
+    void Resend();
     // What went wrong with the answers, in Russian (the server refused one; the spool could not be written,
     // so they are kept in memory only), the latest; empty when nothing did.
     QString Problem() const;
 
 private:
     void Run();
+    void StartWorker(JournalWorker::Lock &lock);
 
     const JournalUri m_uri;
     const QString m_spoolPath;

@@ -122,6 +122,66 @@ const OrderCase Order[] = {
 INSTANTIATE_TEST_SUITE_P(Places, JournalSettingsOrder, testing::ValuesIn(Order),
     [](const testing::TestParamInfo<OrderCase> &info) { return std::string(info.param.name); });
 
+// Where the test comes from (source= of the group test): read where the journal's url= is, in its order, and
+// held by the same lock. nullptr: not set there.
+struct SourceCase {
+    const char *name;
+    const char *user;
+    const char *machine;
+    const char *policy;
+    const char *locked; // the machine's locked=
+    const char *policyLocked; // the policy's locked=
+    const char *expected; // the source that counts; nullptr: none
+};
+
+void PrintTo(const SourceCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class TestSourceOrder : public JournalSettingsFixture, public testing::TestWithParam<SourceCase> { };
+
+TEST_P(TestSourceOrder, ReadAsTheJournalsSettingUnderTheSameLock)
+{
+    const SourceCase &c = GetParam();
+    if (c.user)
+        m_places.WriteUserSource(QString::fromUtf8(c.user));
+    if (c.machine)
+        m_places.WriteMachineSource(QString::fromUtf8(c.machine));
+    if (c.policy)
+        m_places.WritePolicySource(QString::fromUtf8(c.policy));
+    if (c.locked)
+        m_places.WriteMachine(QStringLiteral("locked"), QString::fromUtf8(c.locked));
+    if (c.policyLocked)
+        m_places.WritePolicy(QStringLiteral("locked"), QString::fromUtf8(c.policyLocked));
+    // A journal's url= beside it changes nothing of where the source is read.
+    m_places.WriteUser(QStringLiteral("url"), QStringLiteral("sqlite:/user.sqlite"));
+
+    const std::optional<JournalSetting> source = FindTestSource(m_places.Places());
+    if (!c.expected) {
+        EXPECT_FALSE(source) << source->text.toStdString();
+        return;
+    }
+    ASSERT_TRUE(source);
+    EXPECT_EQ(source->text, QString::fromUtf8(c.expected));
+    EXPECT_EQ(source->locked, c.locked != nullptr || c.policyLocked != nullptr);
+}
+
+const SourceCase Sources[] = {
+    {"NothingSet", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
+    {"MachineAlone", nullptr, "server", nullptr, nullptr, nullptr, "server"},
+    {"UserBeforeMachine", "file", "server", nullptr, nullptr, nullptr, "file"},
+    {"EmptyUserCountsAsNotSet", "", "server", nullptr, nullptr, nullptr, "server"},
+    {"PolicyBeforeUser", "file", nullptr, "server", nullptr, nullptr, "server"},
+    {"LockedMachineIgnoresTheUser", "file", "server", nullptr, "true", nullptr, "server"},
+    {"LockedMachineWithoutASourceIgnoresTheUser", "server", nullptr, nullptr, "true", nullptr, nullptr},
+    {"LockedPolicyIgnoresTheUser", "file", "server", nullptr, nullptr, "yes", "server"},
+    {"LockedPolicysSourceFirst", "file", "file", "server", "true", nullptr, "server"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Places, TestSourceOrder, testing::ValuesIn(Sources),
+    [](const testing::TestParamInfo<SourceCase> &info) { return std::string(info.param.name); });
+
 class JournalSettingsTest : public JournalSettingsFixture, public testing::Test { };
 
 TEST_F(JournalSettingsTest, AMachinesServerSettingIsParsedWhole)

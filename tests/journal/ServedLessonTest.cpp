@@ -8,6 +8,8 @@
 #include "engine/Scoring.h"
 #include "journal/ServedClient.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -16,8 +18,10 @@
 #include <QSqlRecord>
 #include <QTemporaryDir>
 
+#include <chrono>
 #include <optional>
 #include <ostream>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -307,6 +311,81 @@ TEST_F(ServedLessonTest, TheClientHandsAnswersOverOnceTheServerIsBack)
     EXPECT_EQ(verdict->mark, 4);
     EXPECT_EQ(verdict->pieEndAngle, 270);
     EXPECT_EQ(client.Problem(), QString());
+}
+
+// The rows of the answers' spool at `path`, read as another program would.
+int SpooledAnswers(const QString &path)
+{
+    int rows = -1;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("spool-count"));
+        db.setDatabaseName(path);
+        QSqlQuery count(db);
+        if (db.open() && count.exec(QStringLiteral("SELECT count(*) FROM served_answers")) && count.next())
+            rows = count.value(0).toInt();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("spool-count"));
+    return rows;
+}
+
+// A program that ended (or crashed) before its answers reached the server leaves them in its spool, those
+// given the moment before it ended too: the next start on that PC hands them over for the same attempt, which
+// then finishes as if nothing had happened.
+TEST_F(ServedLessonTest, TheNextStartHandsOverWhatAnEarlierRunLeft)
+{
+    PostgresServer &server = SharedPostgres::server();
+    QTemporaryDir folder;
+    const QString spool = folder.filePath(QStringLiteral("served.sqlite"));
+    QString error;
+    QString attempt;
+    {
+        ServedClient ended(server.uri(s_database, PcRole), spool);
+        const std::optional<ServedReplay> replay
+            = ended.Fetch(QStringLiteral("Орлова"), QStringLiteral("9Б"), &error);
+        ASSERT_TRUE(replay) << error.toStdString();
+        attempt = replay->attempt;
+        ASSERT_TRUE(server.stop());
+        ended.Answer(1, 1);
+        ended.Answer(2, -1);
+        ended.Answer(3, 0);
+    }
+    ASSERT_EQ(SpooledAnswers(spool), 3) << "the answers just given are kept when the client goes";
+    ASSERT_TRUE(server.start(&error)) << error.toStdString();
+
+    ServedClient next(server.uri(s_database, PcRole), spool);
+    next.Resend();
+    Session pc(s_database, PcRole, false);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    QString verdict;
+    while ((verdict = Finish(pc, attempt)).isEmpty() && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(verdict, QStringLiteral("3|4|75|4|270"));
+    EXPECT_EQ(next.Problem(), QString());
+}
+
+// A spool that cannot be made (its folder is a file) costs the test nothing: the answers, kept in memory,
+// still reach the server, and the client says where they could not be written.
+TEST_F(ServedLessonTest, AnUnwritableSpoolKeepsTheAnswersInMemory)
+{
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("file"));
+    {
+        QFile make(file);
+        ASSERT_TRUE(make.open(QIODevice::WriteOnly));
+    }
+    const QString spool = file + QStringLiteral("/served.sqlite");
+    ServedClient client(SharedPostgres::server().uri(s_database, PcRole), spool);
+    QString error;
+    ASSERT_TRUE(client.Fetch(QStringLiteral("Орлова"), QStringLiteral("9Б"), &error)) << error.toStdString();
+    client.Answer(1, 1);
+    client.Answer(2, -1);
+    client.Answer(3, 0);
+    const std::optional<ServedVerdict> verdict = client.Verdict(30000, &error);
+    ASSERT_TRUE(verdict) << error.toStdString();
+    EXPECT_EQ(verdict->correct, 3);
+    EXPECT_EQ(verdict->percent, 75);
+    EXPECT_TRUE(client.Problem().contains(spool)) << client.Problem().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(spool));
 }
 
 // A lesson whose time ran out is closed for new attempts and leaves its room free for the next one; an

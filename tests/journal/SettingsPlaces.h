@@ -38,6 +38,19 @@ public:
     {
         Write(m_policy, QStringLiteral("journal"), name, value);
     }
+    // The test's source= of the group "test" of the user's, the machine's or the policy's place.
+    void WriteUserSource(const QString &value)
+    {
+        Write(m_user, QStringLiteral("test"), QStringLiteral("source"), value);
+    }
+    void WriteMachineSource(const QString &value)
+    {
+        Write(m_machine, QStringLiteral("test"), QStringLiteral("source"), value);
+    }
+    void WritePolicySource(const QString &value)
+    {
+        Write(m_policy, QStringLiteral("test"), QStringLiteral("source"), value);
+    }
     // A value at the top of the policy's place, outside any group.
     void WritePolicyTop(const QString &name, const QString &value)
     {

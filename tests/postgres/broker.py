@@ -160,12 +160,31 @@ class Broker(socketserver.ThreadingTCPServer):
         self.lock = threading.Lock()
         self.servers = {}
         self.next_id = 1
+        # Servers a closed connection is still removing: the broker ends only after them, or their folders,
+        # hundreds of megabytes each, would stay half removed in /tmp.
+        self.removing = 0
+        self.removed = threading.Condition(self.lock)
+
+    def remove(self, number):
+        with self.lock:
+            server = self.servers.pop(number, None)
+            if server is None:
+                return
+            self.removing += 1
+        try:
+            server.remove()
+        finally:
+            with self.lock:
+                self.removing -= 1
+                self.removed.notify_all()
 
     def remove_all(self):
         with self.lock:
-            servers, self.servers = list(self.servers.values()), {}
-        for server in servers:
-            server.remove()
+            numbers = list(self.servers)
+        for number in numbers:
+            self.remove(number)
+        with self.lock:
+            self.removed.wait_for(lambda: self.removing == 0, timeout=300)
 
 
 class Connection(socketserver.StreamRequestHandler):
@@ -183,10 +202,7 @@ class Connection(socketserver.StreamRequestHandler):
             pass
         finally:
             for number in mine:
-                with self.server.lock:
-                    server = self.server.servers.pop(number, None)
-                if server:
-                    server.remove()
+                self.server.remove(number)
 
     def answer(self, request, mine):
         op = request["op"]

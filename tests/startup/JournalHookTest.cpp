@@ -1,9 +1,6 @@
-#include "AppFixture.h"
+#include "HookedAppTest.h"
 #include "JournalReader.h"
 #include "ReadOnlyFolder.h"
-#include "SettingsPlaces.h"
-
-#include "startup/JournalHook.h"
 
 #include <QCryptographicHash>
 #include <QDirIterator>
@@ -12,35 +9,8 @@
 
 namespace {
 
-// The program's windows with the journal's hook, in places of their own: the settings are the test's
-// (files, or registry keys, that hold nothing unless a case writes them), the user's folders lie in a
-// temporary folder, and TESTMARK_JOURNAL is unset unless a case sets it.
-class JournalHookTest : public AppTest {
+class JournalHookTest : public HookedAppTest {
 protected:
-    void SetUp() override
-    {
-        m_savedVariable = qgetenv("TESTMARK_JOURNAL");
-        qunsetenv("TESTMARK_JOURNAL");
-        AppTest::SetUp();
-    }
-    void TearDown() override
-    {
-        CloseJournal();
-        AppTest::TearDown();
-        if (m_savedVariable.isNull())
-            qunsetenv("TESTMARK_JOURNAL");
-        else
-            qputenv("TESTMARK_JOURNAL", m_savedVariable);
-    }
-
-    // The user's folders as a home of this test's own gives them.
-    JournalPlaces places() const
-    {
-        JournalPlaces places = m_settings.Places();
-        places.data = m_home.path() + QStringLiteral("/.local/share/testmark");
-        places.fallback = m_home.path() + QStringLiteral("/runtime/testmark");
-        return places;
-    }
     // As the program starts it, with the value of its "--journal" if one was given.
     void start(const std::optional<QString> &commandLineUri = std::nullopt)
     {
@@ -60,15 +30,6 @@ protected:
         Form1->Show();
         Form1->Edit1->Text = Ansi("Д'Артаньян \"Шарль\"");
         Form1->Edit2->Text = Ansi("7Б");
-    }
-    QStringList filesUnder(const QString &folder)
-    {
-        QStringList files;
-        QDirIterator it(
-            folder, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-        while (it.hasNext())
-            files << it.next();
-        return files;
     }
 
     // The one line the journal adds to the results window; null when it added none.
@@ -90,10 +51,6 @@ protected:
         Answer(0);
         Answer(1);
     }
-
-    QTemporaryDir m_home;
-    SettingsPlaces m_settings;
-    QByteArray m_savedVariable;
 };
 
 TEST_F(JournalHookTest, WithoutASettingNothingIsWrittenAnywhere)
