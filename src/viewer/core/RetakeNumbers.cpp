@@ -8,6 +8,7 @@
 #include <QSqlQuery>
 #include <algorithm>
 #include <iterator>
+#include <optional>
 #include <set>
 #include <tuple>
 
@@ -145,7 +146,77 @@ bool Number(const QSqlDatabase &db, const AttemptsQuery::Context &context, std::
     return true;
 }
 
-void Forget(Groups &groups, const std::vector<JournalNames::Spelling> &spellings, const JournalNames *names)
+namespace {
+
+// The rows of a JSON array bound as one value, each an array whose items take these names.
+QString JsonRows(bool postgres, const QStringList &names, bool distinct)
+{
+    QStringList items;
+    for (int i = 0; i < names.size(); ++i)
+        items << (postgres ? QStringLiteral("e->>%1 AS %2").arg(i).arg(names[i])
+                           : QStringLiteral("json_extract(value, '$[%1]') AS %2").arg(i).arg(names[i]));
+    const QString select = distinct ? QStringLiteral("SELECT DISTINCT ") : QStringLiteral("SELECT ");
+    return select + items.join(QStringLiteral(", "))
+        + (postgres ? QStringLiteral(" FROM json_array_elements(CAST(? AS json)) e")
+                    : QStringLiteral(" FROM json_each(?)"));
+}
+
+// The attempts "a" of the spelling and test of the row "w": the cut texts lead along the journal's
+// attempts_student index, the whole ones decide.
+QString OfMember()
+{
+    return QStringLiteral("substr(a.student, 1, 201) = substr(w.student, 1, 201) "
+                          "AND substr(a.\"class\", 1, 201) = substr(w.cls, 1, 201) "
+                          "AND substr(a.test_sha256, 1, 65) = substr(w.test, 1, 65) "
+                          "AND a.student = w.student AND a.\"class\" = w.cls AND a.test_sha256 = w.test");
+}
+
+// The order of the attempts as GroupAttempt compares them: the texts as they are, whatever the server's
+// collation.
+struct Order {
+    QString time; // of the attempts "a"
+    QString bytes; // what makes a comparison go by the texts as they are
+
+    QString UpTo() const
+    {
+        return QStringLiteral("(%1%2 < w.t OR (%1%2 = w.t AND a.id%2 <= w.id))").arg(time, bytes);
+    }
+    QString After() const
+    {
+        return QStringLiteral("(%1%2 > w.t OR (%1%2 = w.t AND a.id%2 > w.id))").arg(time, bytes);
+    }
+    QString By() const { return QStringLiteral("%1%2, a.id%2").arg(time, bytes); }
+};
+
+QString Json(const QJsonArray &array)
+{
+    return QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact));
+}
+
+bool Read(QSqlQuery &query, const QString &sql, const QJsonArray &wanted, QString *error)
+{
+    ReadAtOnce(query);
+    query.prepare(sql);
+    query.addBindValue(Json(wanted));
+    if (query.exec())
+        return true;
+    if (error)
+        *error = Failure(query);
+    return false;
+}
+
+bool Ended(const QSqlQuery &query, QString *error)
+{
+    if (!query.lastError().isValid())
+        return true;
+    if (error)
+        *error = Failure(query);
+    return false;
+}
+
+template <typename Kept>
+void ForgetSpellings(
+    Kept &kept, const std::vector<JournalNames::Spelling> &spellings, const JournalNames *names)
 {
     std::set<JournalNames::Spelling> touched;
     for (const JournalNames::Spelling &spelling : spellings) {
@@ -156,8 +227,172 @@ void Forget(Groups &groups, const std::vector<JournalNames::Spelling> &spellings
         for (const JournalNames::Spelling &member : names->Members(names->Group(spelling)))
             touched.insert(member);
     }
-    for (auto group = groups.begin(); group != groups.end();)
-        group = touched.count(group->first.first) ? groups.erase(group) : std::next(group);
+    for (auto group = kept.begin(); group != kept.end();)
+        group = touched.count(group->first.first) ? kept.erase(group) : std::next(group);
+}
+
+} // namespace
+
+bool NumberPage(const QSqlDatabase &db, const AttemptsQuery::Context &context, std::vector<AttemptRow> &rows,
+    QString *error, Places &places)
+{
+    using Spelling = JournalNames::Spelling;
+    using Key = Places::key_type;
+    const auto groupOf = [&context](const AttemptRow &row) {
+        const Spelling spelling {row.student, row.className};
+        return Key {context.names ? context.names->Group(spelling) : spelling, row.testSha256};
+    };
+    const auto membersOf = [&context](const Key &key) {
+        return context.names ? context.names->Members(key.first) : std::vector<Spelling> {key.first};
+    };
+    // A kept group read before one of these rows was stored would place it wrongly: it is read again.
+    for (const AttemptRow &row : rows) {
+        const auto kept = places.find(groupOf(row));
+        if (kept != places.end() && !kept->second.upTo.count(row.id))
+            places.erase(kept);
+    }
+    std::set<Key> added;
+    QJsonArray members; // every spelling of the new groups, with the test
+    QJsonArray points; // each row of a new group with each spelling of it
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const AttemptRow &row = rows[i];
+        const Key key = groupOf(row);
+        const bool fresh = places.try_emplace(key).second;
+        if (fresh)
+            added.insert(key);
+        if (!added.count(key))
+            continue;
+        for (const Spelling &member : membersOf(key)) {
+            if (fresh)
+                members.append(QJsonArray {member.first, member.second, key.second});
+            points.append(QJsonArray {
+                static_cast<qint64>(i), member.first, member.second, key.second, row.OrderTime(), row.id});
+        }
+    }
+    const auto forget = [&] {
+        for (const Key &key : added)
+            places.erase(key);
+        return false;
+    };
+    if (!added.empty()) {
+        const bool postgres = IsPostgres(db.driverName());
+        const Order order {JournalExtras::OrderTime(context.extras.evidence),
+            postgres ? QStringLiteral(" COLLATE \"C\"") : QString()};
+        const QString counted = AttemptsQuery::NotVoid(context.extras);
+        const QStringList point {QStringLiteral("k"), QStringLiteral("student"), QStringLiteral("cls"),
+            QStringLiteral("test"), QStringLiteral("t"), QStringLiteral("id")};
+        // The attempts of each row's group, and those up to it: the server counts them along the index.
+        QSqlQuery query(db);
+        if (!Read(query,
+                QStringLiteral("SELECT w.k, SUM(CASE WHEN %1 THEN 1 ELSE 0 END), "
+                               "SUM(CASE WHEN %1 AND %2 THEN 1 ELSE 0 END) FROM (%3) w JOIN attempts a ON %4 "
+                               "GROUP BY w.k")
+                    .arg(counted, order.UpTo(), JsonRows(postgres, point, false), OfMember()),
+                points, error))
+            return forget();
+        std::vector<std::pair<qint64, qint64>> sums(rows.size());
+        while (query.next()) {
+            const auto i = static_cast<std::size_t>(query.value(0).toLongLong());
+            if (i < sums.size()) {
+                sums[i].first += query.value(1).toLongLong();
+                sums[i].second += query.value(2).toLongLong();
+            }
+        }
+        if (!Ended(query, error))
+            return forget();
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            const Key key = groupOf(rows[i]);
+            if (!added.count(key))
+                continue;
+            GroupPlaces &group = places[key];
+            group.unvoided = sums[i].first;
+            group.upTo[rows[i].id] = sums[i].second;
+        }
+        // The broken-off attempts of the new groups, which a restart may follow: few in any journal.
+        std::vector<std::pair<Key, GroupAttempt>> stopped;
+        if (!Read(query,
+                QStringLiteral(
+                    "SELECT a.student, a.\"class\", a.test_sha256, %1, a.id, a.finished_at, a.host, "
+                    "a.started_at FROM (%2) w JOIN attempts a ON %3 WHERE a.finished <> 1 AND %4")
+                    .arg(order.time,
+                        JsonRows(postgres,
+                            {QStringLiteral("student"), QStringLiteral("cls"), QStringLiteral("test")}, true),
+                        OfMember(), counted),
+                members, error))
+            return forget();
+        while (query.next()) {
+            const Spelling spelling {query.value(0).toString(), query.value(1).toString()};
+            const Key key {
+                context.names ? context.names->Group(spelling) : spelling, query.value(2).toString()};
+            if (added.count(key))
+                stopped.push_back({key,
+                    {query.value(3).toString(), query.value(4).toString(), false, false,
+                        query.value(5).toString(), query.value(6).toString(), query.value(7).toString()}});
+        }
+        if (!Ended(query, error))
+            return forget();
+        // The attempt after each of them in its group, under whichever spelling it came.
+        QJsonArray after;
+        for (std::size_t j = 0; j < stopped.size(); ++j) {
+            const auto &[key, attempt] = stopped[j];
+            for (const Spelling &member : membersOf(key))
+                after.append(QJsonArray {static_cast<qint64>(j), member.first, member.second, key.second,
+                    attempt.orderTime, attempt.id});
+        }
+        std::vector<std::optional<GroupAttempt>> next(stopped.size());
+        if (!after.isEmpty()) {
+            if (!Read(query,
+                    QStringLiteral(
+                        "SELECT s.k, %1, a.id, a.host, a.started_at FROM (SELECT w.k, (SELECT a.id "
+                        "FROM attempts a WHERE %2 AND %3 AND %4 ORDER BY %5 LIMIT 1) AS next "
+                        "FROM (%6) w) s JOIN attempts a ON a.id = s.next")
+                        .arg(order.time, OfMember(), counted, order.After(), order.By(),
+                            JsonRows(postgres, point, false)),
+                    after, error))
+                return forget();
+            while (query.next()) {
+                const auto j = static_cast<std::size_t>(query.value(0).toLongLong());
+                GroupAttempt candidate {query.value(1).toString(), query.value(2).toString(), false, true, {},
+                    query.value(3).toString(), query.value(4).toString()};
+                if (j < next.size() && (!next[j] || candidate < *next[j]))
+                    next[j] = std::move(candidate);
+            }
+            if (!Ended(query, error))
+                return forget();
+        }
+        for (std::size_t j = 0; j < stopped.size(); ++j) {
+            if (next[j] && IsRestart(stopped[j].second, *next[j]))
+                places[stopped[j].first].restarted.push_back(stopped[j].second);
+        }
+        for (const Key &key : added) {
+            std::vector<GroupAttempt> &restarted = places[key].restarted;
+            std::sort(restarted.begin(), restarted.end());
+        }
+    }
+    for (AttemptRow &row : rows) {
+        const GroupPlaces &group = places[groupOf(row)];
+        const std::vector<GroupAttempt> &restarted = group.restarted;
+        const GroupAttempt self {row.OrderTime(), row.id, false, true, {}, {}, {}};
+        const auto before = std::upper_bound(restarted.begin(), restarted.end(), self);
+        const bool again = before != restarted.begin() && std::prev(before)->id == row.id;
+        const auto upTo = group.upTo.find(row.id);
+        const qint64 number = (upTo == group.upTo.end() ? 0 : upTo->second)
+            - std::distance(restarted.begin(), before) + (again ? 1 : 0);
+        row.attemptTotal
+            = static_cast<int>(std::max<qint64>(1, group.unvoided - static_cast<qint64>(restarted.size())));
+        row.attemptNumber = row.voided ? 0 : static_cast<int>(std::max<qint64>(1, number));
+    }
+    return true;
+}
+
+void Forget(Groups &groups, const std::vector<JournalNames::Spelling> &spellings, const JournalNames *names)
+{
+    ForgetSpellings(groups, spellings, names);
+}
+
+void Forget(Places &places, const std::vector<JournalNames::Spelling> &spellings, const JournalNames *names)
+{
+    ForgetSpellings(places, spellings, names);
 }
 
 } // namespace RetakeNumbers
