@@ -186,6 +186,12 @@ CREATE INDEX IF NOT EXISTS attempts_no_time ON attempts (substr(started_at, 1, 6
     WHERE started_at !~ '^[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}';
 CREATE INDEX IF NOT EXISTS attempts_student
     ON attempts (substr(student, 1, 201), substr("class", 1, 201), substr(test_sha256, 1, 65));
+-- A list's page places its rows by the attempts after each one in the order of the viewer's own (the
+-- server's time where there is one, the texts compared as they are), and by the broken-off ones.
+CREATE INDEX IF NOT EXISTS attempts_group_time ON attempts (substr(student, 1, 201), substr("class", 1, 201),
+    substr(test_sha256, 1, 65), substr(COALESCE(received_at, started_at), 1, 65) COLLATE "C");
+CREATE INDEX IF NOT EXISTS attempts_group_stopped
+    ON attempts (substr(student, 1, 201), substr("class", 1, 201), substr(test_sha256, 1, 65)) WHERE finished = 0;
 -- The order in which the server stored the attempts, so that a viewer polling during a lesson reads the
 -- names of the new ones only. Rows from before get numbers in the order they lie in.
 ALTER TABLE attempts ADD COLUMN IF NOT EXISTS seq bigint GENERATED ALWAYS AS IDENTITY;

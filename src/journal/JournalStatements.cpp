@@ -110,10 +110,10 @@ QStringList SqliteRosters()
 }
 
 // The indexes the viewer reads through: the list newest first, and the attempts of a student at a test (the
-// places of retakes). Their texts are cut as the viewer cuts them when it reads them, so that a row any PC
-// could once write still fits an index entry; the times that are no time have an index of their own, so
-// that they can follow the others without a pass over the table. Made by every version; an existing
-// journal gets them the next time the program opens it.
+// places of retakes: all of them, those after a time, the broken-off ones). Their texts are cut as the viewer
+// cuts them when it reads them, so that a row any PC could once write still fits an index entry; the times
+// that are no time have an index of their own, so that they can follow the others without a pass over the
+// table. Made by every version; an existing journal gets them the next time the program opens it.
 QStringList SqliteIndexes()
 {
     const QString time = QStringLiteral("(substr(started_at, 1, 65), substr(id, 1, 65))");
@@ -124,6 +124,13 @@ QStringList SqliteIndexes()
                              "'[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]T[0-9][0-9]:[0-9][0-9]*'"),
         QStringLiteral("CREATE INDEX IF NOT EXISTS attempts_student ON attempts "
                        "(substr(student, 1, 201), substr(\"class\", 1, 201), substr(test_sha256, 1, 65))"),
+        // A list's page places its rows by the attempts after each one, and by the broken-off ones.
+        QStringLiteral("CREATE INDEX IF NOT EXISTS attempts_group_time ON attempts "
+                       "(substr(student, 1, 201), substr(\"class\", 1, 201), substr(test_sha256, 1, 65), "
+                       "substr(started_at, 1, 65))"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS attempts_group_stopped ON attempts "
+                       "(substr(student, 1, 201), substr(\"class\", 1, 201), substr(test_sha256, 1, 65)) "
+                       "WHERE finished = 0"),
     };
 }
 

@@ -157,7 +157,21 @@ TEST_P(RestartPlaces, TheListPlacesEveryRowAsAWholePassDoes)
         Of(Broken("t3", "2026-03-10T09:00:00Z", "2026-03-10T09:03:00Z", "PC-02"), "Сидоров Олег", "7А"),
         Of(Done("t4", "2026-03-10T09:05:00Z"), "Сидоров Олег", "7А"),
     };
-    for (const FixtureAttempt &attempt : attempts)
+    // Names longer than the list and the indexes cut them, two alike in their first 250 letters, and one
+    // longer than the kept counts keep as typed.
+    std::vector<FixtureAttempt> all = attempts;
+    const QString longName(250, QChar(0x042F));
+    for (const QString &name :
+        {longName + QStringLiteral("а"), longName + QStringLiteral("б"), QString(1100, QChar(0x042F))}) {
+        for (int i = 0; i < 2; ++i) {
+            FixtureAttempt attempt = Done("", i ? "2026-03-11T09:00:00Z" : "2026-03-10T09:00:00Z");
+            attempt.id = QStringLiteral("long%1-%2").arg(all.size()).arg(i);
+            attempt.student = name;
+            attempt.className = QStringLiteral("7Б");
+            all.push_back(attempt);
+        }
+    }
+    for (const FixtureAttempt &attempt : all)
         journal.Add(attempt);
     QSqlDatabase db = journal.Database();
     QString error;
@@ -173,7 +187,7 @@ TEST_P(RestartPlaces, TheListPlacesEveryRowAsAWholePassDoes)
         },
         &error))
         << error.toStdString();
-    ASSERT_EQ(whole.size(), attempts.size());
+    ASSERT_EQ(whole.size(), all.size());
     // A few by hand: the restart under another spelling is no retake, nor the one after a voided attempt.
     EXPECT_EQ(whole["s2"], "1 из 2");
     EXPECT_EQ(whole["s3"], "2 из 2");
@@ -185,7 +199,7 @@ TEST_P(RestartPlaces, TheListPlacesEveryRowAsAWholePassDoes)
         model.SetDatabase(db);
         model.sort(AttemptColumns::Time, order);
         ASSERT_TRUE(model.Refresh()) << model.Error().toStdString();
-        ASSERT_EQ(model.rowCount(), static_cast<int>(attempts.size()));
+        ASSERT_EQ(model.rowCount(), static_cast<int>(all.size()));
         for (int row = 0; row < model.rowCount(); ++row) {
             const AttemptRow &shown = model.Row(row);
             EXPECT_EQ(
