@@ -124,10 +124,11 @@ QStringList SqliteIndexes()
                              "'[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]T[0-9][0-9]:[0-9][0-9]*'"),
         QStringLiteral("CREATE INDEX IF NOT EXISTS attempts_student ON attempts "
                        "(substr(student, 1, 201), substr(\"class\", 1, 201), substr(test_sha256, 1, 65))"),
-        // A list's page places its rows by the attempts after each one, and by the broken-off ones.
+        // A list's page places its rows by the attempts after each one in the viewer's order (the server's
+        // time where a row came from one), and by the broken-off ones.
         QStringLiteral("CREATE INDEX IF NOT EXISTS attempts_group_time ON attempts "
                        "(substr(student, 1, 201), substr(\"class\", 1, 201), substr(test_sha256, 1, 65), "
-                       "substr(started_at, 1, 65))"),
+                       "substr(COALESCE(received_at, started_at), 1, 65))"),
         QStringLiteral("CREATE INDEX IF NOT EXISTS attempts_group_stopped ON attempts "
                        "(substr(student, 1, 201), substr(\"class\", 1, 201), substr(test_sha256, 1, 65)) "
                        "WHERE finished = 0"),
