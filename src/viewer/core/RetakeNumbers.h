@@ -48,9 +48,12 @@ struct GroupPlaces {
 };
 using Places = std::map<Groups::key_type, GroupPlaces>;
 
-// The same places as Number gives, for a page of a list: each group is looked at through counts read by the
-// server and the few broken-off attempts with the one after each, so that a page costs as much in a journal
-// of millions as in one of thousands. `places` keeps what was read, as Number keeps its groups.
+// The same places as Number gives, for a page of a list, without reading the groups' attempts: each group's
+// count kept by the journal, the attempts after each row counted along the journal's attempts_group_time
+// index (none or a few on the first screen, newest first), the voided ones, and the broken-off ones with the
+// attempt after each. So a first screen or a poll costs as much in a journal of millions as in one of
+// thousands; a page far back in time counts what follows it. `places` keeps what was read, as Number keeps
+// its groups.
 bool NumberPage(const QSqlDatabase &db, const AttemptsQuery::Context &context, std::vector<AttemptRow> &rows,
     QString *error, Places &places);
 
