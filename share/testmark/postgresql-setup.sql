@@ -715,18 +715,24 @@ DECLARE
     earlier integer;
     answered integer;
     block published_blocks;
+    option_number integer := p_chosen;
 BEGIN
+    SELECT b.* INTO block FROM lessons l JOIN published_blocks b ON b.test_id = l.test_id
+        WHERE l.id = attempt.lesson_id AND b.kind = 'asked' AND b.number = p_number;
+    -- Past the test window's 4096 options only the correct one is shown, in the place after them, and the PC
+    -- gives that place: the option's own number is the correct one's, as the program counts it.
+    IF p_chosen = 4096 AND block.correct >= 4096 THEN
+        option_number := block.correct;
+    END IF;
     SELECT w.chosen INTO earlier FROM served_answers w WHERE w.attempt_id = p_attempt AND w.number = p_number;
     IF FOUND THEN
-        RETURN CASE WHEN earlier IS NOT DISTINCT FROM p_chosen THEN 'already' ELSE 'conflict' END;
+        RETURN CASE WHEN earlier IS NOT DISTINCT FROM option_number THEN 'already' ELSE 'conflict' END;
     END IF;
     IF attempt.finished_at IS NOT NULL THEN
         RAISE EXCEPTION USING ERRCODE = 'invalid_parameter_value',
             MESSAGE = 'ответ отклонён: попытка уже завершена';
     END IF;
     SELECT count(*) INTO answered FROM served_answers w WHERE w.attempt_id = p_attempt;
-    SELECT b.* INTO block FROM lessons l JOIN published_blocks b ON b.test_id = l.test_id
-        WHERE l.id = attempt.lesson_id AND b.kind = 'asked' AND b.number = p_number;
     IF p_number IS DISTINCT FROM answered + 1 OR block.number IS NULL THEN
         RAISE EXCEPTION USING ERRCODE = 'invalid_parameter_value',
             MESSAGE = 'ответ отклонён: не на следующий вопрос теста';
@@ -736,7 +742,7 @@ BEGIN
             MESSAGE = 'ответ отклонён: такого варианта ответа нет';
     END IF;
     INSERT INTO served_answers (attempt_id, number, chosen, "right")
-        VALUES (p_attempt, p_number, p_chosen, (p_chosen = block.correct)::integer);
+        VALUES (p_attempt, p_number, option_number, (option_number = block.correct)::integer);
     RETURN 'inserted';
 END
 $$;
