@@ -7,7 +7,8 @@
 // Then the same first screen on a journal of as many attempts on a local PostgreSQL server that the
 // benchmark starts (Debian's postgresql), where it is there.
 //
-// A journal of more than 100,000 attempts is measured beside one of 100,000, on both, in the same run.
+// A journal of more than 100,000 attempts is measured beside one of 100,000, on both, in the same run, with
+// a change of the filter to one class at one test after its first screen.
 //
 // Usage: journal_open_bench [RUNS] [ATTEMPTS]   (defaults 9 and 100000)
 // Without DISPLAY or WAYLAND_DISPLAY the window opens on Qt's offscreen platform.
@@ -51,8 +52,9 @@ double CpuMs()
 }
 
 // The wall time to the first screen; the process's CPU time over the same span goes to *cpu, which a
-// machine busy with other work changes far less.
-double OpenOnceMs(const QString &path, int *rows, double *cpu)
+// machine busy with other work changes far less. Then, where `filterMs` is given, the wall time of a change
+// of the filter to one class at one test, to its first page on screen.
+double OpenOnceMs(const QString &path, int *rows, double *cpu, double *filterMs = nullptr)
 {
     const double cpuStart = CpuMs();
     QElapsedTimer timer;
@@ -68,6 +70,18 @@ double OpenOnceMs(const QString &path, int *rows, double *cpu)
     const double ms = static_cast<double>(timer.nsecsElapsed()) / 1e6;
     *cpu = CpuMs() - cpuStart;
     *rows = window.Model()->rowCount();
+    if (filterMs) {
+        JournalFilter filter;
+        filter.className = QStringLiteral("7В");
+        filter.testSha256 = QStringLiteral("test2");
+        paint.painted = false;
+        timer.restart();
+        window.Model()->SetFilter(filter);
+        while (!paint.painted)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QCoreApplication::processEvents();
+        *filterMs = static_cast<double>(timer.nsecsElapsed()) / 1e6;
+    }
     return ms;
 }
 
@@ -123,19 +137,24 @@ int main(int argc, char *argv[])
     QSqlDatabase::removeDatabase(QStringLiteral("hostile"));
     std::printf("journals written in %.1f s\n", filling.elapsed() / 1000.0);
 
-    std::vector<double> bigTimes, smallTimes, hostileTimes, bigCpu, smallCpu, middleTimes;
+    std::vector<double> bigTimes, smallTimes, hostileTimes, bigCpu, smallCpu, middleTimes, bigFilter,
+        middleFilter;
     int bigRows = 0, smallRows = 0, hostileRows = 0, middleRows = 0;
     double cpu = 0;
+    double filterMs = 0;
     OpenOnceMs(small, &smallRows, &cpu); // warm-up: fonts, plugins, the file cache
     OpenOnceMs(big, &bigRows, &cpu);
     for (int i = 0; i < runs; ++i) {
-        bigTimes.push_back(OpenOnceMs(big, &bigRows, &cpu));
+        bigTimes.push_back(OpenOnceMs(big, &bigRows, &cpu, &filterMs));
         bigCpu.push_back(cpu);
+        bigFilter.push_back(filterMs);
         smallTimes.push_back(OpenOnceMs(small, &smallRows, &cpu));
         smallCpu.push_back(cpu);
         hostileTimes.push_back(OpenOnceMs(hostile, &hostileRows, &cpu));
-        if (beside)
-            middleTimes.push_back(OpenOnceMs(middle, &middleRows, &cpu));
+        if (beside) {
+            middleTimes.push_back(OpenOnceMs(middle, &middleRows, &cpu, &filterMs));
+            middleFilter.push_back(filterMs);
+        }
     }
     const auto [bigMin, bigMax] = std::minmax_element(bigTimes.begin(), bigTimes.end());
     const auto [smallMin, smallMax] = std::minmax_element(smallTimes.begin(), smallTimes.end());
@@ -144,6 +163,11 @@ int main(int argc, char *argv[])
     if (beside)
         std::printf("%d attempts: first screen in %.1f ms median; ratio of %d to it %.2f\n", middleSize,
             Median(middleTimes), large, Median(bigTimes) / Median(middleTimes));
+    std::printf("%d attempts: a change of filter to one class at one test in %.1f ms median\n", large,
+        Median(bigFilter));
+    if (beside)
+        std::printf("%d attempts: a change of filter in %.1f ms median; ratio of %d to it %.2f\n", middleSize,
+            Median(middleFilter), large, Median(bigFilter) / Median(middleFilter));
     std::printf("100 attempts: first screen in %.1f ms median (%.1f to %.1f), %d rows read\n",
         Median(smallTimes), *smallMin, *smallMax, smallRows);
     std::printf("100 attempts, three names of 20 million characters: first screen in %.1f ms median\n",
@@ -167,26 +191,35 @@ int main(int argc, char *argv[])
     std::vector<int> sizes {large};
     if (beside)
         sizes.insert(sizes.begin(), middleSize);
-    std::vector<double> serverMedians;
+    std::vector<double> serverMedians, filterMedians;
     for (const int size : sizes) {
         const QString database = QStringLiteral("journal%1").arg(size);
         if (!FillServer(server, database, size))
             return 2;
         const QString uri = server.uriText(database);
-        std::vector<double> serverTimes;
+        std::vector<double> serverTimes, serverFilter;
         int serverRows = 0;
         OpenOnceMs(uri, &serverRows, &cpu); // warm-up: the server's caches
-        for (int i = 0; i < runs; ++i)
-            serverTimes.push_back(OpenOnceMs(uri, &serverRows, &cpu));
+        for (int i = 0; i < runs; ++i) {
+            serverTimes.push_back(OpenOnceMs(uri, &serverRows, &cpu, &filterMs));
+            serverFilter.push_back(filterMs);
+        }
         const auto [serverMin, serverMax] = std::minmax_element(serverTimes.begin(), serverTimes.end());
         serverMedians.push_back(Median(serverTimes));
+        filterMedians.push_back(Median(serverFilter));
         std::printf("PostgreSQL, %d attempts: first screen in %.1f ms median (%.1f to %.1f), %d rows read; "
                     "ratio to 100 attempts in SQLite %.2f\n",
             size, Median(serverTimes), *serverMin, *serverMax, serverRows,
             Median(serverTimes) / Median(smallTimes));
+        std::printf(
+            "PostgreSQL, %d attempts: a change of filter to one class at one test in %.1f ms median\n", size,
+            Median(serverFilter));
     }
     if (beside)
         std::printf("PostgreSQL: ratio of %d attempts to %d %.2f\n", large, middleSize,
             serverMedians.back() / serverMedians.front());
+    if (beside)
+        std::printf("PostgreSQL: ratio of a change of filter at %d attempts to %d %.2f\n", large, middleSize,
+            filterMedians.back() / filterMedians.front());
     return 0;
 }

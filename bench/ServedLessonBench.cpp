@@ -2,9 +2,16 @@
 // its own (its own spool and connections, as on its own PC), take one lesson's test of 10 questions on one
 // local PostgreSQL server that the benchmark starts, set up with the administrator's file and reached with
 // the class PCs' role. Per PC it times the fetch ("ОК" to the first question) and the verdict after the last
-// press (the last answers handed over included), and prints their median and 99th percentile. Beside them,
-// pgbench calls the same server functions directly (a fetch, 10 answers and the finish per transaction) with
-// as many clients: the server's own limit, and from it the server's cost of one handed-over answer.
+// press (the last answers handed over included), and prints their median and 99th percentile, in two cases:
+//   - at the same instant: every PC presses "ОК" in the same microsecond and all its answers right after the
+//     first question, which no school does, but which is the server's worst moment;
+//   - a lesson: the PCs press "ОК" at random moments over SpreadMs (all the rooms of a school starting at
+//     one bell, the students typing their names) and ">>>" ThinkMs apart (a quick student).
+// Beside them, pgbench calls the same server functions directly: with as many clients (up to 100) a fetch,
+// 10 answers and the finish per transaction, the server's own limit and from it the server's cost of one
+// handed-over answer; and with as many clients as PCs a fetch on a connection of its own each time, the
+// server's limit for the first question of a PC that has just connected (the median PC at the same instant
+// waits for half of the connections, half of that latency at best).
 //
 // Usage: served_lesson_bench [RUNS [PCS...]]   (default 3 runs, 30 and 1000 PCs)
 
@@ -22,12 +29,18 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <functional>
+#include <optional>
+#include <random>
 #include <thread>
 #include <vector>
 
 namespace {
 
 constexpr int Questions = 10;
+// A lesson's pace: "ОК" over SpreadMs, ">>>" every ThinkMs.
+constexpr int SpreadMs = 10000;
+constexpr int ThinkMs = 500;
 
 using Clock = std::chrono::steady_clock;
 
@@ -61,13 +74,20 @@ struct Figures {
     bool ok = false;
 };
 
-Figures Pc(
-    const JournalUri &uri, const QString &spool, int pc, std::atomic<int> &ready, std::atomic<bool> &go)
+// When a PC presses "ОК" after the start, and how long its student takes over each question.
+struct Pace {
+    std::chrono::milliseconds ok {0};
+    std::chrono::milliseconds think {0};
+};
+
+Figures Pc(const JournalUri &uri, const QString &spool, int pc, Pace pace, std::atomic<int> &ready,
+    std::atomic<bool> &go, const Clock::time_point &start)
 {
     ServedClient client(uri, spool);
     ++ready;
     while (!go)
         std::this_thread::yield();
+    std::this_thread::sleep_until(start + pace.ok);
     Figures figures;
     QString error;
     const auto asked = Clock::now();
@@ -78,8 +98,10 @@ Figures Pc(
         std::fprintf(stderr, "fetch: %s\n", qPrintable(error));
         return figures;
     }
-    for (int q = 1; q <= Questions; ++q)
+    for (int q = 1; q <= Questions; ++q) {
+        std::this_thread::sleep_for(pace.think);
         client.Answer(q, q % 4);
+    }
     const auto last = Clock::now();
     const std::optional<ServedVerdict> verdict = client.Verdict(120000, &error);
     figures.verdictMs = Ms(Clock::now() - last);
@@ -95,27 +117,28 @@ double Percentile(std::vector<double> values, double p)
     return values[std::min(values.size() - 1, static_cast<std::size_t>(p * double(values.size())))];
 }
 
-// pgbench with `clients` clients for a few seconds; its average latency of one transaction in ms, or -1.
-double Pgbench(const PostgresServer &server, const QString &database, int clients, const QString &folder)
+// pgbench running `script` with `clients` clients for a few seconds, on a new connection for each
+// transaction when `connectEach` (a thread per client then, since pgbench connects a thread's clients one
+// after the other); its average latency of one transaction in ms, or -1.
+double Pgbench(const PostgresServer &server, const QString &database, int clients, const QString &folder,
+    const QByteArray &script, bool connectEach)
 {
-    const QString script = folder + QStringLiteral("/lesson.sql");
-    QFile file(script);
+    const QString path = folder + QStringLiteral("/pgbench.sql");
+    QFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return -1;
-    QByteArray text = "SELECT served_fetch('pgbench', '9А')::jsonb->>'attempt' AS attempt \\gset\n";
-    for (int q = 1; q <= Questions; ++q)
-        text += "SELECT served_answer(:attempt::uuid, " + QByteArray::number(q) + ", 1);\n";
-    text += "SELECT * FROM served_finish(:attempt::uuid);\n";
-    file.write(text);
+    file.write(script);
     file.close();
     const JournalUri uri = server.uri(database, QStringLiteral("testmark_pc"));
+    QStringList arguments {QStringLiteral("-n"), QStringLiteral("-M"), QStringLiteral("extended"),
+        QStringLiteral("-h"), uri.socketDir, QStringLiteral("-p"), QString::number(server.port()),
+        QStringLiteral("-U"), QStringLiteral("testmark_pc"), QStringLiteral("-c"), QString::number(clients),
+        QStringLiteral("-j"), QString::number(connectEach ? clients : 3), QStringLiteral("-T"),
+        QStringLiteral("5"), QStringLiteral("-f"), path, database};
+    if (connectEach)
+        arguments.prepend(QStringLiteral("-C"));
     QProcess pgbench;
-    pgbench.start(QStringLiteral("pgbench"),
-        {QStringLiteral("-n"), QStringLiteral("-M"), QStringLiteral("extended"), QStringLiteral("-h"),
-            uri.socketDir, QStringLiteral("-p"), QString::number(server.port()), QStringLiteral("-U"),
-            QStringLiteral("testmark_pc"), QStringLiteral("-c"), QString::number(clients),
-            QStringLiteral("-j"), QStringLiteral("3"), QStringLiteral("-T"), QStringLiteral("5"),
-            QStringLiteral("-f"), script, database});
+    pgbench.start(QStringLiteral("pgbench"), arguments);
     if (!pgbench.waitForFinished(120000) || pgbench.exitCode() != 0) {
         std::fprintf(stderr, "pgbench: %s\n", pgbench.readAllStandardError().constData());
         return -1;
@@ -124,6 +147,59 @@ double Pgbench(const PostgresServer &server, const QString &database, int client
         if (line.startsWith("latency average = "))
             return line.mid(18).split(' ').front().toDouble();
     return -1;
+}
+
+// A student of their own per client, as each PC has: the journal counts attempts per student, and one name
+// for all would have every client's finish wait for the others' there.
+QByteArray LessonScript()
+{
+    QByteArray text
+        = "SELECT served_fetch('pgbench ' || :client_id, '9А')::jsonb->>'attempt' AS attempt \\gset\n";
+    for (int q = 1; q <= Questions; ++q)
+        text += "SELECT served_answer(:attempt::uuid, " + QByteArray::number(q) + ", 1);\n";
+    text += "SELECT * FROM served_finish(:attempt::uuid);\n";
+    return text;
+}
+
+struct Lesson {
+    std::vector<double> fetches;
+    std::vector<double> verdicts;
+    int right = 0;
+};
+
+// One lesson of `pcs` PCs on a database of its own, each PC at the pace `paceOf` gives it.
+std::optional<Lesson> TakeLesson(const PostgresServer &server, const QString &database, int pcs,
+    const std::function<Pace(int)> &paceOf, const QString &spools, QString *error)
+{
+    if (!server.createDatabase(database, error)
+        || !server.psqlFile(QStringLiteral(TESTMARK_SETUP_SQL), error, database)
+        || !server.psql(LessonSql(), error, nullptr, database))
+        return std::nullopt;
+    std::atomic<int> ready {0};
+    std::atomic<bool> go {false};
+    Clock::time_point start;
+    std::vector<Figures> figures(static_cast<std::size_t>(pcs));
+    std::vector<std::thread> threads;
+    const JournalUri uri = server.uri(database, QStringLiteral("testmark_pc"));
+    for (int pc = 0; pc < pcs; ++pc)
+        threads.emplace_back([&, pc, pace = paceOf(pc)] {
+            figures[static_cast<std::size_t>(pc)]
+                = Pc(uri, spools + QStringLiteral("/%1-spool-%2.sqlite").arg(database).arg(pc), pc, pace,
+                    ready, go, start);
+        });
+    while (ready < pcs)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    start = Clock::now();
+    go = true;
+    for (std::thread &t : threads)
+        t.join();
+    Lesson lesson;
+    for (const Figures &f : figures) {
+        lesson.fetches.push_back(f.fetchMs);
+        lesson.verdicts.push_back(f.verdictMs);
+        lesson.right += f.ok;
+    }
+    return lesson;
 }
 
 } // namespace
@@ -138,7 +214,7 @@ int main(int argc, char *argv[])
     if (sizes.empty())
         sizes = {30, 1000};
 
-    // Each PC holds its worker's connection and, for a moment, one to fetch or to ask for the verdict.
+    // Each PC holds one connection, its worker's; the margin leaves room for backends still ending.
     const int largest = *std::max_element(sizes.begin(), sizes.end());
     PostgresServer server(PostgresServer::Options {2 * largest + 50, {}});
     QString error;
@@ -150,45 +226,51 @@ int main(int argc, char *argv[])
     int databases = 0;
     for (const int pcs : sizes) {
         for (int run = 0; run < runs; ++run) {
-            const QString database = QStringLiteral("bench_%1").arg(++databases);
-            if (!server.createDatabase(database, &error)
-                || !server.psqlFile(QStringLiteral(TESTMARK_SETUP_SQL), &error, database)
-                || !server.psql(LessonSql(), &error, nullptr, database)) {
-                std::fprintf(stderr, "setup: %s\n", qPrintable(error));
-                return 2;
-            }
             QTemporaryDir spools;
-            std::atomic<int> ready {0};
-            std::atomic<bool> go {false};
-            std::vector<Figures> figures(static_cast<std::size_t>(pcs));
-            std::vector<std::thread> threads;
-            const JournalUri uri = server.uri(database, QStringLiteral("testmark_pc"));
-            for (int pc = 0; pc < pcs; ++pc)
-                threads.emplace_back([&, pc] {
-                    figures[static_cast<std::size_t>(pc)]
-                        = Pc(uri, spools.path() + QStringLiteral("/spool-%1.sqlite").arg(pc), pc, ready, go);
-                });
-            while (ready < pcs)
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            go = true;
-            for (std::thread &t : threads)
-                t.join();
-            std::vector<double> fetches;
-            std::vector<double> verdicts;
-            int ok = 0;
-            for (const Figures &f : figures) {
-                fetches.push_back(f.fetchMs);
-                verdicts.push_back(f.verdictMs);
-                ok += f.ok;
+            // The same moments in every run, so that runs compare.
+            std::mt19937 random(20270104);
+            std::vector<Pace> paces(static_cast<std::size_t>(pcs));
+            std::uniform_int_distribution<int> ok(0, SpreadMs - 1);
+            for (Pace &pace : paces)
+                pace = Pace {std::chrono::milliseconds(ok(random)), std::chrono::milliseconds(ThinkMs)};
+            const struct {
+                const char *name;
+                std::function<Pace(int)> paceOf;
+            } cases[] = {{"at the same instant", [](int) { return Pace {}; }},
+                {"a lesson", [&paces](int pc) { return paces[static_cast<std::size_t>(pc)]; }}};
+            QString database;
+            double sameInstant = 0; // the first question's median
+            for (const auto &[name, paceOf] : cases) {
+                database = QStringLiteral("bench_%1").arg(++databases);
+                const std::optional<Lesson> lesson
+                    = TakeLesson(server, database, pcs, paceOf, spools.path(), &error);
+                if (!lesson) {
+                    std::fprintf(stderr, "setup: %s\n", qPrintable(error));
+                    return 2;
+                }
+                if (lesson->right != pcs)
+                    ++failures;
+                if (sameInstant == 0)
+                    sameInstant = Percentile(lesson->fetches, 0.5);
+                std::printf(
+                    "%4d PCs, %s: first question median %.1f ms, p99 %.1f ms; verdict median %.1f ms, "
+                    "p99 %.1f ms; verdicts right %d/%d\n",
+                    pcs, name, Percentile(lesson->fetches, 0.5), Percentile(lesson->fetches, 0.99),
+                    Percentile(lesson->verdicts, 0.5), Percentile(lesson->verdicts, 0.99), lesson->right,
+                    pcs);
+                std::fflush(stdout);
             }
-            if (ok != pcs)
-                ++failures;
-            const double transaction = Pgbench(server, database, std::min(pcs, 100), spools.path());
+            const int clients = std::min(pcs, 100);
+            const double transaction
+                = Pgbench(server, database, clients, spools.path(), LessonScript(), false);
+            const double connected = Pgbench(server, database, pcs, spools.path(),
+                "SELECT served_fetch('pgbench ' || :client_id, '9А');\n", true);
             std::printf(
-                "%4d PCs: first question median %.1f ms, p99 %.1f ms; verdict median %.1f ms, p99 %.1f ms; "
-                "verdicts right %d/%d; pgbench %.2f ms per lesson (%.2f ms per call)\n",
-                pcs, Percentile(fetches, 0.5), Percentile(fetches, 0.99), Percentile(verdicts, 0.5),
-                Percentile(verdicts, 0.99), ok, pcs, transaction, transaction / (Questions + 2));
+                "%4d PCs, pgbench: %.2f ms per lesson with %d clients (%.2f ms per call); %.2f ms per "
+                "fetch on a new connection with %d clients (the same instant's median first question "
+                "%.2f times that)\n",
+                pcs, transaction, clients, transaction / (Questions + 2), connected, pcs,
+                sameInstant / connected);
             std::fflush(stdout);
         }
     }

@@ -19,7 +19,8 @@
 --   testmark_teacher  the teachers: reads the journal, adds tests' keys (tests: storing one judges that
 --                     test's earlier attempts again, verdicts), marks attempts void or
 --                     valid again (voids), adds classes' lists (rosters) and matches typed names to them
---                     by hand (roster_matches); publishes tests and opens and closes lessons (publish_test,
+--                     by hand (roster_matches), joins test files as versions of one test (test_joins);
+--                     publishes tests and opens and closes lessons (publish_test,
 --                     open_lesson, close_lesson); changes or deletes nothing.
 -- Both are created without a password and cannot log in until the administrator gives them one:
 --   sudo -u postgres psql -d testmark -c '\password testmark_pc' -c '\password testmark_teacher'
@@ -165,6 +166,16 @@ CREATE TABLE IF NOT EXISTS roster_matches (
     teacher text NOT NULL CHECK (length(teacher) <= 255)
 );
 CREATE INDEX IF NOT EXISTS roster_matches_class ON roster_matches (class_key, school_year, id);
+-- A teacher's word that two test files (by their hashes, sha_a the smaller) are versions of one test
+-- (joined = 1), or are not after all (0). The newest row of a pair counts; rows are only ever added.
+CREATE TABLE IF NOT EXISTS test_joins (
+    id bigint GENERATED ALWAYS AS IDENTITY PRIMARY KEY,
+    sha_a text NOT NULL CHECK (length(sha_a) BETWEEN 1 AND 64),
+    sha_b text NOT NULL CHECK (length(sha_b) BETWEEN 1 AND 64),
+    joined integer NOT NULL CHECK (joined IN (0, 1)),
+    made_at text NOT NULL DEFAULT to_char(now() AT TIME ZONE 'UTC', 'YYYY-MM-DD"T"HH24:MI:SS.MS"Z"'),
+    teacher text NOT NULL CHECK (length(teacher) <= 255)
+);
 
 -- What the teachers' viewer reads through: the list newest first, and the attempts of a student at a test
 -- (the places of retakes). The texts are cut as the viewer cuts them when it reads them, so that a row any
@@ -175,6 +186,12 @@ CREATE INDEX IF NOT EXISTS attempts_no_time ON attempts (substr(started_at, 1, 6
     WHERE started_at !~ '^[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}';
 CREATE INDEX IF NOT EXISTS attempts_student
     ON attempts (substr(student, 1, 201), substr("class", 1, 201), substr(test_sha256, 1, 65));
+-- A list's page places its rows by the attempts after each one in the order of the viewer's own (the
+-- server's time where there is one, the texts compared as they are), and by the broken-off ones.
+CREATE INDEX IF NOT EXISTS attempts_group_time ON attempts (substr(student, 1, 201), substr("class", 1, 201),
+    substr(test_sha256, 1, 65), substr(COALESCE(received_at, started_at), 1, 65) COLLATE "C");
+CREATE INDEX IF NOT EXISTS attempts_group_stopped
+    ON attempts (substr(student, 1, 201), substr("class", 1, 201), substr(test_sha256, 1, 65)) WHERE finished = 0;
 -- The order in which the server stored the attempts, so that a viewer polling during a lesson reads the
 -- names of the new ones only. Rows from before get numbers in the order they lie in.
 ALTER TABLE attempts ADD COLUMN IF NOT EXISTS seq bigint GENERATED ALWAYS AS IDENTITY;
@@ -698,18 +715,24 @@ DECLARE
     earlier integer;
     answered integer;
     block published_blocks;
+    option_number integer := p_chosen;
 BEGIN
+    SELECT b.* INTO block FROM lessons l JOIN published_blocks b ON b.test_id = l.test_id
+        WHERE l.id = attempt.lesson_id AND b.kind = 'asked' AND b.number = p_number;
+    -- Past the test window's 4096 options only the correct one is shown, in the place after them, and the PC
+    -- gives that place: the option's own number is the correct one's, as the program counts it.
+    IF p_chosen = 4096 AND block.correct >= 4096 THEN
+        option_number := block.correct;
+    END IF;
     SELECT w.chosen INTO earlier FROM served_answers w WHERE w.attempt_id = p_attempt AND w.number = p_number;
     IF FOUND THEN
-        RETURN CASE WHEN earlier IS NOT DISTINCT FROM p_chosen THEN 'already' ELSE 'conflict' END;
+        RETURN CASE WHEN earlier IS NOT DISTINCT FROM option_number THEN 'already' ELSE 'conflict' END;
     END IF;
     IF attempt.finished_at IS NOT NULL THEN
         RAISE EXCEPTION USING ERRCODE = 'invalid_parameter_value',
             MESSAGE = 'ответ отклонён: попытка уже завершена';
     END IF;
     SELECT count(*) INTO answered FROM served_answers w WHERE w.attempt_id = p_attempt;
-    SELECT b.* INTO block FROM lessons l JOIN published_blocks b ON b.test_id = l.test_id
-        WHERE l.id = attempt.lesson_id AND b.kind = 'asked' AND b.number = p_number;
     IF p_number IS DISTINCT FROM answered + 1 OR block.number IS NULL THEN
         RAISE EXCEPTION USING ERRCODE = 'invalid_parameter_value',
             MESSAGE = 'ответ отклонён: не на следующий вопрос теста';
@@ -719,7 +742,7 @@ BEGIN
             MESSAGE = 'ответ отклонён: такого варианта ответа нет';
     END IF;
     INSERT INTO served_answers (attempt_id, number, chosen, "right")
-        VALUES (p_attempt, p_number, p_chosen, (p_chosen = block.correct)::integer);
+        VALUES (p_attempt, p_number, option_number, (option_number = block.correct)::integer);
     RETURN 'inserted';
 END
 $$;
@@ -1123,6 +1146,7 @@ ALTER TABLE tests OWNER TO testmark_owner;
 ALTER TABLE voids OWNER TO testmark_owner;
 ALTER TABLE rosters OWNER TO testmark_owner;
 ALTER TABLE roster_matches OWNER TO testmark_owner;
+ALTER TABLE test_joins OWNER TO testmark_owner;
 ALTER TABLE verdicts OWNER TO testmark_owner;
 ALTER FUNCTION judge_by_key(text) OWNER TO testmark_owner;
 ALTER FUNCTION judge_by_stored_key() OWNER TO testmark_owner;
@@ -1163,7 +1187,8 @@ GRANT SELECT ON published_tests, published_blocks, rooms, lessons, served_attemp
     TO testmark_teacher;
 
 -- Nothing for anyone but what is granted here.
-REVOKE ALL ON journal_meta, attempts, answers, tests, voids, rosters, roster_matches, verdicts FROM PUBLIC;
+REVOKE ALL ON journal_meta, attempts, answers, tests, voids, rosters, roster_matches, test_joins, verdicts
+    FROM PUBLIC;
 REVOKE CREATE ON SCHEMA public FROM PUBLIC;
 GRANT USAGE ON SCHEMA public TO testmark_pc, testmark_teacher;
 
@@ -1198,15 +1223,16 @@ ALTER ROLE testmark_pc SET temp_file_limit = '64MB';
 -- make megabytes long call after call.
 ALTER ROLE testmark_pc SET log_min_error_statement = 'panic';
 
--- The teachers read everything and add keys, rulings, class lists and matches; the server sets the number
--- and time of each.
-GRANT SELECT ON journal_meta, attempts, answers, tests, voids, rosters, roster_matches, verdicts
+-- The teachers read everything and add keys, rulings, class lists, matches and joined versions; the server
+-- sets the number and time of each.
+GRANT SELECT ON journal_meta, attempts, answers, tests, voids, rosters, roster_matches, test_joins, verdicts
     TO testmark_teacher;
 GRANT INSERT (sha256, title, question_count, correct_options) ON tests TO testmark_teacher;
 GRANT INSERT (attempt_id, teacher, reason, void) ON voids TO testmark_teacher;
 GRANT INSERT (class_key, "class", school_year, students, teacher) ON rosters TO testmark_teacher;
 GRANT INSERT (class_key, school_year, typed_student, typed_class, listed, teacher) ON roster_matches
     TO testmark_teacher;
+GRANT INSERT (sha_a, sha_b, joined, teacher) ON test_joins TO testmark_teacher;
 
 -- In this database only superusers make temporary tables or large objects, or cancel or end another
 -- session (by default any role may end the other sessions of the same role: one PC another's delivery),

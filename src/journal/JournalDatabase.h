@@ -20,7 +20,8 @@
 // the PC), and the tables tests and voids; share/testmark/postgresql-setup.sql says what each holds. On
 // the server the class PCs write only through the function submit_attempt (ServerRows::Submit), and
 // attempts.seq numbers the attempts in the order they were stored (a file of the PC has its rowid). Both
-// have the indexes the teachers' viewer reads through (attempts_started, attempts_no_time, attempts_student).
+// have the indexes the teachers' viewer reads through (attempts_started, attempts_no_time, attempts_student,
+// attempts_group_time, attempts_group_stopped).
 inline constexpr int CurrentJournalVersion = 2;
 
 // Adds a connection named connectionName for the URI (QSQLITE or QPSQL) and opens it. On failure the

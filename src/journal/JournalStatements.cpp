@@ -67,8 +67,9 @@ QStringList SqliteVersion2()
     };
 }
 
-// The classes' lists and the teachers' matches of typed names to them, as the server has them. Made by every
-// version: an existing journal gets them the next time the program opens it.
+// The classes' lists and the teachers' matches of typed names to them, and the test files a teacher joined
+// as versions of one test, as the server has them. Made by every version: an existing journal gets them the
+// next time the program opens it.
 QStringList SqliteRosters()
 {
     const QString now = QStringLiteral("DEFAULT (strftime('%Y-%m-%dT%H:%M:%fZ', 'now'))");
@@ -98,14 +99,21 @@ QStringList SqliteRosters()
             .arg(year, made),
         QStringLiteral(
             "CREATE INDEX IF NOT EXISTS roster_matches_class ON roster_matches (class_key, school_year, id)"),
+        QStringLiteral("CREATE TABLE IF NOT EXISTS test_joins ("
+                       "id integer PRIMARY KEY, "
+                       "sha_a text NOT NULL CHECK (length(sha_a) BETWEEN 1 AND 64), "
+                       "sha_b text NOT NULL CHECK (length(sha_b) BETWEEN 1 AND 64), "
+                       "joined integer NOT NULL CHECK (joined IN (0, 1)), "
+                       "%1)")
+            .arg(made),
     };
 }
 
 // The indexes the viewer reads through: the list newest first, and the attempts of a student at a test (the
-// places of retakes). Their texts are cut as the viewer cuts them when it reads them, so that a row any PC
-// could once write still fits an index entry; the times that are no time have an index of their own, so
-// that they can follow the others without a pass over the table. Made by every version; an existing
-// journal gets them the next time the program opens it.
+// places of retakes: all of them, those after a time, the broken-off ones). Their texts are cut as the viewer
+// cuts them when it reads them, so that a row any PC could once write still fits an index entry; the times
+// that are no time have an index of their own, so that they can follow the others without a pass over the
+// table. Made by every version; an existing journal gets them the next time the program opens it.
 QStringList SqliteIndexes()
 {
     const QString time = QStringLiteral("(substr(started_at, 1, 65), substr(id, 1, 65))");
@@ -116,6 +124,14 @@ QStringList SqliteIndexes()
                              "'[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]T[0-9][0-9]:[0-9][0-9]*'"),
         QStringLiteral("CREATE INDEX IF NOT EXISTS attempts_student ON attempts "
                        "(substr(student, 1, 201), substr(\"class\", 1, 201), substr(test_sha256, 1, 65))"),
+        // A list's page places its rows by the attempts after each one in the viewer's order (the server's
+        // time where a row came from one), and by the broken-off ones.
+        QStringLiteral("CREATE INDEX IF NOT EXISTS attempts_group_time ON attempts "
+                       "(substr(student, 1, 201), substr(\"class\", 1, 201), substr(test_sha256, 1, 65), "
+                       "substr(COALESCE(received_at, started_at), 1, 65))"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS attempts_group_stopped ON attempts "
+                       "(substr(student, 1, 201), substr(\"class\", 1, 201), substr(test_sha256, 1, 65)) "
+                       "WHERE finished = 0"),
     };
 }
 

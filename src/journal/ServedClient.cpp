@@ -201,15 +201,22 @@ void ServedClient::Run()
                                         "number INTEGER NOT NULL, chosen INTEGER NOT NULL, "
                                         "PRIMARY KEY (attempt, number))"));
     };
-    // A spool that cannot be written keeps the answers in memory, sent while the program runs.
-    if (m_spoolPath.isEmpty() || !open(m_spoolPath)) {
-        if (!m_spoolPath.isEmpty()) {
-            JournalWorker::Lock lock = m_worker.Hold();
-            m_problem
-                = QStringLiteral("ответы не записать в %1: они хранятся только в памяти").arg(m_spoolPath);
+    // A spool that cannot be written keeps the answers in memory, sent while the program runs. Opened
+    // after the fetch, while the student reads the first question: the test waits for nothing but the server.
+    bool spoolOpen = false;
+    const auto openSpool = [&] {
+        if (spoolOpen)
+            return;
+        spoolOpen = true;
+        if (m_spoolPath.isEmpty() || !open(m_spoolPath)) {
+            if (!m_spoolPath.isEmpty()) {
+                JournalWorker::Lock lock = m_worker.Hold();
+                m_problem = QStringLiteral("ответы не записать в %1: они хранятся только в памяти")
+                                .arg(m_spoolPath);
+            }
+            open(QStringLiteral(":memory:"));
         }
-        open(QStringLiteral(":memory:"));
-    }
+    };
     const auto keep = [&spool](const QString &attempt, const std::deque<std::pair<int, int>> &answers) {
         spool.transaction();
         for (const auto &[number, chosen] : answers) {
@@ -268,6 +275,7 @@ void ServedClient::Run()
             m_worker.Wake();
             continue; // the caller takes the attempt before its answers come
         }
+        openSpool();
         // The answers of a round in one transaction, and those delivered in another: one write each.
         keep(attempt, taken);
         bool waiting = retryAt != JournalWorker::Clock::time_point::min();
@@ -369,6 +377,8 @@ void ServedClient::Run()
     left.swap(m_pending);
     const QString attempt = m_attempt;
     lock.unlock();
-    if (!left.empty())
+    if (!left.empty()) {
+        openSpool();
         keep(attempt, left);
+    }
 }

@@ -1,5 +1,5 @@
 // testmark-journal: the teacher's window on the results journal, or with --list the same rows for scripts, or
-// with --roster a class's list imported.
+// with --roster a class's list imported, or with --versions two tests joined as versions of one.
 
 #include "base/ConsoleOutput.h"
 #include "base/ConsoleStream.h"
@@ -12,6 +12,7 @@
 #include "viewer/core/RosterCommand.h"
 #include "viewer/core/ServedCommand.h"
 #include "viewer/core/TestCatalog.h"
+#include "viewer/core/VersionsCommand.h"
 #include "viewer/window/JournalWindow.h"
 
 #include <QApplication>
@@ -27,8 +28,8 @@ int main(int argc, char *argv[])
         = JournalArguments::Parse(ProgramArguments(argc, argv), error);
     // What the window does not show goes to the command prompt it was typed at.
     if (!arguments || arguments->help || arguments->version || arguments->list || arguments->report
-        || arguments->rosterClass || arguments->served != JournalArguments::Served::None
-        || !arguments->keyFolders.isEmpty())
+        || arguments->rosterClass || arguments->joinVersions
+        || arguments->served != JournalArguments::Served::None || !arguments->keyFolders.isEmpty())
         AttachToStartingConsole();
     ConsoleStream out(stdout);
     ConsoleStream err(stderr);
@@ -73,6 +74,11 @@ int main(int argc, char *argv[])
     if (arguments->rosterClass) {
         QCoreApplication qt(qtArgc, qtArgv);
         return RosterCommand::Run(*arguments, out, err);
+    }
+    if (arguments->joinVersions) {
+        QCoreApplication qt(qtArgc, qtArgv);
+        readTests(catalog);
+        return VersionsCommand::Run(*arguments, out, err, &catalog);
     }
 
     QApplication qt(qtArgc, qtArgv);

@@ -88,7 +88,7 @@ for program in testmark testmark-check testmark-journal testmark-deliver; do
     [ -f "$page" ] || fail "share/man/man1/$program.1.gz is missing"
     text="$(zcat "$page")"
     help="$(LC_ALL=C.UTF-8 "$prefix/bin/$program" --help 2>/dev/null)"
-    for option in $(grep -o -- '--[a-z]*' <<<"$help" | sort -u); do
+    for option in $(grep -o -- '--[a-z]\([a-z-]*[a-z]\)\{0,1\}' <<<"$help" | sort -u); do
         grep -qF -- "\\fB${option//-/\\-}\\fR" <<<"$text" \
             || fail "the manual page of $program does not name $option, which its --help lists"
     done

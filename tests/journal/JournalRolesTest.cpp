@@ -194,6 +194,9 @@ const Forbidden ForbiddenStatements[] = {
         "INSERT INTO rosters (class_key, \"class\", school_year, students, teacher) "
         "VALUES ('7а', '7А', 2026, 'x', 'x')"},
     {"ReadMatches", "SELECT * FROM roster_matches"},
+    {"ReadJoinedVersions", "SELECT * FROM test_joins"},
+    {"JoinVersions",
+        "INSERT INTO test_joins (sha_a, sha_b, joined, teacher) VALUES ('aaaa', 'bbbb', 1, 'x')"},
     {"ReadKeptCounts", "SELECT * FROM attempt_counts"},
     {"ChangeKeptCounts", "UPDATE attempt_counts SET attempts = attempts + 1"},
     {"AddKeptCounts", "INSERT INTO attempt_counts VALUES ('x', 'x', 'x', 0, 1, 'x')"},
@@ -505,19 +508,27 @@ TEST_F(JournalRolesTest, TheTeacherRoleReadsAddsKeysRulingsAndListsAndChangesNot
         &lists))
         << lists.toStdString();
     EXPECT_EQ(lists.toStdString(), "Орлова Анна|t\nОрлова Анна\n");
+    QString joins;
+    ASSERT_TRUE(runAs(TeacherRole,
+        QStringLiteral("INSERT INTO test_joins (sha_a, sha_b, joined, teacher) VALUES ('aaaa', 'bbbb', 1, "
+                       "'Иванова'); SELECT sha_a, sha_b, joined, made_at IS NOT NULL FROM test_joins"),
+        &joins))
+        << joins.toStdString();
+    EXPECT_EQ(joins.toStdString(), "aaaa|bbbb|1|t\n");
 
     const QString before = attemptsAsSuperuser();
-    for (const char *sql : {"UPDATE attempts SET mark = 5", "DELETE FROM answers",
-             "INSERT INTO journal_meta VALUES (7)", "UPDATE tests SET correct_options = '1,1'",
-             "DELETE FROM tests", "UPDATE voids SET void = 0", "DELETE FROM voids",
-             "UPDATE rosters SET students = ''", "DELETE FROM rosters", "DELETE FROM roster_matches",
-             "INSERT INTO rosters (id, class_key, \"class\", school_year, students, teacher) "
-             "VALUES (999, 'x', 'x', 2026, 'x', 'x')",
-             "INSERT INTO voids (attempt_id, made_at, teacher, reason, void) "
-             "SELECT id, '2000-01-01T00:00:00Z', 'x', 'x', 0 FROM attempts",
-             "SELECT submit_attempt(NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, "
-             "NULL, "
-             "NULL, NULL, NULL)"})
+    for (const char *sql :
+        {"UPDATE attempts SET mark = 5", "DELETE FROM answers", "INSERT INTO journal_meta VALUES (7)",
+            "UPDATE tests SET correct_options = '1,1'", "DELETE FROM tests", "UPDATE voids SET void = 0",
+            "DELETE FROM voids", "UPDATE rosters SET students = ''", "DELETE FROM rosters",
+            "DELETE FROM roster_matches", "UPDATE test_joins SET joined = 0", "DELETE FROM test_joins",
+            "INSERT INTO rosters (id, class_key, \"class\", school_year, students, teacher) "
+            "VALUES (999, 'x', 'x', 2026, 'x', 'x')",
+            "INSERT INTO voids (attempt_id, made_at, teacher, reason, void) "
+            "SELECT id, '2000-01-01T00:00:00Z', 'x', 'x', 0 FROM attempts",
+            "SELECT submit_attempt(NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, "
+            "NULL, "
+            "NULL, NULL, NULL)"})
         EXPECT_FALSE(runAs(TeacherRole, QString::fromUtf8(sql))) << sql;
     EXPECT_EQ(attemptsAsSuperuser(), before);
 }

@@ -8,6 +8,8 @@
 #include "engine/Scoring.h"
 #include "journal/ServedClient.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -359,6 +361,31 @@ TEST_F(ServedLessonTest, TheNextStartHandsOverWhatAnEarlierRunLeft)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_EQ(verdict, QStringLiteral("3|4|75|4|270"));
     EXPECT_EQ(next.Problem(), QString());
+}
+
+// A spool that cannot be made (its folder is a file) costs the test nothing: the answers, kept in memory,
+// still reach the server, and the client says where they could not be written.
+TEST_F(ServedLessonTest, AnUnwritableSpoolKeepsTheAnswersInMemory)
+{
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("file"));
+    {
+        QFile make(file);
+        ASSERT_TRUE(make.open(QIODevice::WriteOnly));
+    }
+    const QString spool = file + QStringLiteral("/served.sqlite");
+    ServedClient client(SharedPostgres::server().uri(s_database, PcRole), spool);
+    QString error;
+    ASSERT_TRUE(client.Fetch(QStringLiteral("Орлова"), QStringLiteral("9Б"), &error)) << error.toStdString();
+    client.Answer(1, 1);
+    client.Answer(2, -1);
+    client.Answer(3, 0);
+    const std::optional<ServedVerdict> verdict = client.Verdict(30000, &error);
+    ASSERT_TRUE(verdict) << error.toStdString();
+    EXPECT_EQ(verdict->correct, 3);
+    EXPECT_EQ(verdict->percent, 75);
+    EXPECT_TRUE(client.Problem().contains(spool)) << client.Problem().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(spool));
 }
 
 // A lesson whose time ran out is closed for new attempts and leaves its room free for the next one; an

@@ -159,7 +159,8 @@ protected:
 
 struct WindowsCase {
     const char *name;
-    const char *text; // UTF-8, written in Windows-1251
+    std::string text; // UTF-8, written in Windows-1251
+    std::vector<std::uint32_t> draws = {}; // the presses' draws; none: drawn from the name
 };
 
 void PrintTo(const WindowsCase &c, std::ostream *out)
@@ -174,9 +175,12 @@ TEST_P(ServedLikeTheFile, TheWindowsShowWhatTheFileInTheFolderShows)
 {
     const QByteArray bytes = Bytes(GetParam().text);
     std::mt19937 random(static_cast<std::mt19937::result_type>(std::hash<std::string>()(GetParam().name)));
-    std::vector<std::uint32_t> draws(6);
-    for (std::uint32_t &draw : draws)
-        draw = random();
+    std::vector<std::uint32_t> draws = GetParam().draws;
+    if (draws.empty()) {
+        draws.resize(6);
+        for (std::uint32_t &draw : draws)
+            draw = random();
+    }
     const int presses = 6;
 
     WriteTestFile(bytes);
@@ -193,6 +197,16 @@ TEST_P(ServedLikeTheFile, TheWindowsShowWhatTheFileInTheFolderShows)
     EXPECT_EQ(m_boxes.Texts, localBoxes);
 }
 
+// More options than the test window holds: past its limit only the correct one is shown, in the place after
+// the others, and choosing that place is the right answer.
+std::string WideBlock()
+{
+    std::string text = "&Много вариантов\n";
+    for (int i = 0; i <= TRadioGroup::MaxItems + 2; ++i)
+        text += "#1 нет\n";
+    return text + "#5 да\n$\n&Второй\n#5 да\n$\n";
+}
+
 const WindowsCase WindowsFiles[] = {
     {"ThreeQuestions", threeQuestions},
     {"CutOffBlock", "&Первый\n#5 да\n$\n&Второй\n#1 нет\n#5 да\n"},
@@ -200,6 +214,8 @@ const WindowsCase WindowsFiles[] = {
     {"Mnemonics", "&Сколько &&будет &2+2?\n#1 &три\n#5 четыре&\n$\n"},
     {"NoQuestionLineAtAll", "#5 x\n$\n#1 y\n$\n"},
     {"EmptyFile", ""},
+    // The kept place, then the one option of the second block.
+    {"CorrectOptionPastTheLimit", WideBlock(), {TRadioGroup::MaxItems + 1, 1}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Files, ServedLikeTheFile, testing::ValuesIn(WindowsFiles),

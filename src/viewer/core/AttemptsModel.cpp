@@ -116,7 +116,7 @@ std::optional<std::vector<AttemptRow>> AttemptsModel::ReadRows(qint64 offset, qi
         rows.pop_back();
     // Sorted by the attempt column the query numbered the rows itself.
     if (m_sortColumn != AttemptColumns::Attempt
-        && !RetakeNumbers::Number(m_db, QueryContext(), rows, &m_error, m_retakes)) {
+        && !RetakeNumbers::NumberPage(m_db, QueryContext(), rows, &m_error, m_retakes)) {
         m_more = false;
         return std::nullopt;
     }

@@ -84,9 +84,9 @@ private:
     std::optional<qint64> m_spellingsOf;
     JournalFilter m_resolved; // the filter with its names and classes as the journal spells them
     std::optional<qint64> m_rulingsOf; // the last ruling's number when the rows were read
-    // The attempts of the groups of the rows read, kept between polls; a poll drops those its new attempts
-    // joined, and a changed ruling or a new reading of the names drops them all.
-    RetakeNumbers::Groups m_retakes;
+    // What the places of the rows read needed of their groups, kept between polls; a poll drops the groups
+    // its new attempts joined, and a changed ruling or a new reading of the names drops them all.
+    RetakeNumbers::Places m_retakes;
     int m_sortColumn;
     Qt::SortOrder m_order = Qt::DescendingOrder;
     bool m_more = false;

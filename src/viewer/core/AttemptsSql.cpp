@@ -1,5 +1,7 @@
 #include "viewer/core/AttemptsSql.h"
 
+#include "viewer/core/ClassFigures.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <algorithm>
@@ -49,6 +51,32 @@ QString AliasList(const std::vector<JournalNames::Alias> &aliases)
     return QString::fromUtf8(QJsonDocument(list).toJson(QJsonDocument::Compact));
 }
 
+// The seconds of a stored time "YYYY-MM-DDTHH:MM:SS…" in UTC, as the program writes it, counted from a fixed
+// day by whole-number arithmetic alike in both databases; NULL for a text that is not such a time (a zone
+// other than UTC included), which then restarts nothing.
+QString Seconds(const QString &driverName, const QString &time)
+{
+    const auto number = [&](int from, int length) {
+        return QStringLiteral("CAST(substr(%1, %2, %3) AS BIGINT)").arg(time).arg(from).arg(length);
+    };
+    const QString month = number(6, 2);
+    // Days from a fixed day, March first: the leap day ends a year.
+    const QString year
+        = QStringLiteral("(%1 - CASE WHEN %2 <= 2 THEN 1 ELSE 0 END)").arg(number(1, 4), month);
+    const QString days
+        = QStringLiteral("(365 * %1 + %1 / 4 - %1 / 100 + %1 / 400 + (153 * ((%2 + 9) % 12) + 2) / 5 + %3)")
+              .arg(year, month, number(9, 2));
+    const QString looks = IsPostgres(driverName)
+        ? QStringLiteral("%1 ~ '^[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}'").arg(time)
+        : QStringLiteral(
+            "%1 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]T[0-9][0-9]:[0-9][0-9]:[0-9][0-9]*'")
+              .arg(time);
+    return QStringLiteral(
+        "CASE WHEN %1 AND substr(%2, 20) NOT LIKE '%+%' AND substr(%2, 20) NOT LIKE '%-%' "
+        "THEN %3 * 86400 + %4 * 3600 + %5 * 60 + %6 END")
+        .arg(looks, time, days, number(12, 2), number(15, 2), number(18, 2));
+}
+
 } // namespace
 
 QString Select(const QString &driverName, const Context &context, bool numbered, QVariantList &values,
@@ -92,22 +120,22 @@ QString Select(const QString &driverName, const Context &context, bool numbered,
                                      "COALESCE(r.differs, 0) AS verdict_differs, ")
                     : QStringLiteral("0 AS rejudged, 0 AS verdict_differs, ");
     const QString orderTime = JournalExtras::OrderTime(context.extras.evidence);
+    const QString partition = aliases
+        ? QStringLiteral("PARTITION BY COALESCE(al.group_student, a.student), COALESCE(al.group_class, "
+                         "a.\"class\"), a.test_sha256")
+        : QStringLiteral("PARTITION BY a.student, a.\"class\", a.test_sha256");
     if (numbered) {
-        const QString partition = aliases
-            ? QStringLiteral("PARTITION BY COALESCE(al.group_student, a.student), COALESCE(al.group_class, "
-                             "a.\"class\"), a.test_sha256")
-            : QStringLiteral("PARTITION BY a.student, a.\"class\", a.test_sha256");
-        if (voids) {
-            const QString counted = QStringLiteral("CASE WHEN v.void = 1 THEN 0 ELSE 1 END");
-            sql += QStringLiteral("CASE WHEN v.void = 1 THEN 0 ELSE SUM(%1) OVER (%2 ORDER BY %3, a.id "
-                                  "ROWS UNBOUNDED PRECEDING) END AS attempt_number, "
-                                  "SUM(%1) OVER (%2) AS attempt_total ")
-                       .arg(counted, partition, orderTime);
-        } else {
-            sql += QStringLiteral("ROW_NUMBER() OVER (%1 ORDER BY %2, a.id) AS attempt_number, "
-                                  "COUNT(*) OVER (%1) AS attempt_total ")
-                       .arg(partition, orderTime);
-        }
+        // As RetakeNumbers counts them: a broken-off attempt begun again soon on the same PC was no attempt
+        // of its own (rs.restarted); it takes the place of the one that restarted it.
+        const QString restarted = QStringLiteral("COALESCE(rs.restarted, 0)");
+        const QString counted = voids
+            ? QStringLiteral("CASE WHEN v.void = 1 THEN 0 ELSE 1 - %1 END").arg(restarted)
+            : QStringLiteral("1 - %1").arg(restarted);
+        const QString total = QStringLiteral("SUM(%1) OVER (%2)").arg(counted, partition);
+        sql += QStringLiteral("%1SUM(%2) OVER (%3 ORDER BY %4, a.id ROWS UNBOUNDED PRECEDING) + %5%6 AS "
+                              "attempt_number, CASE WHEN %7 > 1 THEN %7 ELSE 1 END AS attempt_total ")
+                   .arg(voids ? QStringLiteral("CASE WHEN v.void = 1 THEN 0 ELSE ") : QString(), counted,
+                       partition, orderTime, restarted, voids ? QStringLiteral(" END") : QString(), total);
     } else {
         sql += QStringLiteral("1 AS attempt_number, 1 AS attempt_total ");
     }
@@ -118,6 +146,30 @@ QString Select(const QString &driverName, const Context &context, bool numbered,
         sql += QStringLiteral(" LEFT JOIN verdicts r ON r.attempt_id = a.id");
     if (voids)
         sql += QStringLiteral(" LEFT JOIN %1 v ON v.attempt_id = a.id").arg(LastRulings());
+    if (numbered) {
+        // Each attempt that counts, with the next one of its group that counts: a broken-off one that the
+        // next began again within ClassFigures::RestartSeconds on the same PC is a restart.
+        const QString stop
+            = Seconds(driverName, QStringLiteral("COALESCE(NULLIF(a.finished_at, ''), a.started_at)"));
+        sql += QStringLiteral(
+            " LEFT JOIN (SELECT r.id, CASE WHEN r.finished = 0 AND r.next_host = r.host AND r.next_start - "
+            "r.stop "
+            "BETWEEN 0 AND %1 THEN 1 ELSE 0 END AS restarted FROM (SELECT a.id, a.finished, a.host, %2 AS "
+            "stop, "
+            "LEAD(a.host) OVER (%3 ORDER BY %4, a.id) AS next_host, LEAD(%5) OVER (%3 ORDER BY %4, a.id) AS "
+            "next_start FROM attempts a%6%7%8) r) rs ON rs.id = a.id")
+                   .arg(ClassFigures::RestartSeconds)
+                   .arg(stop, partition, orderTime, Seconds(driverName, QStringLiteral("a.started_at")),
+                       voids ? QStringLiteral(" LEFT JOIN %1 v ON v.attempt_id = a.id").arg(LastRulings())
+                             : QString(),
+                       aliases ? QStringLiteral(
+                           " LEFT JOIN %1 ON al.student = a.student AND al.cls = a.\"class\"")
+                                     .arg(AliasTable(driverName))
+                               : QString(),
+                       voids ? QStringLiteral(" WHERE v.void IS NULL OR v.void = 0") : QString());
+        if (aliases)
+            values << AliasList(context.names->Aliases());
+    }
     if (numbered && aliases) {
         sql += QStringLiteral(" LEFT JOIN %1 ON al.student = a.student AND al.cls = a.\"class\"")
                    .arg(AliasTable(driverName));

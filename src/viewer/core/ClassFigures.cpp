@@ -157,7 +157,9 @@ std::optional<std::vector<AttemptRow>> ClassFigures::LoadAttempts(
         row.finishedAtText = query->value(7).toString();
         row.host = query->value(8).toString();
         row.receivedAtText = query->value(9).toString();
-        row.testSha256 = query->value(10).toString();
+        // Attempts at any version of the chosen test are attempts at the one test: a retake at the edited
+        // file is a retake.
+        row.testSha256 = filter.otherVersions.isEmpty() ? query->value(10).toString() : filter.testSha256;
         attempts.push_back(std::move(row));
     }
     if (query->lastError().isValid()) {

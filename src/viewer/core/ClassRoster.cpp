@@ -4,9 +4,9 @@
 #include "viewer/core/JournalFilter.h"
 #include "viewer/core/NameKey.h"
 #include "viewer/core/Rulings.h"
+#include "viewer/core/TeacherTables.h"
 
 #include "base/Win1251.h"
-#include "journal/JournalDatabase.h"
 
 #include <QFile>
 #include <QSet>
@@ -24,12 +24,6 @@ bool Fail(QString *error, const QString &why)
     return false;
 }
 
-bool NoLists(const QSqlError &failure)
-{
-    return failure.nativeErrorCode() == QLatin1String("42P01")
-        || failure.text().contains(QLatin1String("no such table"));
-}
-
 const QString NoListsText = QStringLiteral(
     "В этом журнале нет списков классов: он записан старой версией testmark (нет таблицы rosters). Журнал на "
     "сервере обновляет администратор, снова выполнив postgresql-setup.sql; файл журнала обновит testmark "
@@ -40,7 +34,7 @@ const QString NoListsText = QStringLiteral(
 bool Refused(const QSqlError &failure, QString *error)
 {
     const QString said = failure.text().trimmed();
-    if (NoLists(failure))
+    if (TeacherTables::Missing(failure))
         return Fail(error, NoListsText);
     if (failure.nativeErrorCode() == QLatin1String("42501"))
         return Fail(error,
@@ -50,25 +44,10 @@ bool Refused(const QSqlError &failure, QString *error)
     return Fail(error, QStringLiteral("Список класса не записан: %1").arg(said));
 }
 
-// Runs one insert with its values bound. An SQLite journal of this version written before it had lists gets
-// them first, as the program would give them when it next records an attempt there.
 bool Store(QSqlDatabase &db, const QString &sql, const QVariantList &values, QString *error)
 {
-    for (bool again = true;; again = false) {
-        QSqlQuery query(db);
-        // SQLite refuses a statement on a table it lacks when it is prepared; the binding would hide why.
-        if (query.prepare(sql)) {
-            for (const QVariant &value : values)
-                query.addBindValue(value);
-            if (query.exec())
-                return true;
-        }
-        const QSqlError failure = query.lastError();
-        QString ignored;
-        if (!again || !NoLists(failure) || IsPostgres(db.driverName())
-            || JournalSchemaVersion(db) != CurrentJournalVersion || !CreateJournalSchema(db, &ignored))
-            return Refused(failure, error);
-    }
+    QSqlError failure;
+    return TeacherTables::Insert(db, sql, values, &failure) || Refused(failure, error);
 }
 
 // The cells of one line of a spreadsheet's text, quotes as CSV has them.
@@ -265,7 +244,7 @@ std::optional<ClassRoster> ClassRoster::Load(
     query.setForwardOnly(true);
     const auto failed = [&]() -> std::optional<ClassRoster> {
         if (error)
-            *error = NoLists(query.lastError()) ? NoListsText : AttemptsQuery::Failure(query);
+            *error = TeacherTables::Missing(query.lastError()) ? NoListsText : AttemptsQuery::Failure(query);
         return std::nullopt;
     };
     if (!query.prepare(

@@ -4,6 +4,7 @@
 #include "viewer/core/AttemptsPass.h"
 #include "viewer/core/CsvWriter.h"
 #include "viewer/core/JournalReport.h"
+#include "viewer/core/RosterFigures.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -55,6 +56,13 @@ bool SaveAttempts(const QString &path, const QSqlDatabase &db, const JournalFilt
     CsvWriter sheet(
         {CsvWriter::Field(QStringLiteral("%1: «%2»").arg(table.title, names.Of(filter.testSha256)))});
     sheet.AddTable(table);
+    // Below the figures, each class's list: who wrote and who did not, a table of its own after a blank line.
+    for (const RosterFigures &roster : RosterFigures::OfClasses(db, filter)) {
+        const ReportTable list = roster.Table();
+        sheet.AddLine({});
+        sheet.AddLine({CsvWriter::Field(list.title)});
+        sheet.AddTable(list);
+    }
     return Save(sheet, FiguresPath(path), error);
 }
 

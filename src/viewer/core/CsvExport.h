@@ -13,7 +13,8 @@
 namespace CsvExport {
 
 // The attempts through the filter, and with a test chosen the class's figures in a file of their own beside
-// it (FiguresPath), so that a spreadsheet's filter over the list meets no other table. progress: told the
+// it (FiguresPath), so that a spreadsheet's filter over the list meets no other table; below the figures,
+// for each class with a list, who of it wrote (RosterFigures::Table). progress: told the
 // rows written every few rows, says false to stop; a stop sets *cancelled.
 bool SaveAttempts(const QString &path, const QSqlDatabase &db, const JournalFilter &filter,
     ClassFigures::Basis basis, const TestNames &names, QString *error,

@@ -50,6 +50,12 @@ CommandLine Table()
         {{QStringLiteral("roster")}, QStringLiteral("КЛАСС ФАЙЛ"),
             QStringLiteral("записать в журнал список класса на этот учебный год из файла: по имени в\n"
                            "строке или CSV из таблицы (столбец с именами находится сам)")},
+        {{QStringLiteral("versions")}, QStringLiteral("ТЕСТ ТЕСТ"),
+            QStringLiteral(
+                "отметить в журнале, что два теста (как в --test) — версии одного, например файл,\n"
+                "исправленный между уроками: их попытки считаются вместе")},
+        {{QStringLiteral("not-versions")}, QStringLiteral("ТЕСТ ТЕСТ"),
+            QStringLiteral("отменить такую отметку")},
         {{QStringLiteral("publish")}, QStringLiteral("ФАЙЛ"),
             QStringLiteral("опубликовать тест на сервере школы для уроков (роль учителя); те же байты —\n"
                            "тот же тест")},
@@ -148,8 +154,24 @@ std::optional<JournalArguments> JournalArguments::Parse(const QStringList &argum
     parsed.served = ServedArguments(line, parsed, error);
     if (!error.isEmpty())
         return std::nullopt;
-    // The list's file follows its class; --close takes the room it closes.
-    const qsizetype allowed = parsed.rosterClass || parsed.served == Served::Close ? 1 : 0;
+    for (const auto &[name, join] : {std::pair {"versions", true}, std::pair {"not-versions", false}}) {
+        const std::optional<QString> test = line.Last(QString::fromLatin1(name));
+        if (!test)
+            continue;
+        if (parsed.joinVersions || parsed.rosterClass || parsed.served != Served::None) {
+            error = CommandLine::Unexpected(QStringLiteral("--") + QString::fromLatin1(name));
+            return std::nullopt;
+        }
+        if (line.Positional().isEmpty()) {
+            error = QStringLiteral("после --%1 ТЕСТ укажите второй тест").arg(QString::fromLatin1(name));
+            return std::nullopt;
+        }
+        parsed.joinVersions = join;
+        parsed.versionTests = {test->trimmed(), line.Positional().front().trimmed()};
+    }
+    // The list's file follows its class, the second test the first; --close takes the room it closes.
+    const qsizetype allowed
+        = parsed.rosterClass || parsed.joinVersions || parsed.served == Served::Close ? 1 : 0;
     if (line.Positional().size() > allowed) {
         error = CommandLine::Unexpected(line.Positional()[allowed]);
         return std::nullopt;
@@ -183,6 +205,8 @@ std::optional<JournalArguments> JournalArguments::Parse(const QStringList &argum
         if (!taken)
             foreign << option;
     }
+    if (parsed.joinVersions)
+        foreign << QStringLiteral("list") << QStringLiteral("report") << QStringLiteral("keys");
     if (parsed.list || parsed.report || parsed.served != Served::None)
         foreign << QStringLiteral("roster");
     else if (parsed.rosterClass)
@@ -249,6 +273,8 @@ QString JournalArguments::HelpText()
                "[--minutes N]\n"
                "               testmark-journal --close [КАБИНЕТ] | --room КАБИНЕТ --addresses A,B\n"
                "               testmark-journal --roster КЛАСС ФАЙЛ [--journal URI]\n"
+               "               testmark-journal --versions|--not-versions ТЕСТ ТЕСТ [--journal URI] [--tests "
+               "ПАПКА]...\n"
                "               testmark-journal --keys ПАПКА... [--journal URI]\n"
                "\n"
                "Без --list и --report открывает окно журнала результатов. С --list выводит попытки, новые "
@@ -263,7 +289,8 @@ QString JournalArguments::HelpText()
         + QStringLiteral(
             "\nКоды выхода с --list и --report: 0 — попытки найдены, 1 — ни одной попытки, 2 — журнал не "
             "открыть или ошибка в аргументах.\n"
-            "Коды выхода с --roster: 0 — список записан, 2 — не записан (причина на экране).\n"
+            "Коды выхода с --roster, --versions и --not-versions: 0 — записано, 2 — не записано (причина на "
+            "экране).\n"
             "С --keys: 0 — ключи сохранены, 1 — файлов тестов не найдено, 2 — журнал не открыть или не "
             "принимает ключей.\n");
 }

@@ -14,6 +14,7 @@
 //   testmark-journal --report [--class CLASS] [--test NAME] [--since DATE] [--until DATE]
 //                    [--basis first|last|best] [--compare NAME] [--journal URI] [--tests DIR]...
 //   testmark-journal --roster CLASS FILE [--journal URI]
+//   testmark-journal --versions|--not-versions TEST TEST [--journal URI] [--tests DIR]...
 //   testmark-journal --publish FILE [--title TEXT] | --published | --close [ROOM]
 //   testmark-journal --open TEST [--class CLASS] [--room ROOM] [--minutes N] | --room ROOM --addresses A,B
 //   testmark-journal --keys DIR... [--journal URI]
@@ -32,6 +33,10 @@ struct JournalArguments {
     QString csvPath; // --csv, for --list; empty: the rows go to standard output
     std::optional<QString> rosterClass; // --roster CLASS FILE: import the class's list instead of the window
     QString rosterFile;
+    // --versions TEST TEST joins two tests as versions of one (true), --not-versions takes them apart
+    // (false); instead of the window.
+    std::optional<bool> joinVersions;
+    QStringList versionTests; // the two tests, as --test names one
 
     // The commands of lessons served by the school's server, each instead of the window and the list.
     enum class Served { None, Publish, Published, Open, Close, Room };

@@ -8,6 +8,7 @@
 #include "viewer/core/ShownText.h"
 #include "viewer/core/TestCatalog.h"
 #include "viewer/core/TestChoice.h"
+#include "viewer/core/TestJoins.h"
 #include "viewer/core/TestNames.h"
 #include "viewer/core/TestVersions.h"
 #include "viewer/core/WorkAnalysis.h"
@@ -37,6 +38,18 @@ struct Choice {
     std::optional<std::set<QString>> counted;
 };
 
+// The versions of the filter's test go with it: its other hashes into the filter, its files at hand back.
+std::optional<std::vector<const TestFileInfo *>> WithVersions(
+    const QSqlDatabase &db, const TestCatalog *catalog, JournalFilter &filter, QString *error)
+{
+    const std::optional<TestJoins> joins = TestJoins::Load(db, error);
+    if (!joins)
+        return std::nullopt;
+    const TestVersions::Group group = TestVersions::GroupOf(catalog, *joins, filter.testSha256);
+    filter.otherVersions = group.Others();
+    return group.files;
+}
+
 std::optional<Choice> Chosen(
     const QSqlDatabase &db, const JournalArguments &options, TestCatalog *catalog, QString *error)
 {
@@ -51,6 +64,8 @@ std::optional<Choice> Chosen(
         if (!test)
             return std::nullopt;
         choice.filter.testSha256 = *test;
+        if (!WithVersions(db, catalog, choice.filter, error))
+            return std::nullopt;
     }
     if (options.basis && !options.report) {
         const auto attempts = ClassFigures::LoadChosen(db, choice.filter, *options.basis, error);
@@ -100,10 +115,11 @@ int Report(const QSqlDatabase &db, const JournalArguments &options, Choice choic
         }
         choice.filter.testSha256 = *test;
     }
-    std::optional<WorkAnalysis> analysis = WorkAnalysis::Load(db, choice.filter,
-        options.basis.value_or(ClassFigures::Basis::First), choice.names, &error,
-        catalog ? TestVersions::Of(*catalog, choice.filter.testSha256)
-                : std::vector<const TestFileInfo *> {});
+    const auto versions = WithVersions(db, catalog, choice.filter, &error);
+    std::optional<WorkAnalysis> analysis = versions
+        ? WorkAnalysis::Load(db, choice.filter, options.basis.value_or(ClassFigures::Basis::First),
+            choice.names, &error, *versions)
+        : std::nullopt;
     if (!analysis) {
         Say(out, err, error);
         return Failed;
@@ -131,6 +147,13 @@ int Report(const QSqlDatabase &db, const JournalArguments &options, Choice choic
 }
 
 } // namespace
+
+int Refuse(ConsoleStream &err, const QString &reason)
+{
+    err << QStringLiteral("testmark-journal: ") << reason << QLatin1Char('\n');
+    err.Flush();
+    return Failed;
+}
 
 int Run(const JournalArguments &options, ConsoleStream &out, ConsoleStream &err, TestCatalog *catalog)
 {

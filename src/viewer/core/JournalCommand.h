@@ -14,6 +14,9 @@ namespace JournalCommand {
 
 enum ExitCode { Found = 0, NothingFound = 1, Failed = 2 };
 
+// A command's reason for storing nothing, "testmark-journal: …" on `err`; gives Failed.
+int Refuse(ConsoleStream &err, const QString &reason);
+
 // The attempts, or the analysis, that `arguments` ask for (JournalArguments::list, ::report). Rows go to
 // `out` as they are read, reasons (in Russian) to `err`, after the rows before them. The tests are named as
 // the window names them: by the files of `catalog` where it has them, else by the journal.

@@ -7,6 +7,7 @@
 #include "viewer/core/RosterFigures.h"
 #include "viewer/core/ShownText.h"
 
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -49,7 +50,7 @@ ReportTable JournalReport::AttemptsTable(const JournalFilter &filter)
     ReportTable table;
     table.title = QStringLiteral("Попытки");
     for (int column = 0; column < AttemptColumns::Count; ++column) {
-        if (column == AttemptColumns::Test && !filter.testSha256.isEmpty())
+        if (column == AttemptColumns::Test && !filter.testSha256.isEmpty() && filter.otherVersions.isEmpty())
             continue;
         table.columns.push_back(column);
         table.headers << AttemptColumns::Header(column);
@@ -71,7 +72,8 @@ void JournalReport::AddAttempt(ReportTable &table, const AttemptRow &attempt)
 }
 
 std::optional<JournalReport> JournalReport::Build(const QSqlDatabase &db, const JournalFilter &filter,
-    ClassFigures::Basis basis, const TestNames &names, const TestFileInfo *file, QString *error)
+    ClassFigures::Basis basis, const TestNames &names, const TestFileInfo *file, QString *error,
+    const std::vector<int> &differing)
 {
     JournalReport report;
     report.title = QStringLiteral("Журнал результатов");
@@ -103,8 +105,11 @@ std::optional<JournalReport> JournalReport::Build(const QSqlDatabase &db, const 
     questions.headers = QuestionTexts::Headers();
     questions.widths = {1, 10, 3, 8};
     for (const QuestionStat &stat : *stats) {
-        questions.rows.push_back(QuestionTexts::Cells(stat, QuestionTexts::QuestionOf(file, stat.number)));
-        questions.tinted.push_back(stat.ShareRight() < 0.5);
+        const TestFileInfo::Question *question = QuestionTexts::QuestionOf(file, stat.number);
+        const bool differs = std::binary_search(differing.begin(), differing.end(), stat.number);
+        questions.rows.push_back(
+            differs ? QuestionTexts::Differing(stat, question) : QuestionTexts::Cells(stat, question));
+        questions.tinted.push_back(!differs && stat.ShareRight() < 0.5);
     }
     report.questions = std::move(questions);
     report.stats = *stats;

@@ -42,14 +42,16 @@ struct JournalReport {
     std::optional<MarkCounts> marks;
     std::vector<QuestionStat> stats;
 
-    // file: the chosen test's file, or null. None when the journal cannot be read; the reason then goes to
-    // `error`.
+    // file: the chosen test's file, or null; differing: the questions that differ between the versions the
+    // filter counts together (TestVersions::Count), not added up. None when the journal cannot be read; the
+    // reason then goes to `error`.
     static std::optional<JournalReport> Build(const QSqlDatabase &db, const JournalFilter &filter,
-        ClassFigures::Basis basis, const TestNames &names, const TestFileInfo *file, QString *error);
+        ClassFigures::Basis basis, const TestNames &names, const TestFileInfo *file, QString *error,
+        const std::vector<int> &differing = {});
     // The class's figures as a table of two columns.
     static ReportTable FiguresTable(const ClassFigures &figures);
     // The attempts list's columns, without rows; without «Тест» when the filter names the test, which the
-    // heading says once.
+    // heading says once, and it has no other versions, which the column tells apart.
     static ReportTable AttemptsTable(const JournalFilter &filter = {});
     // Adds an attempt to a table made by AttemptsTable, as the list shows it.
     static void AddAttempt(ReportTable &table, const AttemptRow &attempt);

@@ -117,4 +117,11 @@ QStringList Cells(const QuestionStat &stat, const TestFileInfo::Question *questi
         ChoicesText(stat, question)};
 }
 
+QStringList Differing(const QuestionStat &stat, const TestFileInfo::Question *question)
+{
+    return {QString::number(stat.number),
+        question ? question->text : QStringLiteral("вопрос %1").arg(stat.number),
+        QStringLiteral("не сложено"), QStringLiteral("вопрос различается в версиях файла")};
+}
+
 } // namespace QuestionTexts

@@ -27,5 +27,8 @@ QString Note(const std::vector<QuestionStat> &stats, const TestFileInfo *file, c
 const TestFileInfo::Question *QuestionOf(const TestFileInfo *file, int number);
 // The row of one question, Count cells. question: its text and options, or null.
 QStringList Cells(const QuestionStat &stat, const TestFileInfo::Question *question);
+// The row of a question that differs between versions of the test counted together, whose figures are not
+// added up: what it is and why nothing is said of it.
+QStringList Differing(const QuestionStat &stat, const TestFileInfo::Question *question);
 
 } // namespace QuestionTexts

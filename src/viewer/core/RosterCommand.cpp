@@ -13,13 +13,6 @@ namespace {
 
 const QString Connection = QStringLiteral("testmark-journal-roster");
 
-int Say(ConsoleStream &err, const QString &reason)
-{
-    err << QStringLiteral("testmark-journal: ") << reason << QLatin1Char('\n');
-    err.Flush();
-    return JournalCommand::Failed;
-}
-
 } // namespace
 
 int Run(const JournalArguments &arguments, ConsoleStream &out, ConsoleStream &err)
@@ -27,7 +20,7 @@ int Run(const JournalArguments &arguments, ConsoleStream &out, ConsoleStream &er
     QString reason;
     const std::optional<QStringList> names = ClassRoster::ReadFile(arguments.rosterFile, &reason);
     if (!names)
-        return Say(err, reason);
+        return JournalCommand::Refuse(err, reason);
     ClassRoster roster;
     roster.className = arguments.rosterClass.value_or(QString());
     roster.schoolYear = ClassRoster::SchoolYearOf(QDate::currentDate());
@@ -39,9 +32,9 @@ int Run(const JournalArguments &arguments, ConsoleStream &out, ConsoleStream &er
         QSqlDatabase db = QSqlDatabase::database(Connection, false);
         QString error;
         if (!state.Readable()) {
-            Say(err, state.message);
+            JournalCommand::Refuse(err, state.message);
         } else if (!ClassRoster::Save(db, roster, &error)) {
-            Say(err, error);
+            JournalCommand::Refuse(err, error);
         } else {
             out << QStringLiteral("Список %1 на %2 учебный год записан в журнал, учеников: %3\n")
                        .arg(roster.className.simplified(), ClassRoster::SchoolYearText(roster.schoolYear))

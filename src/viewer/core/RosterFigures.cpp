@@ -170,6 +170,41 @@ std::optional<RosterFigures> RosterFigures::OfFilter(const QSqlDatabase &db, con
     return Load(db, filter, *roster, nullptr);
 }
 
+std::vector<RosterFigures> RosterFigures::OfClasses(const QSqlDatabase &db, const JournalFilter &filter)
+{
+    std::vector<RosterFigures> figures;
+    if (filter.className) {
+        if (auto one = OfFilter(db, filter))
+            figures.push_back(std::move(*one));
+        return figures;
+    }
+    std::optional<QSqlQuery> query
+        = RunFilteredQuery(db, filter, QStringLiteral("SELECT DISTINCT a.\"class\" FROM attempts a"),
+            QStringLiteral(" ORDER BY 1"), nullptr);
+    if (!query)
+        return figures;
+    // A class typed several ways is one class: its first spelling names it.
+    std::map<QString, QString> classes;
+    while (query->next()) {
+        const QString typed = query->value(0).toString();
+        const QString key = NameKey::OfClass(typed);
+        if (!key.isEmpty() && key != NameKey::OfClass(UntouchedClass())
+            && typed.size() <= ClassRoster::LongestClass)
+            classes.emplace(key, typed);
+    }
+    std::vector<QString> names;
+    for (const auto &[key, typed] : classes)
+        names.push_back(typed);
+    std::sort(names.begin(), names.end());
+    for (const QString &name : names) {
+        JournalFilter ofClass = filter;
+        ofClass.className = name;
+        if (auto one = OfFilter(db, ofClass))
+            figures.push_back(std::move(*one));
+    }
+    return figures;
+}
+
 int RosterFigures::Wrote() const
 {
     return static_cast<int>(
@@ -198,25 +233,69 @@ QStringList RosterFigures::Names(bool wrote, bool started) const
     return names;
 }
 
-QStringList RosterFigures::Lines() const
+std::vector<RosterFigures::Figure> RosterFigures::Figures() const
 {
-    const auto with = [](const QString &head, const QStringList &names) {
-        return names.isEmpty() ? head : head + QStringLiteral(": ") + names.join(QStringLiteral(", "));
-    };
-    QStringList lines;
-    lines << QStringLiteral("По списку %1 на %2 учебный год: %3.")
-                 .arg(className, ClassRoster::SchoolYearText(schoolYear))
-                 .arg(static_cast<int>(listed.size()));
-    lines << QStringLiteral("Писали: %1.").arg(Wrote());
-    lines << with(QStringLiteral("Не писали: %1").arg(NotWritten()), Names(false, false)) + QLatin1Char('.');
-    lines << with(QStringLiteral("Не завершили: %1").arg(NotFinished()), Names(false, true))
-            + QLatin1Char('.');
+    std::vector<Figure> figures {{QStringLiteral("По списку"), static_cast<int>(listed.size()), {}},
+        {QStringLiteral("Писали"), Wrote(), {}},
+        {QStringLiteral("Не писали"), NotWritten(), Names(false, false)},
+        {QStringLiteral("Не завершили"), NotFinished(), Names(false, true)}};
     if (!unmatched.empty()) {
         QStringList typed;
         for (const Spelling &spelling : unmatched)
             typed << QStringLiteral("«%1»").arg(ShownText::OneLine(spelling.first));
-        lines << QStringLiteral("Нет в списке: %1 — сопоставьте вручную.")
-                     .arg(typed.join(QStringLiteral(", ")));
+        figures.push_back({QStringLiteral("Нет в списке"), static_cast<int>(typed.size()), typed});
     }
+    return figures;
+}
+
+QStringList RosterFigures::Lines() const
+{
+    const std::vector<Figure> figures = Figures();
+    QStringList lines;
+    lines << QStringLiteral("По списку %1 на %2 учебный год: %3.")
+                 .arg(className, ClassRoster::SchoolYearText(schoolYear))
+                 .arg(figures[0].count);
+    for (std::size_t i = 1; i < 4; ++i) {
+        const Figure &figure = figures[i];
+        lines << (figure.names.isEmpty() ? QStringLiteral("%1: %2.").arg(figure.label).arg(figure.count)
+                                         : QStringLiteral("%1: %2: %3.")
+                                               .arg(figure.label)
+                                               .arg(figure.count)
+                                               .arg(figure.names.join(QStringLiteral(", "))));
+    }
+    if (figures.size() > 4)
+        lines << QStringLiteral("Нет в списке: %1 — сопоставьте вручную.")
+                     .arg(figures[4].names.join(QStringLiteral(", ")));
     return lines;
+}
+
+ReportTable RosterFigures::Table() const
+{
+    ReportTable table;
+    table.title = QStringLiteral("Список класса %1 на %2 учебный год")
+                      .arg(ShownText::OneLine(className), ClassRoster::SchoolYearText(schoolYear));
+    table.headers = {QStringLiteral("Показатель"), QStringLiteral("Учеников"), QStringLiteral("Кто")};
+    table.widths = {2, 1, 6};
+    for (const Figure &figure : Figures())
+        table.rows.push_back(
+            {figure.label, QString::number(figure.count), figure.names.join(QStringLiteral(", "))});
+    return table;
+}
+
+QString RosterFigures::Compact() const
+{
+    const std::vector<Figure> figures = Figures();
+    QString line = QStringLiteral("%1: писали %2 из %3 по списку")
+                       .arg(ShownText::OneLine(className))
+                       .arg(figures[1].count)
+                       .arg(figures[0].count);
+    for (std::size_t i = 2; i < figures.size(); ++i) {
+        const Figure &figure = figures[i];
+        if (figure.count > 0)
+            line += QStringLiteral("; %1 %2: %3")
+                        .arg(figure.label.toLower())
+                        .arg(figure.count)
+                        .arg(figure.names.join(QStringLiteral(", ")));
+    }
+    return line + QLatin1Char('.');
 }

@@ -2,6 +2,7 @@
 
 #include "viewer/core/ClassRoster.h"
 #include "viewer/core/JournalFilter.h"
+#include "viewer/core/JournalReport.h"
 
 #include <QSqlDatabase>
 #include <QString>
@@ -59,12 +60,28 @@ struct RosterFigures {
     // The figures of the filter's class by its list, for the questions page and the printout; none when no
     // class is chosen, the class has no list for the year, or the journal keeps no lists.
     static std::optional<RosterFigures> OfFilter(const QSqlDatabase &db, const JournalFilter &filter);
+    // The same for each class of the attempts through the filter that has a list (the filter's class alone
+    // when it names one), in the order of the classes' names.
+    static std::vector<RosterFigures> OfClasses(const QSqlDatabase &db, const JournalFilter &filter);
 
     int Wrote() const;
     int NotFinished() const; // started, none finished
     int NotWritten() const; // no attempt at all
     // The list's names, in its order, of those who wrote (a finished attempt) or not, and started or not.
     QStringList Names(bool wrote, bool started) const;
+    // One figure of the list, with the names it counts where it has them: по списку, писали, не писали, не
+    // завершили, and the spellings matched to no one (in «»), when there are any.
+    struct Figure {
+        QString label;
+        int count = 0;
+        QStringList names;
+    };
+    std::vector<Figure> Figures() const;
     // The figures as the page and the printout say them, one line each, with the names.
     QStringList Lines() const;
+    // The same as a table of three columns (figure, count, names in one cell), for a spreadsheet.
+    ReportTable Table() const;
+    // The figures in one line, for a page that has little room: "7А: писали 23 из 25 по списку; не писали 1:
+    // Петрова Анна; не завершили 1: Сидоров Иван." (a count of none is left out).
+    QString Compact() const;
 };

@@ -75,7 +75,8 @@ WorkAnalysis WorkAnalysis::Of(const std::vector<AttemptRow> &attempts, ClassFigu
         ++spellings[key][ShownText::OneLine(attempt.className)];
     }
     for (const auto &[key, rows] : ofClass)
-        analysis.classes.push_back({CommonSpelling(spellings[key]), ClassFigures::Of(rows, basis)});
+        analysis.classes.push_back(
+            {CommonSpelling(spellings[key]), ClassFigures::Of(rows, basis), std::nullopt});
     std::sort(analysis.classes.begin(), analysis.classes.end(),
         [](const Class &a, const Class &b) { return a.name < b.name; });
 
@@ -128,7 +129,8 @@ std::optional<WorkAnalysis> WorkAnalysis::Load(const QSqlDatabase &db, const Jou
 {
     JournalFilter filter = chosen;
     for (const TestFileInfo *version : versions) {
-        if (versions.size() > 1 && version->sha256 != filter.testSha256)
+        if (versions.size() > 1 && version->sha256 != filter.testSha256
+            && !filter.otherVersions.contains(version->sha256))
             filter.otherVersions << version->sha256;
     }
     // Every attempt of the test through the filter, broken-off ones included: the first attempt may be one,
@@ -146,29 +148,20 @@ std::optional<WorkAnalysis> WorkAnalysis::Load(const QSqlDatabase &db, const Jou
     if (!stats)
         return std::nullopt;
     analysis.stats = *stats;
-    if (versions.size() > 1) {
-        analysis.versions = versions;
-        analysis.differing = TestVersions::Differing(versions);
+    for (Class &c : analysis.classes) {
+        JournalFilter ofClass = filter;
+        ofClass.className = c.name;
+        c.roster = RosterFigures::OfFilter(db, ofClass);
     }
+    const TestVersions::Counted counted
+        = TestVersions::Count(versions, QStringList {filter.testSha256} + filter.otherVersions);
+    if (versions.size() > 1)
+        analysis.versions = versions;
+    analysis.differing = counted.differing;
     analysis.testName = names.Of(filter.testSha256);
     analysis.heading << QStringLiteral("Тест: %1").arg(analysis.testName);
-    if (analysis.versions.size() > 1) {
-        QStringList dates;
-        for (const TestFileInfo *version : analysis.versions)
-            dates << DateText(version->modified.date());
-        QString line = QStringLiteral("Файл теста менялся: версии, изменённые %1, сложены")
-                           .arg(dates.join(QStringLiteral(", ")));
-        if (analysis.differing.empty()) {
-            line += QStringLiteral("; вопросы в них одинаковы");
-        } else {
-            QStringList numbers;
-            for (const int number : analysis.differing)
-                numbers << QString::number(number);
-            line += QStringLiteral(" там, где вопросы одинаковы; различаются вопросы %1: по ним не сложено")
-                        .arg(numbers.join(QStringLiteral(", ")));
-        }
-        analysis.heading << line;
-    }
+    if (!counted.line.isEmpty())
+        analysis.heading << counted.line;
     if (filter.className)
         analysis.heading << QStringLiteral("Класс: %1").arg(ShownText::OneLine(*filter.className));
     if (filter.from.isValid() || filter.to.isValid())
@@ -219,7 +212,33 @@ ReportTable WorkAnalysis::FiguresTable() const
             row << figures->Lines()[line].second;
         table.rows.push_back(row);
     }
+    if (std::none_of(classes.begin(), classes.end(), [](const Class &c) { return c.roster.has_value(); }))
+        return table;
+    // The lists' own count above; who of them did not write or finish goes in a line under the table
+    // (RosterLines). «Писали» stays the count of the students counted, those matched to no one of a list
+    // included. The whole adds up only when every class has a list.
+    const bool everyList
+        = std::all_of(classes.begin(), classes.end(), [](const Class &c) { return c.roster.has_value(); });
+    QStringList listed {QStringLiteral("По списку")};
+    int sum = 0;
+    for (const Class &c : classes) {
+        listed << (c.roster ? QString::number(c.roster->listed.size()) : QStringLiteral("—"));
+        sum += c.roster ? static_cast<int>(c.roster->listed.size()) : 0;
+    }
+    if (classes.size() != 1)
+        listed << (everyList ? QString::number(sum) : QStringLiteral("—"));
+    table.rows.insert(table.rows.begin(), listed);
     return table;
+}
+
+QStringList WorkAnalysis::RosterLines() const
+{
+    QStringList lines;
+    for (const Class &c : classes) {
+        if (c.roster)
+            lines << c.roster->Compact();
+    }
+    return lines;
 }
 
 ReportTable WorkAnalysis::QuestionsTable(const TestFileInfo *file) const
@@ -248,9 +267,9 @@ ReportTable WorkAnalysis::QuestionsTable(const TestFileInfo *file) const
                 options.join(QStringLiteral("; ")), ShareOf(times, stat.answered));
         }
         if (std::binary_search(differing.begin(), differing.end(), stat.number)) {
-            table.rows.push_back(
-                {QString::number(stat.number), question ? ShownText::OneLine(question->text) : QString(),
-                    QStringLiteral("не сложено"), QStringLiteral("вопрос различается в версиях файла")});
+            QStringList row = QuestionTexts::Differing(stat, question);
+            row[QuestionTexts::Question] = question ? ShownText::OneLine(question->text) : QString();
+            table.rows.push_back(row);
             table.tinted.push_back(false);
             continue;
         }
@@ -298,7 +317,10 @@ QString WorkAnalysis::Text(const TestFileInfo *file) const
 {
     QString text
         = QStringLiteral("Анализ работы\n") + heading.join(QLatin1Char('\n')) + QStringLiteral("\n\n");
-    text += Columns(FiguresTable()) + QLatin1Char('\n');
+    text += Columns(FiguresTable());
+    for (const QString &line : RosterLines())
+        text += line + QLatin1Char('\n');
+    text += QLatin1Char('\n');
     text += Columns(QuestionsTable(file));
     if (!changes.empty())
         text += QLatin1Char('\n') + Columns(ChangesTable());

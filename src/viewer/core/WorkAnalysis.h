@@ -5,6 +5,7 @@
 #include "viewer/core/JournalFilter.h"
 #include "viewer/core/JournalReport.h"
 #include "viewer/core/QuestionStats.h"
+#include "viewer/core/RosterFigures.h"
 #include "viewer/core/TestFileInfo.h"
 #include "viewer/core/TestNames.h"
 
@@ -21,6 +22,7 @@ struct WorkAnalysis {
     struct Class {
         QString name; // as most of its counted attempts typed it
         ClassFigures figures;
+        std::optional<RosterFigures> roster; // who of its list wrote, when a list is kept for it
     };
     // A student whose first and last counted attempts differ.
     struct Change {
@@ -70,7 +72,11 @@ struct WorkAnalysis {
     int Kept() const;
     int Lowered() const;
 
-    // The page's tables: the figures (a column per class), the questions, the changes.
+    // Under the figures, a line for each class with a list: по списку, писали, and the names of those who did
+    // not write or finish (RosterFigures::Compact), so that two classes' names still leave the page one.
+    QStringList RosterLines() const;
+    // The page's tables: the figures (a column per class, with the classes' lists' по списку when any has
+    // one), the questions, the changes.
     ReportTable FiguresTable() const;
     ReportTable QuestionsTable(const TestFileInfo *file) const;
     ReportTable ChangesTable() const;

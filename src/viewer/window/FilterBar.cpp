@@ -125,6 +125,8 @@ void FilterBar::FillChoices(const QSqlDatabase &db)
     m_classBox->setCurrentIndex(std::max(0, m_classBox->findData(chosenClass)));
     m_testBox->setCurrentIndex(std::max(0, m_testBox->findData(chosenTest)));
     m_db = db;
+    // A journal older than the joins has none; one that cannot be read says so on its list.
+    m_joins = TestJoins::Load(db, nullptr).value_or(TestJoins {});
     CountTests();
     // With a single test in the journal its questions need no choice first.
     if (m_testBox->count() == 2 && !chosenTest.isValid())
@@ -181,14 +183,23 @@ JournalFilter FilterBar::Filter() const
     JournalFilter filter;
     if (m_classBox->currentIndex() > 0)
         filter.className = m_classBox->currentData().toString();
-    if (m_testBox->currentIndex() > 0)
+    if (m_testBox->currentIndex() > 0) {
         filter.testSha256 = m_testBox->currentData().toString();
+        filter.otherVersions = Versions().Others();
+    }
     if (m_from->date() != NoDate)
         filter.from = m_from->date();
     if (m_to->date() != NoDate)
         filter.to = m_to->date();
     filter.nameSearch = m_search->text();
     return filter;
+}
+
+TestVersions::Group FilterBar::Versions() const
+{
+    if (m_testBox->currentIndex() <= 0)
+        return {};
+    return TestVersions::GroupOf(m_catalog, m_joins, m_testBox->currentData().toString());
 }
 
 QString FilterBar::Title() const

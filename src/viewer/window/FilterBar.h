@@ -1,6 +1,8 @@
 #pragma once
 
 #include "viewer/core/JournalFilter.h"
+#include "viewer/core/TestJoins.h"
+#include "viewer/core/TestVersions.h"
 
 #include <QSqlDatabase>
 #include <QVariant>
@@ -25,8 +27,12 @@ public:
     void FillChoices(const QSqlDatabase &db);
     // What the first filling chooses where the journal offers it: the class and test of the last time.
     void Want(const std::optional<QString> &className, const QString &testSha256);
-    // The filter as the controls set it.
+    // The filter as the controls set it; a test chosen comes with its other versions (TestVersions::GroupOf).
     JournalFilter Filter() const;
+    // The chosen test with its versions; no hashes while every test is shown.
+    TestVersions::Group Versions() const;
+    // The tests a teacher joined as versions, as FillChoices read them.
+    const TestJoins &Joins() const { return m_joins; }
     // A title for the printout and the window's status: what the list holds.
     QString Title() const;
 
@@ -52,6 +58,7 @@ private:
 
     const TestCatalog *m_catalog;
     QSqlDatabase m_db; // the journal the choices were filled from
+    TestJoins m_joins; // of that journal
     QVariant m_wantedClass; // for the first filling: a class's text, or none for every class
     QVariant m_wantedTest;
     bool m_filling = false; // the controls are being set: no `changed` meanwhile

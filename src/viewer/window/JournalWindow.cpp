@@ -4,6 +4,7 @@
 #include "viewer/core/CsvExport.h"
 #include "viewer/core/JournalReport.h"
 #include "viewer/core/SaveNames.h"
+#include "viewer/core/TestJoins.h"
 #include "viewer/core/TestVersions.h"
 #include "viewer/window/AnalysisPrinter.h"
 #include "viewer/window/CommandKeys.h"
@@ -15,6 +16,8 @@
 #include <QComboBox>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QInputDialog>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPrintDialog>
@@ -31,6 +34,10 @@
 #include <QVBoxLayout>
 
 namespace {
+
+// What joining versions needs first.
+const QString ChooseTestForVersions
+    = QStringLiteral("Выберите тест в списке «Тест»: версией отмечается выбранный тест.");
 
 // The pages of the stack, in order.
 enum Page { JournalPage, MessagesPage };
@@ -53,6 +60,13 @@ JournalWindow::JournalWindow(const std::optional<QString> &journalUri, TestCatal
     auto *contentLayout = new QVBoxLayout(content);
     m_filters = new FilterBar(m_catalog, content);
     connect(m_filters, &FilterBar::changed, this, [this] { ApplyFilter(); });
+    // The versions of a test are joined where the test is chosen.
+    m_filters->TestBox()->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_filters->TestBox(), &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
+        QMenu *menu = VersionsMenu(this);
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        menu->popup(m_filters->TestBox()->mapToGlobal(at));
+    });
     contentLayout->addWidget(m_filters);
     m_tabs = new QTabWidget(content);
     contentLayout->addWidget(m_tabs, 1);
@@ -180,6 +194,8 @@ void JournalWindow::BuildMenus()
         RefreshQuestions();
     });
     journal->addAction(
+        QStringLiteral("Это верс&ия теста…"), QKeySequence(), this, [this] { AskVersionOf(); });
+    journal->addAction(
         QStringLiteral("Анализ работы: п&ечать…"), QKeySequence(), this, [this] { AskPrintAnalysis(); });
     journal->addAction(
         QStringLiteral("Анализ работы в PDF…"), QKeySequence(), this, [this] { AskSaveAnalysisPdf(); });
@@ -281,6 +297,8 @@ void JournalWindow::ApplyFilter()
 {
     if (m_state.kind != JournalState::Ready)
         return;
+    // The list of a test with versions says at which one each attempt was.
+    m_attempts->Model()->SetTestNames(TestVersions::Marked(m_testNames, m_filters->Versions()));
     if (!m_attempts->Show(Filter())) {
         ShowMessage(m_attempts->Model()->Error());
         return;
@@ -302,7 +320,8 @@ void JournalWindow::NameTests()
         m_catalog->StoreKeys(db, m_state.where, &error);
         m_catalog->SetJournalNames(TestNames::Load(db));
     }
-    m_attempts->Model()->SetTestNames(TestNamesNow());
+    m_testNames = TestNamesNow();
+    m_attempts->Model()->SetTestNames(m_testNames);
     if (!error.isEmpty())
         statusBar()->showMessage(error, 10000);
 }
@@ -315,8 +334,11 @@ TestNames JournalWindow::TestNamesNow() const
 std::optional<JournalReport> JournalWindow::Report(QString *error) const
 {
     const JournalFilter filter = Filter();
+    const std::vector<int> differing = TestVersions::Count(
+        m_filters->Versions().files, QStringList {filter.testSha256} + filter.otherVersions)
+                                           .differing;
     return JournalReport::Build(Database(), filter, m_questions->Basis(), TestNamesNow(),
-        m_catalog ? m_catalog->Find(filter.testSha256) : nullptr, error);
+        m_catalog ? m_catalog->Find(filter.testSha256) : nullptr, error, differing);
 }
 
 std::optional<WorkAnalysis> JournalWindow::Analysis(QString *error) const
@@ -327,8 +349,8 @@ std::optional<WorkAnalysis> JournalWindow::Analysis(QString *error) const
             *error = QStringLiteral("Выберите тест: анализ работы составляется по одному тесту.");
         return std::nullopt;
     }
-    return WorkAnalysis::Load(Database(), filter, m_questions->Basis(), TestNamesNow(), error,
-        m_catalog ? TestVersions::Of(*m_catalog, filter.testSha256) : std::vector<const TestFileInfo *> {});
+    return WorkAnalysis::Load(
+        Database(), filter, m_questions->Basis(), TestNamesNow(), error, m_filters->Versions().files);
 }
 
 bool JournalWindow::SaveAnalysisPdf(const QString &path, QString *error) const
@@ -596,6 +618,72 @@ void JournalWindow::AskPrint()
         });
     if (outcome == ListPrinter::Outcome::Cancelled)
         statusBar()->showMessage(QStringLiteral("Печать отменена."), 10000);
+}
+
+bool JournalWindow::JoinVersions(const QString &other, bool joined, QString *error)
+{
+    const QString chosen = Filter().testSha256;
+    if (m_state.kind != JournalState::Ready || chosen.isEmpty()) {
+        if (error)
+            *error = ChooseTestForVersions;
+        return false;
+    }
+    QSqlDatabase db = Database();
+    if (!TestJoins::Save(db, chosen, other, joined, error))
+        return false;
+    m_filters->FillChoices(db);
+    ApplyFilter();
+    return true;
+}
+
+QMenu *JournalWindow::VersionsMenu(QWidget *parent)
+{
+    auto *menu = new QMenu(parent);
+    const QString chosen = Filter().testSha256;
+    QAction *join = menu->addAction(QStringLiteral("Это версия теста…"), this, [this] { AskVersionOf(); });
+    join->setEnabled(!chosen.isEmpty() && m_filters->TestBox()->count() > 2);
+    if (chosen.isEmpty())
+        return menu;
+    const TestNames names = TestNamesNow();
+    for (const QString &other : m_filters->Joins().Direct(chosen)) {
+        menu->addAction(QStringLiteral("Не версия теста «%1»").arg(names.Of(other)), this, [this, other] {
+            QString error;
+            if (!JoinVersions(other, false, &error))
+                ShowError(error);
+        });
+    }
+    return menu;
+}
+
+void JournalWindow::AskVersionOf()
+{
+    const QString chosen = Filter().testSha256;
+    if (m_state.kind != JournalState::Ready || chosen.isEmpty()) {
+        ShowError(ChooseTestForVersions);
+        return;
+    }
+    QStringList labels;
+    QStringList hashes;
+    for (int item = 1; item < m_filters->TestBox()->count(); ++item) {
+        const QString sha256 = m_filters->TestBox()->itemData(item).toString();
+        if (sha256 != chosen) {
+            labels << m_filters->TestBox()->itemText(item);
+            hashes << sha256;
+        }
+    }
+    if (labels.isEmpty()) {
+        ShowError(QStringLiteral("В журнале нет попыток других тестов: отмечать версией нечего."));
+        return;
+    }
+    bool ok = false;
+    const QString label = QInputDialog::getItem(this, QStringLiteral("Это версия теста"),
+        QStringLiteral("Попытки выбранного теста и этого будут считаться вместе, как попытки одного теста:"),
+        labels, 0, false, &ok);
+    if (!ok || !labels.contains(label))
+        return;
+    QString error;
+    if (!JoinVersions(hashes[labels.indexOf(label)], true, &error))
+        ShowError(error);
 }
 
 void JournalWindow::AskTestFolder()

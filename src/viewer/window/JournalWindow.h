@@ -21,6 +21,7 @@ class CommandKeys;
 class LessonPage;
 class QAction;
 class QLabel;
+class QMenu;
 class QPushButton;
 class QStackedWidget;
 class QTabWidget;
@@ -65,6 +66,12 @@ public:
     bool SavePdf(const QString &path, QString *error) const;
     // «Анализ работы» of the chosen test on the basis the questions page shows, one page in a PDF file.
     bool SaveAnalysisPdf(const QString &path, QString *error) const;
+    // Joins the chosen test and `other` as versions of one test (joined), or takes their join apart, in the
+    // journal; the list then shows the attempts of every version of the chosen test. False with the reason.
+    bool JoinVersions(const QString &other, bool joined, QString *error);
+    // The test box's menu: "Это версия теста…", and for each test joined to the chosen one by hand "Не
+    // версия теста …", which takes that join apart.
+    QMenu *VersionsMenu(QWidget *parent);
     // Saves the list as the menu does, behind a progress dialog that can cancel it, and says how it went: in
     // the status bar, or in a message box when it failed.
     void SavePdfShowing(const QString &path);
@@ -136,6 +143,7 @@ private:
         const std::function<bool(const QString &, QString *)> &save);
     void AskPrintAnalysis();
     void AskTestFolder();
+    void AskVersionOf();
     void ShowError(const QString &text);
     // Whether the journal is one of the school's server, which serves lessons; said in a box when not.
     bool ServesLessons(bool say);
@@ -162,6 +170,7 @@ private:
     QList<QAction *> m_commands;
     // The window's keys are its own wherever the focus is in it: a filter box does not take Ctrl+E.
     std::unique_ptr<CommandKeys> m_keys;
+    TestNames m_testNames; // as NameTests last named them
     QString m_password; // the server's, as the teacher typed it for this window; never stored
     QTimer *m_poll;
     bool m_busy = false; // a print or an export reads the journal: the connection is theirs

@@ -8,19 +8,18 @@
 
 namespace {
 
-constexpr double PointSize = 9;
 constexpr double RowSpacing = 1.5; // of the font's height
 
 } // namespace
 
-PagedSheet::PagedSheet(QPagedPaintDevice *device)
+PagedSheet::PagedSheet(QPagedPaintDevice *device, double pointSize)
     : m_device(device)
 {
     m_open = m_painter.begin(device);
     if (!m_open)
         return;
     m_font = QFont(SansFamilies());
-    m_font.setPointSizeF(PointSize);
+    m_font.setPointSizeF(pointSize);
     m_bold = m_font;
     m_bold.setBold(true);
     m_painter.setFont(m_font);

@@ -15,7 +15,10 @@ class QPaintDevice;
 // each page it runs onto; every page carries its number at the foot.
 class PagedSheet {
 public:
-    explicit PagedSheet(QPagedPaintDevice *device);
+    // The size of the text, in points, that a sheet has unless it is given another.
+    static constexpr double PointSize = 9;
+
+    explicit PagedSheet(QPagedPaintDevice *device, double pointSize = PointSize);
     PagedSheet(const PagedSheet &) = delete;
     PagedSheet &operator=(const PagedSheet &) = delete;
 

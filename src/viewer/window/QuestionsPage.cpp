@@ -5,6 +5,7 @@
 #include "viewer/core/QuestionTexts.h"
 #include "viewer/core/RosterFigures.h"
 #include "viewer/core/TestCatalog.h"
+#include "viewer/core/TestVersions.h"
 #include "viewer/window/MarksChart.h"
 #include "viewer/window/QuestionChart.h"
 #include "viewer/window/RetakeDelegate.h"
@@ -18,6 +19,7 @@
 #include <QSplitter>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 QuestionsPage::QuestionsPage(QWidget *parent)
     : QWidget(parent)
@@ -153,15 +155,28 @@ void QuestionsPage::Show(const QSqlDatabase &db, const JournalFilter &filter, co
     m_roster->setVisible(roster.has_value());
 
     const TestFileInfo *file = catalog ? catalog->Find(filter.testSha256) : nullptr;
-    m_note->setText(QuestionTexts::Note(*stats, file, filter.testSha256));
+    // Versions of the test counted together: which, and where their questions do not agree.
+    const QStringList hashes = QStringList {filter.testSha256} + filter.otherVersions;
+    std::vector<const TestFileInfo *> files;
+    for (const QString &hash : hashes) {
+        if (const TestFileInfo *version = catalog ? catalog->Find(hash) : nullptr)
+            files.push_back(version);
+    }
+    const TestVersions::Counted counted = TestVersions::Count(files, hashes);
+    const QString &versions = counted.line;
+    const QString note = QuestionTexts::Note(*stats, file, filter.testSha256);
+    m_note->setText(versions.isEmpty() ? note : note + QLatin1Char('\n') + versions + QLatin1Char('.'));
     m_table->setRowCount(static_cast<int>(stats->size()));
     for (int row = 0; row < static_cast<int>(stats->size()); ++row) {
         const QuestionStat &stat = (*stats)[static_cast<std::size_t>(row)];
         const TestFileInfo::Question *question = QuestionTexts::QuestionOf(file, stat.number);
-        const QStringList cells = QuestionTexts::Cells(stat, question);
+        const bool differs
+            = std::binary_search(counted.differing.begin(), counted.differing.end(), stat.number);
+        const QStringList cells
+            = differs ? QuestionTexts::Differing(stat, question) : QuestionTexts::Cells(stat, question);
         for (int column = 0; column < cells.size(); ++column) {
             auto *item = new QTableWidgetItem(cells[column]);
-            if (column == QuestionTexts::Choices
+            if (column == QuestionTexts::Choices && !differs
                 && stat.ShareRight() < 0.5) // the questions the red bars show
                 item->setBackground(RetakeDelegate::Tint());
             if (column == QuestionTexts::Question && question)

@@ -71,6 +71,16 @@ const ReadCase readCases[] = {
     {"AddressesNeedARoom", {"--addresses", "10.0.0.0/8"},
         "--addresses нужен кабинет: --room НАЗВАНИЕ --addresses A,B"},
     {"RoomAloneIsNoCommand", {"--room", "12"}, "лишний или неизвестный аргумент «--room»"},
+    {"VersionsOfTwoTests", {"--versions", "тест 1a2b", "7Б/Тест.txt", "--tests", "тесты"}, nullptr,
+        {"тесты"}},
+    {"VersionsNeedTheSecondTest", {"--not-versions", "Дроби"},
+        "после --not-versions ТЕСТ укажите второй тест"},
+    {"VersionsOfTwoOnly", {"--versions", "a", "b", "c"}, "лишний или неизвестный аргумент «c»"},
+    {"JoinOrTakeApart", {"--versions", "a", "b", "--not-versions", "a", "b"},
+        "лишний или неизвестный аргумент «--not-versions»"},
+    {"VersionsAreNoList", {"--versions", "a", "b", "--list"}, "лишний или неизвестный аргумент «--list»"},
+    {"VersionsTakeNoClass", {"--versions", "a", "b", "--class", "7А"},
+        "лишний или неизвестный аргумент «--class»"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Lines, JournalArgumentsRead, testing::ValuesIn(readCases),

@@ -1,4 +1,5 @@
 #include "JournalFixture.h"
+#include "JournalProcess.h"
 #include "TestFileOnDisk.h"
 
 #include <QCryptographicHash>
@@ -10,17 +11,6 @@
 namespace {
 
 enum class Journal { Lesson, Empty, Newer, NoTables };
-
-// The program's environment in a test: no journal of the user's, settings looked for in `folder` only.
-QProcessEnvironment CommandEnvironment(const QString &folder)
-{
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.remove(QStringLiteral("TESTMARK_JOURNAL"));
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), folder);
-    environment.insert(QStringLiteral("XDG_CONFIG_DIRS"), folder);
-    environment.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
-    return environment;
-}
 
 struct CommandCase {
     const char *name;
@@ -68,7 +58,7 @@ TEST_P(JournalCommandCase, EndsWithItsCodeAndSaysWhy)
                 : argument == QLatin1String("OUT")         ? out
                                                            : argument);
 
-    QProcessEnvironment environment = CommandEnvironment(folder.path());
+    QProcessEnvironment environment = JournalEnvironment(folder.path());
     environment.insert(QStringLiteral("TZ"), QStringLiteral("MSK-3"));
     if (c.byVariable)
         environment.insert(QStringLiteral("TESTMARK_JOURNAL"), journal.UriText());
@@ -178,7 +168,7 @@ TEST(JournalCommand, ListsHostileNamesAsPlainText)
         .className = QString::fromUtf16(u"7Б\u0007\u007F")});
     QTemporaryDir folder;
     QProcess process;
-    process.setProcessEnvironment(CommandEnvironment(folder.path()));
+    process.setProcessEnvironment(JournalEnvironment(folder.path()));
     process.start(QStringLiteral(TESTMARK_JOURNAL_PATH), {"--list", "--journal", journal.UriText()});
     ASSERT_TRUE(process.waitForFinished(30000));
     EXPECT_EQ(process.exitCode(), 0);
@@ -209,7 +199,7 @@ TEST(JournalCommand, NamesTestsByTheFilesOfTheFoldersGiven)
         .test
         = QString::fromLatin1(QCryptographicHash::hash(test.Bytes(), QCryptographicHash::Sha256).toHex())});
     QTemporaryDir folder; // the current folder, without a test file
-    const QProcessEnvironment environment = CommandEnvironment(folder.path());
+    const QProcessEnvironment environment = JournalEnvironment(folder.path());
     QString folderOfRun = folder.path();
     const auto testColumn = [&](const QStringList &more) {
         QProcess process;
@@ -274,7 +264,7 @@ TEST(JournalCommand, StoresTheKeysOfAFoldersTests)
     for (const Run &run : runs) {
         SCOPED_TRACE(run.name);
         QProcess process;
-        process.setProcessEnvironment(CommandEnvironment(empty.path()));
+        process.setProcessEnvironment(JournalEnvironment(empty.path()));
         process.start(
             QStringLiteral(TESTMARK_JOURNAL_PATH), {"--keys", run.folder, "--journal", run.journal});
         ASSERT_TRUE(process.waitForFinished(30000));

@@ -1,9 +1,9 @@
 #include "viewer/core/ClassRoster.h"
 
 #include "JournalFixture.h"
+#include "JournalProcess.h"
 
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 
 namespace {
@@ -14,18 +14,7 @@ protected:
     // Runs the program; its exit code, with what it printed.
     int Run(const QStringList &arguments, QString *output, QString *errors)
     {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.remove(QStringLiteral("TESTMARK_JOURNAL"));
-        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_folder.path());
-        environment.insert(QStringLiteral("XDG_CONFIG_DIRS"), m_folder.path());
-        environment.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
-        QProcess process;
-        process.setProcessEnvironment(environment);
-        process.start(QStringLiteral(TESTMARK_JOURNAL_PATH), arguments);
-        EXPECT_TRUE(process.waitForFinished(30000));
-        *output = QString::fromUtf8(process.readAllStandardOutput()).remove(QLatin1Char('\r'));
-        *errors = QString::fromUtf8(process.readAllStandardError()).remove(QLatin1Char('\r'));
-        return process.exitCode();
+        return RunJournal(arguments, m_folder.path(), output, errors);
     }
 
     QString File(const QByteArray &bytes)

@@ -1,4 +1,6 @@
 #include "viewer/core/TestVersions.h"
+#include "viewer/core/JournalReport.h"
+#include "viewer/core/QuestionTexts.h"
 #include "viewer/core/TestChoice.h"
 #include "viewer/core/WorkAnalysis.h"
 
@@ -132,4 +134,43 @@ TEST_F(TestVersionsTest, TheAnalysisCountsTheVersionsTogetherWhereTheyAgree)
     ASSERT_EQ(questions.rows.size(), 2U);
     EXPECT_EQ(questions.rows[0][2], QStringLiteral("50 % (1 из 2)")); // both versions' first question
     EXPECT_EQ(questions.rows[1][2], QStringLiteral("не сложено"));
+}
+
+// The list's print of a test counted with its other version keeps the «Тест» column, which tells the
+// versions apart, and does not add up the question that changed.
+TEST_F(TestVersionsTest, ThePrintOfTheVersionsTogetherSaysWhichAndDoesNotAddUpWhatDiffers)
+{
+    TestJournal journal;
+    journal.CreateSchema();
+    journal.Add({.startedAt = "2025-10-10T09:00:00Z",
+        .student = "Иванов Пётр",
+        .className = "7А",
+        .test = m_autumn,
+        .mark = 3,
+        .chosen = {0, 1},
+        .correct = {0, 0}});
+    journal.Add({.startedAt = "2026-03-10T09:01:00Z",
+        .student = "Петрова Анна",
+        .className = "7А",
+        .test = m_spring,
+        .mark = 4,
+        .chosen = {1, 0},
+        .correct = {0, 0}});
+    JournalFilter filter;
+    filter.testSha256 = m_spring;
+    filter.otherVersions = {m_autumn};
+    const TestVersions::Counted counted
+        = TestVersions::Count(TestVersions::Of(m_catalog, m_spring), {m_spring, m_autumn});
+    EXPECT_EQ(counted.differing, std::vector<int> {2});
+    QString error;
+    const auto report = JournalReport::Build(journal.Database(), filter, ClassFigures::Basis::First,
+        m_catalog.Names(), m_catalog.Find(m_spring), &error, counted.differing);
+    ASSERT_TRUE(report) << error.toStdString();
+    ASSERT_TRUE(report->questions);
+    ASSERT_EQ(report->questions->rows.size(), 2U);
+    EXPECT_EQ(report->questions->rows[0][QuestionTexts::Right], QStringLiteral("50 % (1 из 2)"));
+    EXPECT_EQ(report->questions->rows[1][QuestionTexts::Right], QStringLiteral("не сложено"));
+    EXPECT_TRUE(JournalReport::AttemptsTable(filter).headers.contains(QStringLiteral("Тест")));
+    filter.otherVersions.clear();
+    EXPECT_FALSE(JournalReport::AttemptsTable(filter).headers.contains(QStringLiteral("Тест")));
 }

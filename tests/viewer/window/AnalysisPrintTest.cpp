@@ -1,3 +1,5 @@
+#include "viewer/core/ClassRoster.h"
+#include "viewer/core/RosterFigures.h"
 #include "viewer/core/WorkAnalysis.h"
 #include "viewer/window/AnalysisPrinter.h"
 #include "viewer/window/JournalWindow.h"
@@ -56,6 +58,17 @@ void FillLesson(TestJournal &journal)
     }
 }
 
+// The analysis saved as a PDF file, read back.
+QByteArray SavedPdf(const WorkAnalysis &analysis, const QTemporaryDir &folder)
+{
+    const QString path = folder.filePath(QStringLiteral("анализ.pdf"));
+    QString error;
+    EXPECT_TRUE(AnalysisPrinter::SavePdf(path, analysis, nullptr, &error)) << error.toStdString();
+    QFile pdf(path);
+    EXPECT_TRUE(pdf.open(QIODevice::ReadOnly));
+    return pdf.readAll();
+}
+
 JournalFilter OfTest()
 {
     JournalFilter filter;
@@ -79,11 +92,7 @@ TEST(AnalysisPrint, ALessonGoesOnOnePageWithBothCharts)
     ASSERT_FALSE(analysis->changes.empty());
 
     QTemporaryDir folder;
-    const QString path = folder.filePath(QStringLiteral("анализ.pdf"));
-    ASSERT_TRUE(AnalysisPrinter::SavePdf(path, *analysis, nullptr, &error)) << error.toStdString();
-    QFile pdf(path);
-    ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
-    const QByteArray printed = pdf.readAll();
+    const QByteArray printed = SavedPdf(*analysis, folder);
     EXPECT_TRUE(printed.startsWith("%PDF-"));
     EXPECT_EQ(PagesOf(printed), 1);
     EXPECT_EQ(printed.count("/Subtype /Image"), 2) << "the questions' chart and the marks' chart";
@@ -91,6 +100,46 @@ TEST(AnalysisPrint, ALessonGoesOnOnePageWithBothCharts)
     EXPECT_FALSE(AnalysisPrinter::SavePdf(
         folder.filePath(QStringLiteral("нет/анализ.pdf")), *analysis, nullptr, &error));
     EXPECT_TRUE(error.startsWith(QStringLiteral("Не удалось записать файл"))) << error.toStdString();
+}
+
+// With a list of 25 kept for each class, the lists' figures and the names of those who did not write, did
+// not finish or are on no list still leave the lesson one page.
+TEST(AnalysisPrint, ALessonWithTheClassListsStillGoesOnOnePage)
+{
+    TestJournal journal;
+    FillLesson(journal);
+    QSqlDatabase db = journal.Database();
+    QString error;
+    for (const char *className : {"7А", "7Б"}) {
+        // 23 of those who wrote, one who never came and one who broke off: 25; two who wrote are on no list.
+        ClassRoster roster;
+        roster.className = QString::fromUtf8(className);
+        roster.schoolYear = RosterFigures::SchoolYearOf({});
+        for (int student = 0; student < 23; ++student)
+            roster.students << QStringLiteral("Ученик%1 Длиннофамильный-Двойной").arg(student);
+        roster.students << QStringLiteral("Отсутствовавший Длиннофамильный-Двойной");
+        const QString brokenOff = QStringLiteral("Прервавший Длиннофамильный-Двойной");
+        roster.students << brokenOff;
+        journal.Add({.startedAt = QStringLiteral("2026-03-10T10:00:00Z"),
+            .student = brokenOff,
+            .className = roster.className,
+            .percent = std::nullopt,
+            .mark = std::nullopt,
+            .finished = 0,
+            .host = QStringLiteral("PC-30")});
+        ASSERT_TRUE(ClassRoster::Save(db, roster, &error)) << error.toStdString();
+    }
+    const auto analysis = WorkAnalysis::Load(db, OfTest(), ClassFigures::Basis::First, TestNames {}, &error);
+    ASSERT_TRUE(analysis) << error.toStdString();
+    ASSERT_EQ(analysis->RosterLines().size(), 2);
+    EXPECT_TRUE(
+        analysis->RosterLines()[1].startsWith(QStringLiteral("7Б: писали 23 из 25 по списку; не писали 1: ")))
+        << analysis->RosterLines()[1].toStdString();
+
+    QTemporaryDir folder;
+    const QByteArray printed = SavedPdf(*analysis, folder);
+    EXPECT_EQ(PagesOf(printed), 1);
+    EXPECT_EQ(printed.count("/Subtype /Image"), 2) << "the questions' chart and the marks' chart";
 }
 
 // The window makes the page of the test chosen, and says what to do while none is.
