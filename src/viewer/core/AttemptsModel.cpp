@@ -28,7 +28,7 @@ void AttemptsModel::SetTestNames(const TestNames &names)
 
 AttemptsQuery::Context AttemptsModel::QueryContext() const
 {
-    return {m_extras, m_spellings ? &*m_spellings : nullptr, &m_running};
+    return {m_extras, m_spellings ? &*m_spellings : nullptr, &m_running, &m_versions};
 }
 
 bool AttemptsModel::LoadSpellings(std::optional<qint64> attempts)
@@ -74,6 +74,7 @@ bool AttemptsModel::Refresh()
     m_more = false;
     m_error.clear();
     m_retakes.clear();
+    m_versions = AttemptsQuery::VersionsOf(m_filter);
     m_extras = JournalExtras::Of(m_db);
     m_running = RunningAttempts::Of(m_db, QDateTime::currentDateTimeUtc());
     m_rulingsOf = AttemptsQuery::LastRuling(m_db, m_extras);

@@ -79,6 +79,7 @@ private:
     TestNames m_testNames;
     JournalExtras m_extras;
     std::set<QString> m_running; // the attempts still running at the last read
+    std::map<QString, QString> m_versions; // the filter's test's versions, placed as one test
     // The journal's spellings, brought up to date only when its number of attempts changed since.
     std::optional<JournalNames> m_spellings;
     std::optional<qint64> m_spellingsOf;

@@ -40,7 +40,8 @@ bool ForEachWhile(const QSqlDatabase &db, const JournalFilter &filter,
         return false;
     }
     const std::set<QString> running = RunningAttempts::Of(db, QDateTime::currentDateTimeUtc());
-    const AttemptsQuery::Context context {JournalExtras::Of(db), &*spellings, &running};
+    const std::map<QString, QString> versions = AttemptsQuery::VersionsOf(filter);
+    const AttemptsQuery::Context context {JournalExtras::Of(db), &*spellings, &running, &versions};
     const JournalFilter resolved = spellings->Resolve(filter);
     // The rows come a page at a time along the time index, so that the first ones are at hand at once
     // however large the journal; every page is read in one snapshot, so that attempts arriving meanwhile

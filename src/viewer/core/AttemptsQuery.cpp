@@ -43,6 +43,33 @@ QString LastRulings()
                           "WHERE w.id IN (SELECT MAX(x.id) FROM voids x GROUP BY x.attempt_id))");
 }
 
+std::map<QString, QString> VersionsOf(const JournalFilter &filter)
+{
+    std::map<QString, QString> versions;
+    if (!filter.testSha256.isEmpty())
+        for (const QString &other : filter.otherVersions)
+            versions.emplace(other, filter.testSha256);
+    return versions;
+}
+
+QString PlacedTest(const Context &context, const QString &sha256)
+{
+    if (!context.versions)
+        return sha256;
+    const auto found = context.versions->find(sha256);
+    return found == context.versions->end() ? sha256 : found->second;
+}
+
+QStringList PlacedHashes(const Context &context, const QString &test)
+{
+    QStringList hashes {test};
+    if (context.versions)
+        for (const auto &[hash, own] : *context.versions)
+            if (own == test && hash != test)
+                hashes << hash;
+    return hashes;
+}
+
 QString NotVoid(const JournalExtras &extras)
 {
     if (!extras.voids)

@@ -8,6 +8,8 @@
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QStringList>
+#include <map>
 #include <optional>
 #include <set>
 #include <vector>
@@ -41,7 +43,17 @@ struct Context {
     JournalExtras extras;
     const JournalNames *names = nullptr; // the spellings grouped; null: every spelling stands alone
     const std::set<QString> *running = nullptr; // the attempts still running; null: none
+    // The other versions of a test the list shows together with it, each hash to the test's own: their
+    // attempts are placed as attempts at one test. Null or empty: each file is a test of its own.
+    const std::map<QString, QString> *versions = nullptr;
 };
+
+// The versions the filter's test is shown with (JournalFilter::otherVersions), for Context::versions.
+std::map<QString, QString> VersionsOf(const JournalFilter &filter);
+// The test whose attempts an attempt at the file `sha256` is placed among: its versions' own hash.
+QString PlacedTest(const Context &context, const QString &sha256);
+// The files whose attempts are placed as attempts at the test `test` (a PlacedTest): itself and its versions.
+QStringList PlacedHashes(const Context &context, const QString &test);
 
 // A forward-only query, already run, over the filtered attempts: newest first unless another column is
 // asked for (then newest first among equal values); times that are no time last. The filter's class and

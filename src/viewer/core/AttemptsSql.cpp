@@ -51,6 +51,25 @@ QString AliasList(const std::vector<JournalNames::Alias> &aliases)
     return QString::fromUtf8(QJsonDocument(list).toJson(QJsonDocument::Compact));
 }
 
+// A test's other versions shown with it, as a table "tv" (hash, test) over one bound JSON array: each to
+// the test whose attempts its own are placed among.
+QString VersionTable(const QString &driverName)
+{
+    if (IsPostgres(driverName))
+        return QStringLiteral(
+            "(SELECT e->>0 AS hash, e->>1 AS test FROM json_array_elements(CAST(? AS json)) e) tv");
+    return QStringLiteral("(SELECT json_extract(value, '$[0]') AS hash, json_extract(value, '$[1]') AS test "
+                          "FROM json_each(?)) tv");
+}
+
+QString VersionList(const std::map<QString, QString> &versions)
+{
+    QJsonArray list;
+    for (const auto &[hash, test] : versions)
+        list.append(QJsonArray {hash, test});
+    return QString::fromUtf8(QJsonDocument(list).toJson(QJsonDocument::Compact));
+}
+
 // The seconds of a stored time "YYYY-MM-DDTHH:MM:SS…" in UTC, as the program writes it, counted from a fixed
 // day by whole-number arithmetic alike in both databases; NULL for a text that is not such a time (a zone
 // other than UTC included), which then restarts nothing.
@@ -71,9 +90,8 @@ QString Seconds(const QString &driverName, const QString &time)
         : QStringLiteral(
             "%1 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]T[0-9][0-9]:[0-9][0-9]:[0-9][0-9]*'")
               .arg(time);
-    return QStringLiteral(
-        "CASE WHEN %1 AND substr(%2, 20) NOT LIKE '%+%' AND substr(%2, 20) NOT LIKE '%-%' "
-        "THEN %3 * 86400 + %4 * 3600 + %5 * 60 + %6 END")
+    return QStringLiteral("CASE WHEN %1 AND substr(%2, 20) NOT LIKE '%+%' AND substr(%2, 20) NOT LIKE '%-%' "
+                          "THEN %3 * 86400 + %4 * 3600 + %5 * 60 + %6 END")
         .arg(looks, time, days, number(12, 2), number(15, 2), number(18, 2));
 }
 
@@ -85,6 +103,7 @@ QString Select(const QString &driverName, const Context &context, bool numbered,
     const bool voids = context.extras.voids;
     const bool aliases = context.names && !context.names->Aliases().empty();
     const bool verdicts = context.extras.verdicts;
+    const bool versions = context.versions && !context.versions->empty();
     QString sql
         = QStringLiteral("SELECT %1, %3 AS question_count, %4 AS correct_count, %5 AS percent, %6 AS mark, "
                          "a.finished, %2, ")
@@ -120,10 +139,16 @@ QString Select(const QString &driverName, const Context &context, bool numbered,
                                      "COALESCE(r.differs, 0) AS verdict_differs, ")
                     : QStringLiteral("0 AS rejudged, 0 AS verdict_differs, ");
     const QString orderTime = JournalExtras::OrderTime(context.extras.evidence);
+    const QString test
+        = versions ? QStringLiteral("COALESCE(tv.test, a.test_sha256)") : QStringLiteral("a.test_sha256");
     const QString partition = aliases
         ? QStringLiteral("PARTITION BY COALESCE(al.group_student, a.student), COALESCE(al.group_class, "
-                         "a.\"class\"), a.test_sha256")
-        : QStringLiteral("PARTITION BY a.student, a.\"class\", a.test_sha256");
+                         "a.\"class\"), %1")
+              .arg(test)
+        : QStringLiteral("PARTITION BY a.student, a.\"class\", %1").arg(test);
+    const QString versionJoin = versions
+        ? QStringLiteral(" LEFT JOIN %1 ON tv.hash = a.test_sha256").arg(VersionTable(driverName))
+        : QString();
     if (numbered) {
         // As RetakeNumbers counts them: a broken-off attempt begun again soon on the same PC was no attempt
         // of its own (rs.restarted); it takes the place of the one that restarted it.
@@ -157,7 +182,7 @@ QString Select(const QString &driverName, const Context &context, bool numbered,
             "BETWEEN 0 AND %1 THEN 1 ELSE 0 END AS restarted FROM (SELECT a.id, a.finished, a.host, %2 AS "
             "stop, "
             "LEAD(a.host) OVER (%3 ORDER BY %4, a.id) AS next_host, LEAD(%5) OVER (%3 ORDER BY %4, a.id) AS "
-            "next_start FROM attempts a%6%7%8) r) rs ON rs.id = a.id")
+            "next_start FROM attempts a%6%7%8%9) r) rs ON rs.id = a.id")
                    .arg(ClassFigures::RestartSeconds)
                    .arg(stop, partition, orderTime, Seconds(driverName, QStringLiteral("a.started_at")),
                        voids ? QStringLiteral(" LEFT JOIN %1 v ON v.attempt_id = a.id").arg(LastRulings())
@@ -166,14 +191,21 @@ QString Select(const QString &driverName, const Context &context, bool numbered,
                            " LEFT JOIN %1 ON al.student = a.student AND al.cls = a.\"class\"")
                                      .arg(AliasTable(driverName))
                                : QString(),
+                       versionJoin,
                        voids ? QStringLiteral(" WHERE v.void IS NULL OR v.void = 0") : QString());
         if (aliases)
             values << AliasList(context.names->Aliases());
+        if (versions)
+            values << VersionList(*context.versions);
     }
     if (numbered && aliases) {
         sql += QStringLiteral(" LEFT JOIN %1 ON al.student = a.student AND al.cls = a.\"class\"")
                    .arg(AliasTable(driverName));
         values << AliasList(context.names->Aliases());
+    }
+    if (numbered && versions) {
+        sql += versionJoin;
+        values << VersionList(*context.versions);
     }
     return sql;
 }

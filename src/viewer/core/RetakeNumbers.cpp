@@ -49,9 +49,12 @@ bool Number(const QSqlDatabase &db, const AttemptsQuery::Context &context, std::
         const Spelling spelling {row.student, row.className};
         return context.names ? context.names->Group(spelling) : spelling;
     };
+    const auto keyOf = [&](const AttemptRow &row) {
+        return Key {groupOf(row), AttemptsQuery::PlacedTest(context, row.testSha256)};
+    };
     // A kept group read before one of these rows was stored would number it wrongly: it is read again.
     for (const AttemptRow &row : rows) {
-        const auto kept = groups.find(Key {groupOf(row), row.testSha256});
+        const auto kept = groups.find(keyOf(row));
         if (kept != groups.end()
             && !std::binary_search(kept->second.begin(), kept->second.end(),
                 Attempt {row.OrderTime(), row.id, false, true, {}, {}, {}}))
@@ -60,14 +63,15 @@ bool Number(const QSqlDatabase &db, const AttemptsQuery::Context &context, std::
     std::vector<Key> added;
     QJsonArray wanted; // every spelling of the new groups, with the test
     for (const AttemptRow &row : rows) {
-        const Spelling group = groupOf(row);
-        if (!groups.try_emplace(Key {group, row.testSha256}).second)
+        const Key key = keyOf(row);
+        if (!groups.try_emplace(key).second)
             continue;
-        added.push_back(Key {group, row.testSha256});
+        added.push_back(key);
         const std::vector<Spelling> members
-            = context.names ? context.names->Members(group) : std::vector<Spelling> {group};
+            = context.names ? context.names->Members(key.first) : std::vector<Spelling> {key.first};
         for (const Spelling &member : members)
-            wanted.append(QJsonArray {member.first, member.second, row.testSha256});
+            for (const QString &hash : AttemptsQuery::PlacedHashes(context, key.second))
+                wanted.append(QJsonArray {member.first, member.second, hash});
     }
     if (rows.empty())
         return true;
@@ -108,7 +112,8 @@ bool Number(const QSqlDatabase &db, const AttemptsQuery::Context &context, std::
     const std::set<Key> fresh(added.begin(), added.end());
     while (!wanted.isEmpty() && query.next()) {
         const Spelling spelling {query.value(0).toString(), query.value(1).toString()};
-        const Key key {context.names ? context.names->Group(spelling) : spelling, query.value(2).toString()};
+        const Key key {context.names ? context.names->Group(spelling) : spelling,
+            AttemptsQuery::PlacedTest(context, query.value(2).toString())};
         if (fresh.count(key))
             groups[key].push_back({query.value(3).toString(), query.value(4).toString(),
                 query.value(5).toInt() == 1, query.value(6).toInt() == 1, query.value(7).toString(),
@@ -124,7 +129,7 @@ bool Number(const QSqlDatabase &db, const AttemptsQuery::Context &context, std::
         std::sort(attempts.begin(), attempts.end());
     }
     for (AttemptRow &row : rows) {
-        const std::vector<Attempt> &attempts = groups[Key {groupOf(row), row.testSha256}];
+        const std::vector<Attempt> &attempts = groups[keyOf(row)];
         int total = 0;
         int number = 0;
         for (std::size_t i = 0; i < attempts.size(); ++i) {
@@ -251,8 +256,11 @@ bool NumberPage(const QSqlDatabase &db, const AttemptsQuery::Context &context, s
     using Spelling = JournalNames::Spelling;
     using Key = Places::key_type;
     using Member = std::tuple<QString, QString, QString>; // a spelling at a test
-    const auto groupOf = [&context](const Spelling &spelling, const QString &test) {
-        return Key {context.names ? context.names->Group(spelling) : spelling, test};
+    // A key's test is the one its versions are placed as (AttemptsQuery::PlacedTest); a row read back from
+    // the journal names its own file.
+    const auto groupOf = [&context](const Spelling &spelling, const QString &sha256) {
+        return Key {context.names ? context.names->Group(spelling) : spelling,
+            AttemptsQuery::PlacedTest(context, sha256)};
     };
     const auto keyOf = [&](const AttemptRow &row) {
         return groupOf({row.student, row.className}, row.testSha256);
@@ -280,15 +288,17 @@ bool NumberPage(const QSqlDatabase &db, const AttemptsQuery::Context &context, s
         if (!added.count(key))
             continue;
         for (const Spelling &member : membersOf(key)) {
-            const QJsonArray spelling {member.first, member.second, key.second};
-            if (fresh) {
-                members.append(spelling);
-                const bool short_ = member.first.size() <= CountedLength
-                    && member.second.size() <= CountedLength && key.second.size() <= CountedLength;
-                (context.extras.counts && short_ ? kept : counted).append(spelling);
+            for (const QString &hash : AttemptsQuery::PlacedHashes(context, key.second)) {
+                const QJsonArray spelling {member.first, member.second, hash};
+                if (fresh) {
+                    members.append(spelling);
+                    const bool short_ = member.first.size() <= CountedLength
+                        && member.second.size() <= CountedLength && hash.size() <= CountedLength;
+                    (context.extras.counts && short_ ? kept : counted).append(spelling);
+                }
+                points.append(QJsonArray {
+                    static_cast<qint64>(i), member.first, member.second, hash, row.OrderTime(), row.id});
             }
-            points.append(QJsonArray {
-                static_cast<qint64>(i), member.first, member.second, key.second, row.OrderTime(), row.id});
         }
     }
     const auto forget = [&] {
@@ -396,8 +406,9 @@ bool NumberPage(const QSqlDatabase &db, const AttemptsQuery::Context &context, s
         for (std::size_t j = 0; j < stopped.size(); ++j) {
             const auto &[key, attempt] = stopped[j];
             for (const Spelling &member : membersOf(key))
-                next.append(QJsonArray {static_cast<qint64>(j), member.first, member.second, key.second,
-                    attempt.orderTime, attempt.id});
+                for (const QString &hash : AttemptsQuery::PlacedHashes(context, key.second))
+                    next.append(QJsonArray {static_cast<qint64>(j), member.first, member.second, hash,
+                        attempt.orderTime, attempt.id});
         }
         std::vector<std::optional<GroupAttempt>> following(stopped.size());
         if (!next.isEmpty()) {
@@ -430,10 +441,11 @@ bool NumberPage(const QSqlDatabase &db, const AttemptsQuery::Context &context, s
             GroupPlaces &group = places[key];
             std::sort(group.restarted.begin(), group.restarted.end());
             qint64 total = 0;
-            for (const Spelling &member : membersOf(key)) {
-                const auto found = all.find(Member {member.first, member.second, key.second});
-                total += found == all.end() ? 0 : found->second;
-            }
+            for (const Spelling &member : membersOf(key))
+                for (const QString &hash : AttemptsQuery::PlacedHashes(context, key.second)) {
+                    const auto found = all.find(Member {member.first, member.second, hash});
+                    total += found == all.end() ? 0 : found->second;
+                }
             group.unvoided = total - static_cast<qint64>(voided[key].size());
         }
         for (std::size_t i = 0; i < rows.size(); ++i) {

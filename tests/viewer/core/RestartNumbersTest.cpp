@@ -2,9 +2,16 @@
 #include "viewer/core/AttemptsModel.h"
 #include "viewer/core/AttemptsPass.h"
 #include "viewer/core/Rulings.h"
+#include "viewer/core/TestCatalog.h"
+#include "viewer/core/TestJoins.h"
+#include "viewer/core/TestVersions.h"
 
 #include "JournalFixture.h"
+#include "TestFileOnDisk.h"
+#include "base/FilePath.h"
 
+#include <QDir>
+#include <QTemporaryDir>
 #include <map>
 
 namespace {
@@ -129,17 +136,66 @@ FixtureAttempt Of(
 
 class RestartPlaces : public testing::TestWithParam<Backend> { };
 
+using Places = std::map<std::string, std::string>; // a row's id to its «Попытка» as "N из M"
+
+std::string PlaceOf(const AttemptRow &row)
+{
+    return QStringLiteral("%1 из %2").arg(row.attemptNumber).arg(row.attemptTotal).toStdString();
+}
+
+Places WholePass(const QSqlDatabase &db, const JournalFilter &filter, const AttemptsPass::Order &order = {})
+{
+    Places places;
+    QString error;
+    EXPECT_TRUE(AttemptsPass::ForEachWhile(
+        db, filter,
+        [&](const AttemptRow &row) {
+            places[row.id.toStdString()] = PlaceOf(row);
+            return true;
+        },
+        &error, nullptr, order))
+        << error.toStdString();
+    return places;
+}
+
+// The file "Тест.txt" of the title given in the folder `folder` under `root`, put in the catalog: its hash.
+QString PutTestFile(const QTemporaryDir &root, TestCatalog &catalog, const char *folder, const char *text)
+{
+    const QString dir = root.filePath(QString::fromUtf8(folder));
+    QDir().mkpath(dir);
+    const QString path = dir + QStringLiteral("/Тест.txt");
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(TestFileOnDisk::Win1251Bytes(text));
+    file.close();
+    const std::optional<TestFileInfo> info = TestCatalog::Read(FilePathFromText(path));
+    EXPECT_TRUE(info);
+    if (!info)
+        return {};
+    catalog.Add(*info);
+    return info->sha256;
+}
+
 } // namespace
 
 // The list's pages place each row from its group's counts and its broken-off attempts alone; a whole pass
 // reads every attempt of the group. Both give the same places where a restart came under another spelling
 // of the name, where a voided attempt lies between a broken-off one and its restart, where the restart
 // itself was voided, where two attempts began in the same second, and where the same student took another
-// test meanwhile.
+// test meanwhile. A list of a test chosen with its versions (its file edited between lessons, kept in a
+// folder of the same name, or joined by the teacher) places a retake at the edited file after those at the
+// first, sorted either way; without the choice each file is counted alone.
 TEST_P(RestartPlaces, TheListPlacesEveryRowAsAWholePassDoes)
 {
     TestJournal journal(GetParam());
     journal.CreateSchema();
+    QTemporaryDir root;
+    TestCatalog catalog;
+    const QString autumn
+        = PutTestFile(root, catalog, "осень/7А", "Контрольная: углы\n&Прямой угол?\n#5 90\n#1 45\n$\n");
+    // One word changed.
+    const QString spring
+        = PutTestFile(root, catalog, "весна/7А", "Контрольная: углы\n&Прямой угол?\n#5 90\n#1 60\n$\n");
     const std::vector<FixtureAttempt> attempts {
         Of(Broken("s1", "2026-03-10T09:00:00Z", "2026-03-10T09:04:00Z"), "Иванов Пётр", "7Б"),
         Of(Done("s2", "2026-03-10T09:06:00Z"), "иванов  пётр", "7 б"),
@@ -156,9 +212,16 @@ TEST_P(RestartPlaces, TheListPlacesEveryRowAsAWholePassDoes)
         Of(Done("t2", "2026-03-10T09:00:00Z"), "Сидоров Олег", "7А"),
         Of(Broken("t3", "2026-03-10T09:00:00Z", "2026-03-10T09:03:00Z", "PC-02"), "Сидоров Олег", "7А"),
         Of(Done("t4", "2026-03-10T09:05:00Z"), "Сидоров Олег", "7А"),
+        // The retake at the joined test; then one at the edited file, its first try broken off and restarted.
+        Of(Done("v5", "2026-03-10T12:00:00Z"), "Петрова Анна", "7Б", "cccc"),
+        Of(Done("k1", "2026-03-03T09:00:00Z"), "Козлов Иван", "7А", autumn.toUtf8().constData()),
+        Of(Broken("k2", "2026-03-10T09:00:00Z", "2026-03-10T09:04:00Z"), "Козлов Иван", "7А",
+            spring.toUtf8().constData()),
+        Of(Done("k3", "2026-03-10T09:06:00Z"), "Козлов Иван", "7А", spring.toUtf8().constData()),
+        Of(Done("k4", "2026-03-17T09:00:00Z"), "Козлов Иван", "7А", spring.toUtf8().constData()),
     };
     // Names longer than the list and the indexes cut them, two alike in their first 250 letters, and one
-    // longer than the kept counts keep as typed.
+    // longer than the kept counts keep as typed, at a test of their own.
     std::vector<FixtureAttempt> all = attempts;
     const QString longName(250, QChar(0x042F));
     for (const QString &name :
@@ -168,6 +231,7 @@ TEST_P(RestartPlaces, TheListPlacesEveryRowAsAWholePassDoes)
             attempt.id = QStringLiteral("long%1-%2").arg(all.size()).arg(i);
             attempt.student = name;
             attempt.className = QStringLiteral("7Б");
+            attempt.test = QStringLiteral("dddd");
             all.push_back(attempt);
         }
     }
@@ -178,6 +242,8 @@ TEST_P(RestartPlaces, TheListPlacesEveryRowAsAWholePassDoes)
     for (const char *id : {"v2", "r3"})
         ASSERT_TRUE(Rulings::Record(db, QString::fromLatin1(id), true, QStringLiteral("ошибка"), &error))
             << error.toStdString();
+    ASSERT_TRUE(TestJoins::Save(db, QStringLiteral("aaaa"), QStringLiteral("cccc"), true, &error))
+        << error.toStdString();
 
     std::map<QString, QString> whole;
     ASSERT_TRUE(AttemptsPass::ForEach(
@@ -194,6 +260,10 @@ TEST_P(RestartPlaces, TheListPlacesEveryRowAsAWholePassDoes)
     EXPECT_EQ(whole["v3"], "1 из 2");
     EXPECT_EQ(whole["v4"], "2 из 2");
     EXPECT_EQ(whole["r2"], "2 из 2"); // its restart was voided: an attempt of its own
+    EXPECT_EQ(whole["v4"], "2 из 2") << "each file alone while no test is chosen";
+    EXPECT_EQ(whole["v5"], "1 из 1");
+    EXPECT_EQ(whole["k1"], "1 из 1");
+    EXPECT_EQ(whole["k4"], "2 из 2");
     for (const Qt::SortOrder order : {Qt::AscendingOrder, Qt::DescendingOrder}) {
         AttemptsModel model;
         model.SetDatabase(db);
@@ -206,6 +276,41 @@ TEST_P(RestartPlaces, TheListPlacesEveryRowAsAWholePassDoes)
                 QStringLiteral("%1 из %2").arg(shown.attemptNumber).arg(shown.attemptTotal), whole[shown.id])
                 << shown.id.toStdString()
                 << (order == Qt::AscendingOrder ? " oldest first" : " newest first");
+        }
+    }
+    // A test chosen in the window, by any of its versions: its attempts and its versions' in one list.
+    const std::optional<TestJoins> joins = TestJoins::Load(db, &error);
+    ASSERT_TRUE(joins) << error.toStdString();
+    const std::vector<std::pair<QString, Places>> chosen {
+        {autumn, {{"k1", "1 из 3"}, {"k2", "2 из 3"}, {"k3", "2 из 3"}, {"k4", "3 из 3"}}},
+        {spring, {{"k1", "1 из 3"}, {"k2", "2 из 3"}, {"k3", "2 из 3"}, {"k4", "3 из 3"}}},
+        {QStringLiteral("aaaa"), {{"v3", "1 из 3"}, {"v4", "2 из 3"}, {"v5", "3 из 3"}, {"s3", "2 из 2"}}},
+        {QStringLiteral("cccc"), {{"v3", "1 из 3"}, {"v4", "2 из 3"}, {"v5", "3 из 3"}, {"s3", "2 из 2"}}},
+    };
+    for (const auto &[test, byHand] : chosen) {
+        JournalFilter filter;
+        filter.testSha256 = test;
+        filter.otherVersions = TestVersions::GroupOf(&catalog, *joins, test).Others();
+        ASSERT_EQ(filter.otherVersions.size(), 1) << test.toStdString();
+        const Places pass = WholePass(db, filter);
+        for (const auto &[id, place] : byHand)
+            EXPECT_EQ(pass.at(id), place) << id << " in the list of " << test.toStdString();
+        for (const int column : {AttemptColumns::Time, AttemptColumns::Attempt}) {
+            for (const Qt::SortOrder order : {Qt::AscendingOrder, Qt::DescendingOrder}) {
+                SCOPED_TRACE(testing::Message()
+                    << test.toStdString()
+                    << (column == AttemptColumns::Time ? ", by time, " : ", by attempt, ")
+                    << (order == Qt::AscendingOrder ? "ascending" : "descending"));
+                EXPECT_EQ(WholePass(db, filter, {column, order}), pass);
+                AttemptsModel model;
+                model.SetDatabase(db);
+                model.sort(column, order);
+                ASSERT_TRUE(model.SetFilter(filter)) << model.Error().toStdString();
+                Places shown;
+                for (int row = 0; row < model.rowCount(); ++row)
+                    shown[model.Row(row).id.toStdString()] = PlaceOf(model.Row(row));
+                EXPECT_EQ(shown, pass);
+            }
         }
     }
 }
