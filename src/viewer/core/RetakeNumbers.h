@@ -25,7 +25,8 @@ struct GroupAttempt {
     QString startedAt; // the PC's own start, which a restart is measured from
     bool operator<(const GroupAttempt &other) const;
 };
-// The attempts of each group's spelling at each test, in order.
+// The attempts of each group's spelling at each test, in order; a test shown with its versions is one test,
+// under the hash its versions are placed as (AttemptsQuery::PlacedTest).
 using Groups = std::map<std::pair<JournalNames::Spelling, QString>, std::vector<GroupAttempt>>;
 
 // Fills in the place of each row among the attempts of its student, class and test in the whole journal,
