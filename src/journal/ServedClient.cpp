@@ -9,6 +9,7 @@
 #include <QVariant>
 
 #include <chrono>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -119,6 +120,16 @@ void ServedClient::Resend()
     m_worker.Wake();
 }
 
+void ServedClient::Prepare()
+{
+    {
+        JournalWorker::Lock lock = m_worker.Hold();
+        m_prepareAsked = true;
+        StartWorker(lock);
+    }
+    m_worker.Wake();
+}
+
 std::optional<ServedVerdict> ServedClient::VerdictIfGiven()
 {
     {
@@ -201,8 +212,9 @@ void ServedClient::Run()
                                         "number INTEGER NOT NULL, chosen INTEGER NOT NULL, "
                                         "PRIMARY KEY (attempt, number))"));
     };
-    // A spool that cannot be written keeps the answers in memory, sent while the program runs. Opened
-    // after the fetch, while the student reads the first question: the test waits for nothing but the server.
+    // A spool that cannot be written keeps the answers in memory, sent while the program runs. Opened as the
+    // client is made ready, else after the fetch while the student reads the first question: the test waits
+    // for nothing but the server.
     bool spoolOpen = false;
     const auto openSpool = [&] {
         if (spoolOpen)
@@ -242,6 +254,14 @@ void ServedClient::Run()
     auto retryAt = JournalWorker::Clock::time_point::min();
     JournalWorker::Lock lock = m_worker.Hold();
     while (!m_worker.Stopping(lock)) {
+        if (std::exchange(m_prepareAsked, false) && !m_fetchAsked) {
+            lock.unlock();
+            connected();
+            lock.lock();
+            // "ОК" pressed meanwhile: the fetch first, the spool after it.
+            if (m_fetchAsked)
+                continue;
+        }
         std::optional<std::pair<QString, QString>> fetch;
         fetch.swap(m_fetchAsked);
         std::deque<std::pair<int, int>> taken;
@@ -253,19 +273,33 @@ void ServedClient::Run()
         if (fetch) {
             QByteArray fetched;
             QString reason;
-            if (connected()) {
-                QSqlQuery query(server->Db());
-                query.prepare(QStringLiteral("SELECT served_fetch(?, ?)"));
-                query.addBindValue(fetch->first);
-                query.addBindValue(fetch->second);
-                if (query.exec() && query.next())
-                    fetched = query.value(0).toString().toUtf8();
-                else
+            // A connection opened earlier may have broken since (the server restarted, the PC slept): one
+            // that no longer answers is opened again, once.
+            for (int tries = server && server->IsOpen() ? 2 : 1; tries > 0; --tries) {
+                if (!connected()) {
+                    // libpq's words are for the administrator: the student is told in Russian first.
+                    reason = QStringLiteral("нет связи с сервером школы (%1)")
+                                 .arg(connectFailure.section(QLatin1Char('\n'), 0, 0).trimmed());
+                    server.reset();
+                    break;
+                }
+                bool answered = false;
+                {
+                    QSqlQuery query(server->Db());
+                    query.prepare(QStringLiteral("SELECT served_fetch(?, ?)"));
+                    query.addBindValue(fetch->first);
+                    query.addBindValue(fetch->second);
+                    if (query.exec() && query.next()) {
+                        fetched = query.value(0).toString().toUtf8();
+                        reason.clear();
+                        break;
+                    }
                     reason = Reason(query);
-            } else {
-                // libpq's words are for the administrator: the student is told in Russian first.
-                reason = QStringLiteral("нет связи с сервером школы (%1)")
-                             .arg(connectFailure.section(QLatin1Char('\n'), 0, 0).trimmed());
+                    QSqlQuery alive(server->Db());
+                    answered = alive.exec(QStringLiteral("SELECT 1")); // then it was the server's refusal
+                }
+                if (answered)
+                    break;
                 server.reset();
             }
             lock.lock();

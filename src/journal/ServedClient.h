@@ -44,6 +44,10 @@ public:
     // Starts handing over what the spool holds from earlier runs (a program that ended or crashed before
     // every answer of its attempt reached the server), without waiting.
     void Resend();
+    // As Resend, and opens the connection to the server and the spool in the background beforehand, so that
+    // a fetch later costs only the fetch. Asks the server nothing of a test; a connection that broke
+    // meanwhile is opened again at the fetch.
+    void Prepare();
     // What went wrong with the answers, in Russian (the server refused one; the spool could not be written,
     // so they are kept in memory only), the latest; empty when nothing did.
     QString Problem() const;
@@ -60,6 +64,7 @@ private:
     std::deque<std::pair<int, int>> m_pending; // handed to the worker, not yet in its spool
     QString m_problem;
     std::optional<std::pair<QString, QString>> m_fetchAsked; // the student and the class
+    bool m_prepareAsked = false;
     bool m_fetchDone = false;
     QByteArray m_fetched; // the server's answer to the fetch; empty when it failed
     bool m_verdictAsked = false;

@@ -31,8 +31,7 @@ ServedSession::ServedSession(const JournalUri &uri, const QString &spoolPath, QO
     , m_uri(uri)
     , m_spoolPath(spoolPath)
 {
-    m_client = std::make_unique<ServedClient>(uri, spoolPath);
-    m_client->Resend();
+    ReadyNext();
     m_poll.setInterval(PollMs);
     connect(&m_poll, &QTimer::timeout, this, &ServedSession::Poll);
     ServedTestSource = this;
@@ -96,9 +95,21 @@ std::optional<ServedTest::Score> ServedSession::Verdict()
         if (const std::optional<ServedVerdict> verdict = m_client->Verdict(VerdictWaitMs, nullptr))
             m_score = ScoreOf(*verdict);
     }
-    if (!m_score)
+    if (m_score)
+        ReadyNext();
+    else
         m_poll.start();
     return m_score;
+}
+
+void ServedSession::ReadyNext()
+{
+    // The attempt is over: the next one's client connects while the results are read, not at the next "ОК".
+    // The server has all its answers, so the old client goes first, one connection at a time.
+    m_client.reset();
+    m_client = std::make_unique<ServedClient>(*m_uri, m_spoolPath);
+    m_client->Prepare();
+    m_fetched = false;
 }
 
 void ServedSession::Poll()
@@ -108,6 +119,7 @@ void ServedSession::Poll()
         return;
     m_poll.stop();
     m_score = ScoreOf(*verdict);
+    ReadyNext();
     if (!Form3)
         return;
     try {

@@ -15,8 +15,10 @@ class ServedClient;
 // The test of the lesson the school's server has open for this PC, in place of the folder's file, owned by
 // the application object while the machine's settings ask for it. Each showing of the test window fetches a
 // new attempt through a client of its own, one connection to the server at a time: the answers of a test left
-// before its end stay in the spool, and the next client hands them over. The results window gets the server's
-// verdict, or later, when the server is away at the last press, by a timer that never waits for the server.
+// before its end stay in the spool, and the next client hands them over. A client is made ready (connected,
+// its spool open) as the program starts and once an attempt has its verdict, so that "ОК" costs only the
+// fetch. The results window gets the server's verdict, or later, when the server is away at the last press,
+// by a timer that never waits for the server.
 class ServedSession : public QObject, public ServedTest {
     Q_OBJECT
 
@@ -40,6 +42,8 @@ public:
 
 private:
     void Poll();
+    // A new client, its connection and spool opened in the background, for the next attempt.
+    void ReadyNext();
 
     std::optional<JournalUri> m_uri;
     QString m_spoolPath;

@@ -363,6 +363,93 @@ TEST_F(ServedLessonTest, TheNextStartHandsOverWhatAnEarlierRunLeft)
     EXPECT_EQ(next.Problem(), QString());
 }
 
+// A client made ready as the program starts waits minutes for "ОК": whatever happened to the server or the
+// lesson meanwhile, the fetch then gets the lesson open at that moment, and nothing was asked of it before.
+enum class Meanwhile { Nothing, ServerRestarted, ServerAwayAtTheStart, LessonOpenedLater };
+
+struct ReadyCase {
+    const char *name;
+    Meanwhile meanwhile;
+};
+
+void PrintTo(const ReadyCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class ServedReadyTest : public ServedLessonTest, public testing::WithParamInterface<ReadyCase> { };
+
+// The attempts the server has issued in all.
+int Issued(const QString &database)
+{
+    QString output;
+    QString error;
+    EXPECT_TRUE(SharedPostgres::server().psql(
+        QStringLiteral("SELECT count(*) FROM served_attempts"), &error, &output, database))
+        << error.toStdString();
+    return output.trimmed().toInt();
+}
+
+TEST_P(ServedReadyTest, TheFetchGetsTheLessonOpenAtOk)
+{
+    PostgresServer &server = SharedPostgres::server();
+    QTemporaryDir folder;
+    const QString spool = folder.filePath(QStringLiteral("served.sqlite"));
+    const Meanwhile meanwhile = GetParam().meanwhile;
+    Session teacher(s_database, TeacherRole, false);
+    if (meanwhile == Meanwhile::LessonOpenedLater) {
+        ASSERT_TRUE(teacher.Value(QStringLiteral("SELECT close_lesson(NULL)"), {}));
+    }
+    if (meanwhile == Meanwhile::ServerAwayAtTheStart) {
+        ASSERT_TRUE(server.stop());
+    }
+    const int issued = meanwhile == Meanwhile::LessonOpenedLater ? Issued(s_database) : 0;
+
+    ServedClient client(server.uri(s_database, PcRole), spool);
+    client.Prepare();
+    // The spool is opened after the connection is tried: ready then.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!QFileInfo::exists(spool) && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_TRUE(QFileInfo::exists(spool)) << "the spool opened before the fetch";
+
+    switch (meanwhile) {
+    case Meanwhile::Nothing:
+        break;
+    case Meanwhile::ServerRestarted:
+        ASSERT_TRUE(server.stop());
+        [[fallthrough]];
+    case Meanwhile::ServerAwayAtTheStart: {
+        QString error;
+        ASSERT_TRUE(server.start(&error)) << error.toStdString();
+        break;
+    }
+    case Meanwhile::LessonOpenedLater:
+        EXPECT_EQ(Issued(s_database), issued) << "nothing is asked of the lesson before OK";
+        OpenForTheSchool();
+        break;
+    }
+    QString error;
+    const std::optional<ServedReplay> replay
+        = client.Fetch(QStringLiteral("Орлова"), QStringLiteral("9Б"), &error);
+    ASSERT_TRUE(replay) << error.toStdString();
+    EXPECT_EQ(replay->blocks.size(), std::size(Corrects));
+    client.Answer(1, 1);
+    client.Answer(2, -1);
+    client.Answer(3, 0);
+    const std::optional<ServedVerdict> verdict = client.Verdict(30000, &error);
+    ASSERT_TRUE(verdict) << error.toStdString();
+    EXPECT_EQ(verdict->correct, 3);
+    EXPECT_EQ(client.Problem(), QString());
+}
+
+INSTANTIATE_TEST_SUITE_P(Meanwhile, ServedReadyTest,
+    testing::Values(ReadyCase {"Nothing", Meanwhile::Nothing},
+        ReadyCase {"ServerRestarted", Meanwhile::ServerRestarted},
+        ReadyCase {"ServerAwayAtTheStart", Meanwhile::ServerAwayAtTheStart},
+        ReadyCase {"LessonOpenedLater", Meanwhile::LessonOpenedLater}),
+    [](const testing::TestParamInfo<ReadyCase> &info) { return std::string(info.param.name); });
+
 // A spool that cannot be made (its folder is a file) costs the test nothing: the answers, kept in memory,
 // still reach the server, and the client says where they could not be written.
 TEST_F(ServedLessonTest, AnUnwritableSpoolKeepsTheAnswersInMemory)

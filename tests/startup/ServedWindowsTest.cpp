@@ -439,6 +439,58 @@ TEST_F(ServedWindowsTest, ALeftTestsAnswersStillReachTheServer)
         << answered.toStdString();
 }
 
+// The class PC's connections to the school's server, as the server lists them (their process ids).
+QStringList PcConnections(const QString &database)
+{
+    QString error;
+    QString pids;
+    EXPECT_TRUE(SharedPostgres::server().psql(
+        QStringLiteral("SELECT pid FROM pg_stat_activity WHERE usename = 'testmark_pc' "
+                       "AND datname = current_database() ORDER BY pid"),
+        &error, &pids, database))
+        << error.toStdString();
+    return pids.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+// The program starts long before "ОК", and the results stay up long before the next one: the PC is connected
+// by then, so that "ОК" costs only the fetch; a lesson opened later and a server restarted meanwhile change
+// nothing of what the student sees.
+TEST_F(ServedWindowsTest, ThePcIsConnectedBeforeEachOk)
+{
+    Teacher(s_database).CloseLesson();
+    serveFromTheSchool();
+    start();
+    PostgresServer &server = SharedPostgres::server();
+    QString error;
+    QStringList before;
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+        QStringList connected;
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                connected = PcConnections(s_database);
+                return connected.size() == 1 && connected != before;
+            },
+            30000))
+            << "connected before OK: " << connected.join(QLatin1Char(' ')).toStdString();
+        before = connected;
+        ASSERT_TRUE(server.stop());
+        ASSERT_TRUE(server.start(&error)) << error.toStdString();
+        if (attempt == 1)
+            Teacher(s_database).OpenLesson(Bytes(threeQuestions));
+        Form3->close();
+        Form2->close();
+        typeName();
+        Click(Form1->Button2);
+        ASSERT_TRUE(m_boxes.Texts.empty()) << m_boxes.Texts.front().toStdString();
+        EXPECT_EQ(Shown(Form2->RadioGroup1->Caption), QStringLiteral("2 + 2 = ?"));
+        for (const int choice : {1, 0, 1})
+            Answer(choice);
+        ASSERT_TRUE(Form3->isVisible());
+        AwaitResults();
+        EXPECT_EQ(Form3->Label3->Caption, ScoreLine(66));
+    }
+}
+
 // Served mode needs the school's PostgreSQL server as the journal: without one the error box says so at
 // start-up, and every showing of the test window says it again, as for a missing file.
 struct JournalCase {
