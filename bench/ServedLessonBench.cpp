@@ -2,16 +2,22 @@
 // its own (its own spool and connections, as on its own PC), take one lesson's test of 10 questions on one
 // local PostgreSQL server that the benchmark starts, set up with the administrator's file and reached with
 // the class PCs' role. Per PC it times the fetch ("ОК" to the first question) and the verdict after the last
-// press (the last answers handed over included), and prints their median and 99th percentile, in two cases:
-//   - at the same instant: every PC presses "ОК" in the same microsecond and all its answers right after the
-//     first question, which no school does, but which is the server's worst moment;
-//   - a lesson: the PCs press "ОК" at random moments over SpreadMs (all the rooms of a school starting at
-//     one bell, the students typing their names) and ">>>" ThinkMs apart (a quick student).
+// press (the last answers handed over included), and prints their median and 99th percentile, in three cases:
+//   - at the same instant: the PCs' programs have started (their clients made ready, as the program does
+//     minutes before a lesson), then every PC presses "ОК" in the same microsecond and gives all its answers
+//     right after the first question, which no school does, but which is the server's worst moment;
+//   - a lesson: the programs started, the PCs press "ОК" at random moments over SpreadMs (all the rooms of a
+//     school starting at one bell, the students typing their names) and ">>>" ThinkMs apart (a quick
+//     student);
+//   - connecting at the same instant: as the first, but every PC connects at its "ОК" (every PC switched on
+//   at
+//     the bell, its program started by the student at once).
 // Beside them, pgbench calls the same server functions directly: with as many clients (up to 100) a fetch,
 // 10 answers and the finish per transaction, the server's own limit and from it the server's cost of one
-// handed-over answer; and with as many clients as PCs a fetch on a connection of its own each time, the
-// server's limit for the first question of a PC that has just connected (the median PC at the same instant
-// waits for half of the connections, half of that latency at best).
+// handed-over answer; with as many clients as PCs a fetch on open connections, the server's limit for the
+// first question of PCs that are ready; and a fetch on a connection of its own each time, the server's limit
+// for the first question of a PC that has just connected (the median PC at the same instant waits for half
+// of the fetches, half of that latency at best).
 //
 // Usage: served_lesson_bench [RUNS [PCS...]]   (default 3 runs, 30 and 1000 PCs)
 
@@ -19,6 +25,7 @@
 #include "journal/ServedClient.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -74,16 +81,27 @@ struct Figures {
     bool ok = false;
 };
 
-// When a PC presses "ОК" after the start, and how long its student takes over each question.
+// When a PC presses "ОК" after the start, how long its student takes over each question, and whether its
+// program started before (its client made ready) or at "ОК".
 struct Pace {
     std::chrono::milliseconds ok {0};
     std::chrono::milliseconds think {0};
+    bool ready = true;
 };
+
+// How long the programs have run before the start, for the clients' spools to be opened too once connected.
+constexpr auto Started = std::chrono::seconds(2);
 
 Figures Pc(const JournalUri &uri, const QString &spool, int pc, Pace pace, std::atomic<int> &ready,
     std::atomic<bool> &go, const Clock::time_point &start)
 {
     ServedClient client(uri, spool);
+    if (pace.ready) {
+        client.Prepare();
+        // The spool is made once the connection is open (or has failed).
+        while (!QFileInfo::exists(spool))
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     ++ready;
     while (!go)
         std::this_thread::yield();
@@ -189,6 +207,8 @@ std::optional<Lesson> TakeLesson(const PostgresServer &server, const QString &da
         });
     while (ready < pcs)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (paceOf(0).ready)
+        std::this_thread::sleep_for(Started);
     start = Clock::now();
     go = true;
     for (std::thread &t : threads)
@@ -237,9 +257,13 @@ int main(int argc, char *argv[])
                 const char *name;
                 std::function<Pace(int)> paceOf;
             } cases[] = {{"at the same instant", [](int) { return Pace {}; }},
-                {"a lesson", [&paces](int pc) { return paces[static_cast<std::size_t>(pc)]; }}};
+                {"a lesson", [&paces](int pc) { return paces[static_cast<std::size_t>(pc)]; }},
+                {"connecting at the same instant", [](int) {
+                     return Pace {{}, {}, false};
+                 }}};
             QString database;
-            double sameInstant = 0; // the first question's median
+            double sameInstant = 0; // the first question's median, ready and connecting
+            double connecting = 0;
             for (const auto &[name, paceOf] : cases) {
                 database = QStringLiteral("bench_%1").arg(++databases);
                 const std::optional<Lesson> lesson
@@ -250,8 +274,8 @@ int main(int argc, char *argv[])
                 }
                 if (lesson->right != pcs)
                     ++failures;
-                if (sameInstant == 0)
-                    sameInstant = Percentile(lesson->fetches, 0.5);
+                if (paceOf(0).ok.count() == 0)
+                    (paceOf(0).ready ? sameInstant : connecting) = Percentile(lesson->fetches, 0.5);
                 std::printf(
                     "%4d PCs, %s: first question median %.1f ms, p99 %.1f ms; verdict median %.1f ms, "
                     "p99 %.1f ms; verdicts right %d/%d\n",
@@ -263,14 +287,16 @@ int main(int argc, char *argv[])
             const int clients = std::min(pcs, 100);
             const double transaction
                 = Pgbench(server, database, clients, spools.path(), LessonScript(), false);
-            const double connected = Pgbench(server, database, pcs, spools.path(),
-                "SELECT served_fetch('pgbench ' || :client_id, '9А');\n", true);
+            const QByteArray fetch = "SELECT served_fetch('pgbench ' || :client_id, '9А');\n";
+            const double open = Pgbench(server, database, pcs, spools.path(), fetch, false);
+            const double connected = Pgbench(server, database, pcs, spools.path(), fetch, true);
             std::printf(
-                "%4d PCs, pgbench: %.2f ms per lesson with %d clients (%.2f ms per call); %.2f ms per "
-                "fetch on a new connection with %d clients (the same instant's median first question "
-                "%.2f times that)\n",
-                pcs, transaction, clients, transaction / (Questions + 2), connected, pcs,
-                sameInstant / connected);
+                "%4d PCs, pgbench: %.2f ms per lesson with %d clients (%.2f ms per call); with %d clients "
+                "%.2f ms per fetch on open connections (the same instant's median first question %.2f times "
+                "that) and %.2f ms on a new connection each (connecting at the same instant %.2f times "
+                "that)\n",
+                pcs, transaction, clients, transaction / (Questions + 2), pcs, open, sameInstant / open,
+                connected, connecting / connected);
             std::fflush(stdout);
         }
     }
