@@ -363,6 +363,15 @@ TEST_F(ServedLessonTest, TheNextStartHandsOverWhatAnEarlierRunLeft)
     EXPECT_EQ(next.Problem(), QString());
 }
 
+// Every answer right (1, none, 0), then the verdict.
+std::optional<ServedVerdict> AnswerRightly(ServedClient &client, QString *error)
+{
+    client.Answer(1, 1);
+    client.Answer(2, -1);
+    client.Answer(3, 0);
+    return client.Verdict(30000, error);
+}
+
 // A client made ready as the program starts waits minutes for "ОК": whatever happened to the server or the
 // lesson meanwhile, the fetch then gets the lesson open at that moment, and nothing was asked of it before.
 enum class Meanwhile { Nothing, ServerRestarted, ServerAwayAtTheStart, LessonOpenedLater };
@@ -434,10 +443,7 @@ TEST_P(ServedReadyTest, TheFetchGetsTheLessonOpenAtOk)
         = client.Fetch(QStringLiteral("Орлова"), QStringLiteral("9Б"), &error);
     ASSERT_TRUE(replay) << error.toStdString();
     EXPECT_EQ(replay->blocks.size(), std::size(Corrects));
-    client.Answer(1, 1);
-    client.Answer(2, -1);
-    client.Answer(3, 0);
-    const std::optional<ServedVerdict> verdict = client.Verdict(30000, &error);
+    const std::optional<ServedVerdict> verdict = AnswerRightly(client, &error);
     ASSERT_TRUE(verdict) << error.toStdString();
     EXPECT_EQ(verdict->correct, 3);
     EXPECT_EQ(client.Problem(), QString());
@@ -464,10 +470,7 @@ TEST_F(ServedLessonTest, AnUnwritableSpoolKeepsTheAnswersInMemory)
     ServedClient client(SharedPostgres::server().uri(s_database, PcRole), spool);
     QString error;
     ASSERT_TRUE(client.Fetch(QStringLiteral("Орлова"), QStringLiteral("9Б"), &error)) << error.toStdString();
-    client.Answer(1, 1);
-    client.Answer(2, -1);
-    client.Answer(3, 0);
-    const std::optional<ServedVerdict> verdict = client.Verdict(30000, &error);
+    const std::optional<ServedVerdict> verdict = AnswerRightly(client, &error);
     ASSERT_TRUE(verdict) << error.toStdString();
     EXPECT_EQ(verdict->correct, 3);
     EXPECT_EQ(verdict->percent, 75);
