@@ -37,6 +37,79 @@ bool IsRestart(const GroupAttempt &before, const GroupAttempt &next)
     return ClassFigures::IsRestart(stopped, again);
 }
 
+// The rows of a JSON array bound as one value, each an array whose items take these names.
+QString JsonRows(bool postgres, const QStringList &names, bool distinct)
+{
+    QStringList items;
+    for (int i = 0; i < names.size(); ++i)
+        items << (postgres ? QStringLiteral("e->>%1 AS %2").arg(i).arg(names[i])
+                           : QStringLiteral("json_extract(value, '$[%1]') AS %2").arg(i).arg(names[i]));
+    return (distinct ? QStringLiteral("SELECT DISTINCT ") : QStringLiteral("SELECT "))
+        + items.join(QStringLiteral(", "))
+        + (postgres ? QStringLiteral(" FROM json_array_elements(CAST(? AS json)) e")
+                    : QStringLiteral(" FROM json_each(?)"));
+}
+
+// Runs the query with the rows it asks for, if any, bound as one JSON array.
+bool Read(QSqlQuery &query, const QString &sql, const std::optional<QJsonArray> &wanted, QString *error)
+{
+    ReadAtOnce(query);
+    query.prepare(sql);
+    if (wanted)
+        query.addBindValue(QString::fromUtf8(QJsonDocument(*wanted).toJson(QJsonDocument::Compact)));
+    if (query.exec())
+        return true;
+    if (error)
+        *error = Failure(query);
+    return false;
+}
+
+bool Ended(const QSqlQuery &query, QString *error)
+{
+    if (!query.lastError().isValid())
+        return true;
+    if (error)
+        *error = Failure(query);
+    return false;
+}
+
+// Whether the list cut this text of a row (AttemptsQuery::Bounded): only then may it differ from the stored
+// one.
+bool IsCut(const QString &text)
+{
+    return text.endsWith(QChar(0x2026)) && text.toUcs4().size() > AttemptsQuery::TextLimit;
+}
+
+// The whole student and class, by id, of the rows whose name or class the list cut: the cut text matches no
+// attempt of the journal, and two names alike up to the cut are two students. Other rows are not read.
+bool WholeSpellings(const QSqlDatabase &db, const std::vector<AttemptRow> &rows,
+    std::map<QString, JournalNames::Spelling> &whole, QString *error)
+{
+    QJsonArray ids;
+    for (const AttemptRow &row : rows)
+        if (IsCut(row.student) || IsCut(row.className))
+            ids.append(QJsonArray {row.id});
+    if (ids.isEmpty())
+        return true;
+    QSqlQuery query(db);
+    if (!Read(query,
+            QStringLiteral("SELECT a.id, a.student, a.\"class\" FROM (%1) w JOIN attempts a ON a.id = w.id")
+                .arg(JsonRows(IsPostgres(db.driverName()), {QStringLiteral("id")}, true)),
+            ids, error))
+        return false;
+    while (query.next())
+        whole[query.value(0).toString()] = {query.value(1).toString(), query.value(2).toString()};
+    return Ended(query, error);
+}
+
+// A row's spelling as stored: the whole one where the list cut it.
+JournalNames::Spelling SpellingOf(
+    const AttemptRow &row, const std::map<QString, JournalNames::Spelling> &whole)
+{
+    const auto found = whole.find(row.id);
+    return found != whole.end() ? found->second : JournalNames::Spelling {row.student, row.className};
+}
+
 } // namespace
 
 bool Number(const QSqlDatabase &db, const AttemptsQuery::Context &context, std::vector<AttemptRow> &rows,
@@ -45,8 +118,11 @@ bool Number(const QSqlDatabase &db, const AttemptsQuery::Context &context, std::
     using Spelling = JournalNames::Spelling;
     using Attempt = GroupAttempt;
     using Key = Groups::key_type; // the group's spelling and the test
-    const auto groupOf = [&context](const AttemptRow &row) {
-        const Spelling spelling {row.student, row.className};
+    std::map<QString, Spelling> whole;
+    if (!WholeSpellings(db, rows, whole, error))
+        return false;
+    const auto groupOf = [&](const AttemptRow &row) {
+        const Spelling spelling = SpellingOf(row, whole);
         return context.names ? context.names->Group(spelling) : spelling;
     };
     const auto keyOf = [&](const AttemptRow &row) {
@@ -153,19 +229,6 @@ bool Number(const QSqlDatabase &db, const AttemptsQuery::Context &context, std::
 
 namespace {
 
-// The rows of a JSON array bound as one value, each an array whose items take these names.
-QString JsonRows(bool postgres, const QStringList &names, bool distinct)
-{
-    QStringList items;
-    for (int i = 0; i < names.size(); ++i)
-        items << (postgres ? QStringLiteral("e->>%1 AS %2").arg(i).arg(names[i])
-                           : QStringLiteral("json_extract(value, '$[%1]') AS %2").arg(i).arg(names[i]));
-    return (distinct ? QStringLiteral("SELECT DISTINCT ") : QStringLiteral("SELECT "))
-        + items.join(QStringLiteral(", "))
-        + (postgres ? QStringLiteral(" FROM json_array_elements(CAST(? AS json)) e")
-                    : QStringLiteral(" FROM json_each(?)"));
-}
-
 // The SQL of the places, for the journal's kind.
 struct PlacesSql {
     bool postgres;
@@ -205,29 +268,6 @@ struct PlacesSql {
     }
 };
 
-// Runs the query with the rows it asks for, if any, bound as one JSON array.
-bool Read(QSqlQuery &query, const QString &sql, const std::optional<QJsonArray> &wanted, QString *error)
-{
-    ReadAtOnce(query);
-    query.prepare(sql);
-    if (wanted)
-        query.addBindValue(QString::fromUtf8(QJsonDocument(*wanted).toJson(QJsonDocument::Compact)));
-    if (query.exec())
-        return true;
-    if (error)
-        *error = Failure(query);
-    return false;
-}
-
-bool Ended(const QSqlQuery &query, QString *error)
-{
-    if (!query.lastError().isValid())
-        return true;
-    if (error)
-        *error = Failure(query);
-    return false;
-}
-
 template <typename Kept>
 void ForgetSpellings(
     Kept &kept, const std::vector<JournalNames::Spelling> &spellings, const JournalNames *names)
@@ -262,9 +302,10 @@ bool NumberPage(const QSqlDatabase &db, const AttemptsQuery::Context &context, s
         return Key {context.names ? context.names->Group(spelling) : spelling,
             AttemptsQuery::PlacedTest(context, sha256)};
     };
-    const auto keyOf = [&](const AttemptRow &row) {
-        return groupOf({row.student, row.className}, row.testSha256);
-    };
+    std::map<QString, Spelling> whole;
+    if (!WholeSpellings(db, rows, whole, error))
+        return false;
+    const auto keyOf = [&](const AttemptRow &row) { return groupOf(SpellingOf(row, whole), row.testSha256); };
     const auto membersOf = [&context](const Key &key) {
         return context.names ? context.names->Members(key.first) : std::vector<Spelling> {key.first};
     };

@@ -34,8 +34,9 @@ using Groups = std::map<std::pair<JournalNames::Spelling, QString>, std::vector<
 // whole pass reads each student's attempts once however many pages they fall on, and a list that keeps its
 // groups between polls reads only those a poll changed. A kept group that lacks one of the rows is read
 // again. A broken-off attempt begun again soon on the same PC (ClassFigures::IsRestart) was no attempt of
-// its own: it takes the place of the one that restarted it, and the count leaves it out. False, with the
-// reason in Russian, when the journal cannot be read.
+// its own: it takes the place of the one that restarted it, and the count leaves it out. A row whose student
+// or class the list cut is grouped by the whole texts, read by its id. False, with the reason in Russian,
+// when the journal cannot be read.
 bool Number(const QSqlDatabase &db, const AttemptsQuery::Context &context, std::vector<AttemptRow> &rows,
     QString *error, Groups &groups);
 

@@ -220,19 +220,26 @@ TEST_P(RestartPlaces, TheListPlacesEveryRowAsAWholePassDoes)
         Of(Done("k3", "2026-03-10T09:06:00Z"), "Козлов Иван", "7А", spring.toUtf8().constData()),
         Of(Done("k4", "2026-03-17T09:00:00Z"), "Козлов Иван", "7А", spring.toUtf8().constData()),
     };
-    // Names longer than the list and the indexes cut them, two alike in their first 250 letters, and one
-    // longer than the kept counts keep as typed, at a test of their own.
+    // Names and classes longer than the list and the indexes cut them, two alike in their first 250 letters,
+    // and one longer than the kept counts keep as typed, at a test of their own: each spelling two attempts.
     std::vector<FixtureAttempt> all = attempts;
     const QString longName(250, QChar(0x042F));
-    for (const QString &name :
-        {longName + QStringLiteral("а"), longName + QStringLiteral("б"), QString(1100, QChar(0x042F))}) {
+    Places longByHand;
+    for (const auto &[name, className] : std::vector<std::pair<QString, QString>> {
+             {longName + QStringLiteral("а"), QStringLiteral("7Б")},
+             {longName + QStringLiteral("б"), QStringLiteral("7Б")},
+             {QString(1100, QChar(0x042F)), QStringLiteral("7Б")},
+             {QStringLiteral("Иванов Пётр"), longName + QStringLiteral("а")},
+             {QStringLiteral("Иванов Пётр"), longName + QStringLiteral("б")},
+         }) {
         for (int i = 0; i < 2; ++i) {
             FixtureAttempt attempt = Done("", i ? "2026-03-11T09:00:00Z" : "2026-03-10T09:00:00Z");
             attempt.id = QStringLiteral("long%1-%2").arg(all.size()).arg(i);
             attempt.student = name;
-            attempt.className = QStringLiteral("7Б");
+            attempt.className = className;
             attempt.test = QStringLiteral("dddd");
             all.push_back(attempt);
+            longByHand[attempt.id.toStdString()] = i ? "2 из 2" : "1 из 2";
         }
     }
     for (const FixtureAttempt &attempt : all)
@@ -264,6 +271,26 @@ TEST_P(RestartPlaces, TheListPlacesEveryRowAsAWholePassDoes)
     EXPECT_EQ(whole["v5"], "1 из 1");
     EXPECT_EQ(whole["k1"], "1 из 1");
     EXPECT_EQ(whole["k4"], "2 из 2");
+    // The long spellings on the list's pages, in the whole pass and sorted by «Попытка», either way.
+    for (const int column : {AttemptColumns::Time, AttemptColumns::Attempt}) {
+        for (const Qt::SortOrder order : {Qt::AscendingOrder, Qt::DescendingOrder}) {
+            SCOPED_TRACE(testing::Message()
+                << (column == AttemptColumns::Time ? "long, by time, " : "long, by attempt, ")
+                << (order == Qt::AscendingOrder ? "ascending" : "descending"));
+            const Places pass = WholePass(db, {}, {column, order});
+            AttemptsModel model;
+            model.SetDatabase(db);
+            model.sort(column, order);
+            ASSERT_TRUE(model.Refresh()) << model.Error().toStdString();
+            Places shown;
+            for (int row = 0; row < model.rowCount(); ++row)
+                shown[model.Row(row).id.toStdString()] = PlaceOf(model.Row(row));
+            for (const auto &[id, place] : longByHand) {
+                EXPECT_EQ(pass.at(id), place) << id << " in the whole pass";
+                EXPECT_EQ(shown.at(id), place) << id << " in the list";
+            }
+        }
+    }
     for (const Qt::SortOrder order : {Qt::AscendingOrder, Qt::DescendingOrder}) {
         AttemptsModel model;
         model.SetDatabase(db);
