@@ -142,10 +142,18 @@ first_window_is() # STATE CASE: the first window appears and settles in that sta
         fail "$2: no window Даные об учащемся"
     fi
 }
-ended() # true once the program ended, waiting for it a while
+ended() # true once the program ended, waiting for it a while; its exit code in ended_with
 {
+    ended_with=""
     for _ in $(seq 300); do
-        kill -0 "$program_pid" 2>/dev/null || { program_pid=""; return 0; }
+        if ! kill -0 "$program_pid" 2>/dev/null; then
+            if [ -n "$program_pid" ]; then
+                wait "$program_pid"
+                ended_with=$?
+            fi
+            program_pid=""
+            return 0
+        fi
         sleep 0.1
     done
     return 1
@@ -333,6 +341,8 @@ served_lesson()
     rows=$(ask '{"op": "psql", "id": 1, "database": "testmark", "sql": "SELECT student, class, correct_count, percent, mark, pie_end_angle FROM served_attempts WHERE finished_at IS NOT NULL"}')
     [ "$rows" = "Sidorova|9B|2|66|3|237" ] || fail "the server's verdict: $rows"
     stop
+    # start /wait gives the program's own exit code: a crash at its end is not 0.
+    [ "$ended_with" = 0 ] || fail "testmark.exe did not end cleanly after the served lesson: ${ended_with:-it was stopped}"
     [ -z "$(ls -A "$work/pc")" ] || fail "the program wrote into the PC's folder: $(ls -A "$work/pc")"
     # Nothing of the test on the PC's disk, the answers' spool in the user's profile included: no caption or
     # option as the file's bytes, as text or as hex.
