@@ -205,6 +205,14 @@ CREATE OR REPLACE FUNCTION journal_schema_version() RETURNS integer
     SET search_path = pg_catalog, public, pg_temp
     AS $$ SELECT max(schema_version) FROM journal_meta $$;
 
+-- The mark of a per cent, by the program's rule: 2 up to 51, 3 up to 74, 4 up to 91, 5 from 92 (also above
+-- 100); none without a per cent. Every verdict the server works out takes it from here.
+CREATE OR REPLACE FUNCTION mark_of_percent(p_percent integer) RETURNS integer
+    LANGUAGE sql IMMUTABLE
+    SET search_path = pg_catalog, public, pg_temp
+    AS $$ SELECT CASE WHEN p_percent >= 92 THEN 5 WHEN p_percent >= 75 THEN 4 WHEN p_percent >= 52 THEN 3
+                      WHEN p_percent IS NOT NULL THEN 2 END $$;
+
 -- The one way an attempt gets in. Takes what the PC sends (the answers as rows of number, chosen,
 -- correct, right), refuses values out of range with SQLSTATE 22023, and stores the counts, per cent,
 -- mark and "right" it works out itself:
@@ -384,8 +392,7 @@ BEGIN
     right_count := coalesce((SELECT sum(r) FROM unnest(right_flags) r), 0);
     IF questions > 0 THEN
         new_percent := (right_count::bigint * 100 / questions)::integer;
-        new_mark := CASE WHEN new_percent >= 92 THEN 5 WHEN new_percent >= 75 THEN 4
-                         WHEN new_percent >= 52 THEN 3 ELSE 2 END;
+        new_mark := mark_of_percent(new_percent);
     END IF;
     -- A claim left out (an attempt broken off before its program could score it) is no claim that differs.
     differ := (p_correct_count IS NOT NULL AND p_correct_count <> right_count)
@@ -433,6 +440,7 @@ $$;
 
 -- Nobody but the roles granted below may call them.
 REVOKE ALL ON FUNCTION journal_schema_version() FROM PUBLIC;
+REVOKE ALL ON FUNCTION mark_of_percent(integer) FROM PUBLIC;
 REVOKE ALL ON FUNCTION submit_attempt(text, text, text, text, text, integer, integer, integer, integer,
     integer, text, text, text, text, integer, integer[]) FROM PUBLIC;
 
@@ -481,8 +489,7 @@ BEGIN
         new_mark := NULL;
         IF questions > 0 THEN
             new_percent := (right_count::bigint * 100 / questions)::integer;
-            new_mark := CASE WHEN new_percent >= 92 THEN 5 WHEN new_percent >= 75 THEN 4
-                             WHEN new_percent >= 52 THEN 3 ELSE 2 END;
+            new_mark := mark_of_percent(new_percent);
         END IF;
         INSERT INTO verdicts (attempt_id, question_count, correct_count, percent, mark, differs)
         VALUES (a.id, questions, right_count, new_percent, new_mark,
@@ -792,8 +799,7 @@ BEGIN
     VALUES (row_id, to_char(a.started_at AT TIME ZONE 'UTC', utc),
         to_char(coalesce(a.finished_at, last_answer, a.started_at) AT TIME ZONE 'UTC', utc), a.student,
         a."class", questions, right_count, new_percent,
-        CASE WHEN new_percent >= 92 THEN 5 WHEN new_percent >= 75 THEN 4
-             WHEN new_percent >= 52 THEN 3 WHEN new_percent IS NOT NULL THEN 2 END,
+        mark_of_percent(new_percent),
         done::integer, test.sha256, coalesce(host(a.client_addr), ''), '', '', test.question_lines,
         to_char(clock_timestamp() AT TIME ZONE 'UTC', utc), host(a.client_addr), 'server', 0);
     INSERT INTO answers (attempt_id, number, chosen, correct, "right")
@@ -860,8 +866,7 @@ BEGIN
             new_percent := least(right_count::bigint * 100 / lines, 2147483647)::integer;
         END IF;
         UPDATE served_attempts a SET finished_at = now(), correct_count = right_count, percent = new_percent,
-            mark = CASE WHEN new_percent >= 92 THEN 5 WHEN new_percent >= 75 THEN 4
-                        WHEN new_percent >= 52 THEN 3 WHEN new_percent IS NOT NULL THEN 2 END,
+            mark = mark_of_percent(new_percent),
             pie_end_angle = CASE WHEN new_percent = 0 THEN 1
                                  WHEN new_percent IS NOT NULL
                                      THEN least(new_percent::bigint * 360 / 100, 2147483647)::integer END
@@ -1151,6 +1156,7 @@ ALTER TABLE verdicts OWNER TO testmark_owner;
 ALTER FUNCTION judge_by_key(text) OWNER TO testmark_owner;
 ALTER FUNCTION judge_by_stored_key() OWNER TO testmark_owner;
 ALTER FUNCTION journal_schema_version() OWNER TO testmark_owner;
+ALTER FUNCTION mark_of_percent(integer) OWNER TO testmark_owner;
 ALTER FUNCTION submit_attempt(text, text, text, text, text, integer, integer, integer, integer, integer,
     text, text, text, text, integer, integer[]) OWNER TO testmark_owner;
 
