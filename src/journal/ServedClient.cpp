@@ -111,15 +111,6 @@ void ServedClient::StartWorker(JournalWorker::Lock &lock)
     lock.lock();
 }
 
-void ServedClient::Resend()
-{
-    {
-        JournalWorker::Lock lock = m_worker.Hold();
-        StartWorker(lock);
-    }
-    m_worker.Wake();
-}
-
 void ServedClient::Prepare()
 {
     {

@@ -41,12 +41,10 @@ public:
     // The verdict if the server has given it, without waiting: else it is asked for in the background
     // (again after a refusal), for a caller that must not wait, such as the window's thread.
     std::optional<ServedVerdict> VerdictIfGiven();
-    // Starts handing over what the spool holds from earlier runs (a program that ended or crashed before
-    // every answer of its attempt reached the server), without waiting.
-    void Resend();
-    // As Resend, and opens the connection to the server and the spool in the background beforehand, so that
-    // a fetch later costs only the fetch. Asks the server nothing of a test; a connection that broke
-    // meanwhile is opened again at the fetch.
+    // Opens the connection to the server and the spool in the background, so that a fetch later costs only
+    // the fetch, and starts handing over what the spool holds from earlier runs (a program that ended or
+    // crashed before every answer of its attempt reached the server), without waiting. Asks the server
+    // nothing of a test; a connection that broke meanwhile is opened again at the fetch.
     void Prepare();
     // What went wrong with the answers, in Russian (the server refused one; the spool could not be written,
     // so they are kept in memory only), the latest; empty when nothing did.

@@ -353,7 +353,7 @@ TEST_F(ServedLessonTest, TheNextStartHandsOverWhatAnEarlierRunLeft)
     ASSERT_TRUE(server.start(&error)) << error.toStdString();
 
     ServedClient next(server.uri(s_database, PcRole), spool);
-    next.Resend();
+    next.Prepare();
     Session pc(s_database, PcRole, false);
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     QString verdict;
